@@ -1,0 +1,344 @@
+#!/usr/bin/python3
+"""Fake robot controller for the client's tests.
+
+Written from the wire format alone: it shares no code with the library, so it
+checks the client instead of mirroring it.
+
+Start it as `/usr/bin/python3 tests/sim/controller_sim.py` with stdin and
+stdout as pipes. Its first stdout line is a JSON object with the ports of its
+listeners (127.0.0.1), e.g. {"rpc": 40123}. After that each stdin line is one
+JSON command and gets one JSON reply line on stdout; raw bytes travel as hex.
+End of file on stdin ends the process at once, so no simulator outlives the
+test that started it. Diagnostics go to stderr only.
+
+JSON-RPC channel: frames are "SOF", a type byte, a big-endian length (2 bytes
+for type 0, 4 for type 1, none for other types) and the payload. Each request
+is answered with one type-1 frame {"id":..,"jsonrpc":"2.0","result":R}.
+
+Commands (field "cmd"):
+  ping                                  -> {"ok":true}
+  set      method, action               default action for a method ("*": any)
+  script   method, actions:[..]         one-shot actions, used before the default
+  reset_script                          forget every scripted and default action
+  requests [conn]                       recorded requests
+  events                                connection opens and closes
+  clear                                 forget recorded requests and events
+  wait_requests n, timeout_ms           wait until n requests were recorded
+  wait_events n, timeout_ms             wait until n events were recorded
+  send     hex [, conn]                 write raw bytes on a connection (default: latest)
+  close    [conn] / rst [conn]          close (FIN) or reset (RST) a connection
+
+An action is an object; every field is optional:
+  result: R | error: {..} | raw: "text"  what the reply frame carries
+  raw_hex: "..."                        bytes written in place of the reply frame
+  no_reply: true                        record, answer nothing (reply kept for late_first)
+  late_first: true                      first send the held replies of unanswered requests
+  together: true                        ... in the same write as this reply
+  delay_ms: N                           wait before replying
+  chunk: k, chunk_pause_ms: N           write the reply in k-byte pieces
+  prefix_hex: "..."                     bytes written before the reply frame
+  extra_payload: "text"                 a second type-1 frame in the same write
+  after: "close" | "rst"                after reading the request, close/reset instead of replying
+"""
+
+import json
+import os
+import socket
+import struct
+import sys
+import threading
+import time
+
+DEFAULT_RESULTS = {
+    "SystemInfo.getInterfaceVersionCode": 22003,
+    "getRobotNames": ["rob1"],
+}
+
+
+def log(*args):
+    print("sim:", *args, file=sys.stderr, flush=True)
+
+
+def frame(payload: bytes, ftype: int = 1) -> bytes:
+    if ftype == 0:
+        return b"SOF\x00" + struct.pack(">H", len(payload)) + payload
+    if ftype == 1:
+        return b"SOF\x01" + struct.pack(">I", len(payload)) + payload
+    return b"SOF" + bytes([ftype])
+
+
+def dumps(obj) -> str:
+    return json.dumps(obj, separators=(",", ":"), sort_keys=True, ensure_ascii=False)
+
+
+class FrameReader:
+    """Incremental reader of "SOF" frames; keeps the raw bytes of each frame."""
+
+    def __init__(self):
+        self.buf = bytearray()
+
+    def feed(self, data: bytes):
+        self.buf += data
+        out = []
+        while True:
+            start = self.buf.find(b"SOF")
+            if start < 0:
+                # keep a possible partial marker
+                keep = 2 if self.buf.endswith(b"SO") else 1 if self.buf.endswith(b"S") else 0
+                del self.buf[: len(self.buf) - keep]
+                return out
+            if start > 0:
+                del self.buf[:start]
+            if len(self.buf) < 4:
+                return out
+            ftype = self.buf[3]
+            if ftype == 0:
+                hlen = 6
+                if len(self.buf) < hlen:
+                    return out
+                (n,) = struct.unpack(">H", self.buf[4:6])
+            elif ftype == 1:
+                hlen = 8
+                if len(self.buf) < hlen:
+                    return out
+                (n,) = struct.unpack(">I", self.buf[4:8])
+            else:
+                hlen, n = 4, 0
+            if len(self.buf) < hlen + n:
+                return out
+            raw = bytes(self.buf[: hlen + n])
+            del self.buf[: hlen + n]
+            out.append((ftype, raw, raw[hlen:]))
+
+
+class Sim:
+    def __init__(self):
+        self.lock = threading.Condition()
+        self.requests = []  # {conn, raw_hex, text, json, method}
+        self.events = []  # {conn, event}
+        self.defaults = {}
+        self.scripts = {}
+        self.conns = {}  # id -> socket
+        self.next_conn = 1
+        self.held = {}  # conn -> [reply bytes] of unanswered requests
+
+    # ---- actions -------------------------------------------------------
+    def take_action(self, method):
+        with self.lock:
+            for key in (method, "*"):
+                queue = self.scripts.get(key)
+                if queue:
+                    return queue.pop(0)
+            if method in self.defaults:
+                return self.defaults[method]
+            if "*" in self.defaults:
+                return self.defaults["*"]
+        if method in DEFAULT_RESULTS:
+            return {"result": DEFAULT_RESULTS[method]}
+        return {"error": {"code": -32601, "message": "Method not found"}}
+
+    @staticmethod
+    def reply_payload(req, action):
+        if "raw" in action:
+            return action["raw"].encode()
+        rid = req.get("id") if isinstance(req, dict) else None
+        if "error" in action:
+            return dumps({"id": rid, "jsonrpc": "2.0", "error": action["error"]}).encode()
+        return dumps({"id": rid, "jsonrpc": "2.0", "result": action.get("result")}).encode()
+
+    # ---- connections ---------------------------------------------------
+    def serve_rpc(self, listener):
+        while True:
+            sock, _ = listener.accept()
+            sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            with self.lock:
+                cid = self.next_conn
+                self.next_conn += 1
+                self.conns[cid] = sock
+                self.events.append({"conn": cid, "event": "open"})
+                self.lock.notify_all()
+            threading.Thread(target=self.rpc_conn, args=(cid, sock), daemon=True).start()
+
+    def closed(self, cid):
+        with self.lock:
+            if self.conns.pop(cid, None) is not None:
+                self.events.append({"conn": cid, "event": "close"})
+                self.lock.notify_all()
+
+    def rpc_conn(self, cid, sock):
+        reader = FrameReader()
+        try:
+            while True:
+                data = sock.recv(65536)
+                if not data:
+                    break
+                for ftype, raw, payload in reader.feed(data):
+                    if not self.handle_request(cid, sock, raw, payload):
+                        return
+        except OSError as e:
+            log("conn", cid, "error", e)
+        finally:
+            self.closed(cid)
+            try:
+                sock.close()
+            except OSError:
+                pass
+
+    def handle_request(self, cid, sock, raw, payload):
+        text = payload.decode("utf-8", errors="surrogateescape")
+        try:
+            req = json.loads(payload.decode("utf-8"))
+        except (ValueError, UnicodeDecodeError):
+            req = None
+        method = req.get("method") if isinstance(req, dict) else None
+        with self.lock:
+            self.requests.append({"conn": cid, "raw_hex": raw.hex(), "text": text,
+                                  "json": req, "method": method})
+            self.lock.notify_all()
+        if req is None:
+            return True  # not JSON: recorded, not answered
+        action = self.take_action(method)
+        after = action.get("after")
+        if after == "close":
+            sock.shutdown(socket.SHUT_RDWR)
+            sock.close()
+            self.closed(cid)
+            return False
+        if after == "rst":
+            self.reset(sock)
+            self.closed(cid)
+            return False
+        reply = bytes.fromhex(action["raw_hex"]) if "raw_hex" in action else frame(
+            self.reply_payload(req, action))
+        if "extra_payload" in action:
+            reply += frame(action["extra_payload"].encode())
+        if action.get("no_reply"):
+            with self.lock:
+                self.held.setdefault(cid, []).append(reply)
+            return True
+        if "delay_ms" in action:
+            time.sleep(action["delay_ms"] / 1000.0)
+        prefix = bytes.fromhex(action.get("prefix_hex", ""))
+        late = []
+        if action.get("late_first"):
+            with self.lock:
+                late = self.held.pop(cid, [])
+        if action.get("together"):
+            self.write(sock, b"".join(late) + prefix + reply, action)
+        else:
+            for item in late:
+                self.write(sock, item, {})
+            self.write(sock, prefix + reply, action)
+        return True
+
+    @staticmethod
+    def write(sock, data, action):
+        chunk = action.get("chunk")
+        if not chunk:
+            sock.sendall(data)
+            return
+        pause = action.get("chunk_pause_ms", 0) / 1000.0
+        for i in range(0, len(data), chunk):
+            sock.sendall(data[i:i + chunk])
+            if pause and i + chunk < len(data):
+                time.sleep(pause)
+
+    @staticmethod
+    def reset(sock):
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        sock.close()
+
+    # ---- control channel -----------------------------------------------
+    def pick_conn(self, cmd):
+        with self.lock:
+            cid = cmd.get("conn") or (max(self.conns) if self.conns else None)
+            return cid, self.conns.get(cid)
+
+    def wait_for(self, items, n, timeout_ms):
+        deadline = time.monotonic() + timeout_ms / 1000.0
+        with self.lock:
+            while len(items) < n:
+                left = deadline - time.monotonic()
+                if left <= 0:
+                    return False
+                self.lock.wait(left)
+            return True
+
+    def command(self, cmd):
+        name = cmd.get("cmd")
+        if name == "ping":
+            return {"ok": True}
+        if name == "set":
+            with self.lock:
+                self.defaults[cmd["method"]] = cmd["action"]
+            return {"ok": True}
+        if name == "script":
+            with self.lock:
+                self.scripts.setdefault(cmd["method"], []).extend(cmd["actions"])
+            return {"ok": True}
+        if name == "reset_script":
+            with self.lock:
+                self.defaults.clear()
+                self.scripts.clear()
+            return {"ok": True}
+        if name == "requests":
+            with self.lock:
+                reqs = [r for r in self.requests if "conn" not in cmd or r["conn"] == cmd["conn"]]
+            return {"ok": True, "requests": reqs}
+        if name == "events":
+            with self.lock:
+                return {"ok": True, "events": list(self.events)}
+        if name == "clear":
+            with self.lock:
+                self.requests.clear()
+                self.events.clear()
+            return {"ok": True}
+        if name == "wait_requests":
+            return {"ok": self.wait_for(self.requests, cmd["n"], cmd.get("timeout_ms", 5000))}
+        if name == "wait_events":
+            return {"ok": self.wait_for(self.events, cmd["n"], cmd.get("timeout_ms", 5000))}
+        if name in ("send", "close", "rst"):
+            cid, sock = self.pick_conn(cmd)
+            if sock is None:
+                return {"ok": False, "error": "no connection"}
+            if name == "send":
+                sock.sendall(bytes.fromhex(cmd["hex"]))
+            elif name == "close":
+                sock.shutdown(socket.SHUT_RDWR)
+            else:
+                self.reset(sock)
+                self.closed(cid)
+            return {"ok": True}
+        return {"ok": False, "error": "unknown command: %r" % (name,)}
+
+
+def main():
+    sim = Sim()
+    rpc = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    rpc.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    rpc.bind(("127.0.0.1", 0))
+    rpc.listen(16)
+    threading.Thread(target=sim.serve_rpc, args=(rpc,), daemon=True).start()
+
+    out = sys.stdout
+    out.write(dumps({"rpc": rpc.getsockname()[1]}) + "\n")
+    out.flush()
+
+    stdin = sys.stdin.buffer
+    while True:
+        line = stdin.readline()
+        if not line:
+            os._exit(0)  # the test process is gone: end now, whatever threads remain
+        line = line.strip()
+        if not line:
+            continue
+        try:
+            reply = sim.command(json.loads(line))
+        except Exception as e:  # a bad command must not kill the simulator
+            reply = {"ok": False, "error": "%s: %s" % (type(e).__name__, e)}
+        out.write(dumps(reply) + "\n")
+        out.flush()
+
+
+if __name__ == "__main__":
+    main()

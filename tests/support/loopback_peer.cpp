@@ -1,0 +1,112 @@
+#include "tests/support/loopback_peer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace zudiro_test {
+
+LoopbackPeer::LoopbackPeer(std::vector<Step> steps) : steps_(std::move(steps)) {
+  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+      ::listen(listen_fd_, 4) != 0 ||
+      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    if (listen_fd_ >= 0) ::close(listen_fd_);
+    throw std::runtime_error("loopback peer: cannot listen");
+  }
+  port_ = ntohs(addr.sin_port);
+  thread_ = std::thread([this] { run(); });
+}
+
+LoopbackPeer::~LoopbackPeer() {
+  // Unblocks accept/recv in the peer thread.
+  ::shutdown(listen_fd_, SHUT_RDWR);
+  {
+    std::lock_guard<std::mutex> lk(mu_);
+    if (conn_fd_ >= 0) ::shutdown(conn_fd_, SHUT_RDWR);
+  }
+  thread_.join();
+  if (conn_fd_ >= 0) ::close(conn_fd_);
+  ::close(listen_fd_);
+}
+
+void LoopbackPeer::run() {
+  int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (fd >= 0) {
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    std::lock_guard<std::mutex> lk(mu_);
+    conn_fd_ = fd;
+  }
+  bool ok = fd >= 0;
+  for (size_t i = 0; ok && i < steps_.size(); ++i) {
+    const Step& s = steps_[i];
+    switch (s.kind) {
+      case Step::Read: {
+        size_t got = 0;
+        char buf[4096];
+        while (got < s.count) {
+          ssize_t r = ::recv(fd, buf, std::min(sizeof buf, s.count - got), 0);
+          if (r < 0 && errno == EINTR) continue;
+          if (r <= 0) {
+            ok = false;
+            break;
+          }
+          got += static_cast<size_t>(r);
+          std::lock_guard<std::mutex> lk(mu_);
+          received_.append(buf, static_cast<size_t>(r));
+        }
+        break;
+      }
+      case Step::Write:
+        if (::send(fd, s.bytes.data(), s.bytes.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(s.bytes.size()))
+          ok = false;
+        break;
+      case Step::Pause:
+        // A scripted gap on the wire is the thing under test here.
+        std::this_thread::sleep_for(std::chrono::milliseconds(s.ms));
+        break;
+      case Step::Close:
+        ::shutdown(fd, SHUT_WR);
+        break;
+      case Step::Reset: {
+        linger l{1, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        std::lock_guard<std::mutex> lk(mu_);
+        ::close(fd);
+        conn_fd_ = fd = -1;
+        ok = false;  // nothing can follow a reset
+        if (i + 1 == steps_.size()) ok = true;
+        break;
+      }
+    }
+    if (!ok && s.kind != Step::Reset) break;
+    if (fd < 0) break;
+  }
+  std::lock_guard<std::mutex> lk(mu_);
+  done_ = true;
+  all_ran_ = ok;
+  cv_.notify_all();
+}
+
+bool LoopbackPeer::waitDone(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lk(mu_);
+  return cv_.wait_for(lk, timeout, [this] { return done_; }) && all_ran_;
+}
+
+std::string LoopbackPeer::received() {
+  std::lock_guard<std::mutex> lk(mu_);
+  return received_;
+}
+
+}  // namespace zudiro_test

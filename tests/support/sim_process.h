@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace zudiro_test {
+
+// The controller simulator as a child process, scripted over its stdin/stdout.
+// Closing our end of its stdin ends it; the destructor does that, waits up to
+// 2 s and kills it if it is still there. Not thread-safe: one test thread
+// drives it.
+class SimProcess {
+ public:
+  // Starts the simulator and reads its port line. Throws std::runtime_error
+  // when it cannot be started or does not report its ports in time.
+  SimProcess();
+  ~SimProcess();
+  SimProcess(const SimProcess&) = delete;
+  SimProcess& operator=(const SimProcess&) = delete;
+
+  int rpcPort() const { return ports_.value("rpc", 0); }
+  const nlohmann::json& ports() const { return ports_; }
+
+  // Sends one command, returns its reply. Throws std::runtime_error on a
+  // broken pipe, a time-out or a reply with "ok": false.
+  nlohmann::json command(const nlohmann::json& cmd,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  // Convenience wrappers of the control commands.
+  void setAction(const std::string& method, const nlohmann::json& action);
+  void script(const std::string& method, const nlohmann::json& actions);
+  nlohmann::json requests();
+  bool waitRequests(int n, int timeout_ms = 5000);
+
+ private:
+  nlohmann::json exchange(const nlohmann::json& cmd, std::chrono::milliseconds timeout);
+  std::string readLine(std::chrono::milliseconds timeout);
+  void stop();
+
+  pid_t pid_ = -1;
+  int to_child_ = -1;
+  int from_child_ = -1;
+  std::string pending_;
+  nlohmann::json ports_;
+};
+
+std::string toHex(const std::string& bytes);
+std::string fromHex(const std::string& hex);
+
+}  // namespace zudiro_test

@@ -1,0 +1,101 @@
+// The simulator is the peer of every wire-level test: these check that it
+// speaks the frame format byte for byte and records what it receives.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/sim_process.h"
+
+using zudiro_test::SimProcess;
+
+namespace {
+
+int connectTo(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  timeval tv{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  return fd;
+}
+
+std::string typeOneFrame(const std::string& payload) {
+  std::string f = "SOF\x01";
+  uint32_t n = htonl(static_cast<uint32_t>(payload.size()));
+  f.append(reinterpret_cast<const char*>(&n), 4);
+  return f + payload;
+}
+
+std::string readExactly(int fd, size_t n) {
+  std::string out;
+  char buf[4096];
+  while (out.size() < n) {
+    ssize_t r = ::recv(fd, buf, std::min(sizeof buf, n - out.size()), 0);
+    if (r <= 0) break;
+    out.append(buf, static_cast<size_t>(r));
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Simulator, AnswersHandBuiltFrameByteExactAndRecordsIt) {
+  SimProcess sim;
+  int fd = connectTo(sim.rpcPort());
+  ASSERT_GE(fd, 0);
+
+  const std::string request = R"({"id":"abc","jsonrpc":"2.0","method":"getRobotNames"})";
+  const std::string frame = typeOneFrame(request);
+  // Split over two writes (no-delay: two segments), the first ending inside
+  // the length field.
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  ASSERT_EQ(::send(fd, frame.data(), 6, 0), 6);
+  ASSERT_EQ(::send(fd, frame.data() + 6, frame.size() - 6, 0), static_cast<ssize_t>(frame.size() - 6));
+
+  const std::string reply = R"({"id":"abc","jsonrpc":"2.0","result":["rob1"]})";
+  const std::string expected = std::string("SOF\x01\x00\x00\x00", 7) +
+                               static_cast<char>(reply.size()) + reply;
+  EXPECT_EQ(zudiro_test::toHex(readExactly(fd, expected.size())), zudiro_test::toHex(expected));
+
+  auto reqs = sim.requests();
+  ASSERT_EQ(reqs.size(), 1u);
+  EXPECT_EQ(reqs[0]["raw_hex"], zudiro_test::toHex(frame));
+  EXPECT_EQ(reqs[0]["text"], request);
+  EXPECT_EQ(reqs[0]["json"]["method"], "getRobotNames");
+  ::close(fd);
+}
+
+TEST(Simulator, UnknownMethodIsAnErrorAndScriptedResultsApply) {
+  SimProcess sim;
+  sim.script("rob1.RobotState.getDof", {{{"result", 6}}});
+  int fd = connectTo(sim.rpcPort());
+  ASSERT_GE(fd, 0);
+  auto ask = [&](const std::string& method) {
+    std::string req = R"({"id":"1","jsonrpc":"2.0","method":")" + method + "\"}";
+    std::string f = typeOneFrame(req);
+    ::send(fd, f.data(), f.size(), 0);
+    std::string head = readExactly(fd, 8);
+    if (head.size() != 8) return std::string();
+    uint32_t n;
+    std::memcpy(&n, head.data() + 4, 4);
+    return readExactly(fd, ntohl(n));
+  };
+  EXPECT_EQ(ask("rob1.RobotState.getDof"), R"({"id":"1","jsonrpc":"2.0","result":6})");
+  // The one-shot result is used up; unknown names answer -32601.
+  EXPECT_EQ(ask("rob1.RobotState.getDof"),
+            R"({"error":{"code":-32601,"message":"Method not found"},"id":"1","jsonrpc":"2.0"})");
+  ::close(fd);
+}
