@@ -1,0 +1,86 @@
+"""Fixtures of the Python suite: the module under test and the controller simulator."""
+
+import json
+import os
+import select
+import subprocess
+import sys
+import time
+
+import pytest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SIM = os.path.join(ROOT, "tests", "sim", "controller_sim.py")
+# The simulator needs cbor2, which only Debian's interpreter has.
+SIM_PYTHON = "/usr/bin/python3"
+
+# The module of the build tree under test (scripts/test sets this).
+MODULE_DIR = os.environ.get("ZUDIRO_MODULE_DIR", os.path.join(ROOT, "build"))
+sys.path.insert(0, MODULE_DIR)
+
+
+class Sim:
+    """The simulator process; each command is one JSON line in, one out."""
+
+    def __init__(self):
+        env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+        self.proc = subprocess.Popen([SIM_PYTHON, SIM], stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, env=env)
+        try:
+            self.ports = json.loads(self._readline(10.0))
+        except Exception:
+            self.stop()
+            raise
+
+    def _readline(self, timeout):
+        out = self.proc.stdout
+        ready, _, _ = select.select([out], [], [], timeout)
+        if not ready:
+            raise TimeoutError("simulator: no reply in time")
+        line = out.readline()
+        if not line:
+            raise RuntimeError("simulator: its output ended")
+        return line
+
+    @property
+    def rpc_port(self):
+        return self.ports["rpc"]
+
+    def command(self, cmd, timeout=10.0):
+        self.proc.stdin.write((json.dumps(cmd) + "\n").encode())
+        self.proc.stdin.flush()
+        reply = json.loads(self._readline(timeout))
+        if not reply.get("ok"):
+            raise RuntimeError("simulator refused %r: %r" % (cmd, reply))
+        return reply
+
+    def set(self, method, action):
+        self.command({"cmd": "set", "method": method, "action": action})
+
+    def script(self, method, actions):
+        self.command({"cmd": "script", "method": method, "actions": actions})
+
+    def requests(self):
+        return self.command({"cmd": "requests"})["requests"]
+
+    def stop(self):
+        """Closes its stdin (it exits on end of file); kills it after 2 s."""
+        if self.proc.stdin and not self.proc.stdin.closed:
+            self.proc.stdin.close()
+        try:
+            self.proc.wait(timeout=2)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+        if self.proc.stdout:
+            self.proc.stdout.close()
+
+
+@pytest.fixture
+def sim():
+    s = Sim()
+    try:
+        yield s
+    finally:
+        s.stop()
