@@ -1,0 +1,317 @@
+// The JSON-RPC transport against the controller simulator (wire behaviour)
+// and a scripted loopback peer (exact bytes, split replies).
+#include <arpa/inet.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common_interface/vorn_exception.h"
+#include "src/connector_asio/connector_asio.h"
+#include "tests/support/loopback_peer.h"
+#include "tests/support/sim_process.h"
+
+using kesh::common_interface::VornException;
+using kesh::vorn_sdk::ConnectorAsio;
+using zudiro_test::LoopbackPeer;
+using zudiro_test::SimProcess;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Record {
+  int level;
+  std::string file;
+  int line;
+  std::string text;
+};
+
+// Captures every record of a connector.
+struct Records {
+  std::mutex mu;
+  std::vector<Record> all;
+  kesh::LogHandler handler() {
+    return [this](int level, const char* file, int line, const std::string& text) {
+      std::lock_guard<std::mutex> lk(mu);
+      all.push_back({level, file, line, text});
+    };
+  }
+  int count(const std::string& prefix) {
+    std::lock_guard<std::mutex> lk(mu);
+    int n = 0;
+    for (auto& r : all) n += r.text.rfind(prefix, 0) == 0;
+    return n;
+  }
+  std::vector<Record> snapshot() {
+    std::lock_guard<std::mutex> lk(mu);
+    return all;
+  }
+};
+
+std::string frameOf(const std::string& payload) {
+  std::string f = "SOF\x01";
+  uint32_t n = htonl(static_cast<uint32_t>(payload.size()));
+  f.append(reinterpret_cast<const char*>(&n), 4);
+  return f + payload;
+}
+
+std::string request(const std::string& id, const std::string& method = "Test.m") {
+  return R"({"id":")" + id + R"(","jsonrpc":"2.0","method":")" + method + "\"}";
+}
+
+// Runs f, returns the code of the VornException it throws (0 if none).
+template <typename F>
+int codeOf(F&& f, std::string* what = nullptr) {
+  try {
+    f();
+  } catch (const VornException& e) {
+    if (what) *what = e.what();
+    return e.code();
+  }
+  return 0;
+}
+
+class ConnectorSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    conn.setLogHandler(records.handler());
+    ASSERT_EQ(conn.connect("127.0.0.1", sim.rpcPort()), 0);
+    ASSERT_EQ(conn.login("user", "secret"), 0);
+    conn.setRequestTimeout(2000);
+  }
+  SimProcess sim;
+  Records records;
+  ConnectorAsio conn;
+};
+
+}  // namespace
+
+TEST(ConnectorAsioLifecycle, StateMachineAndRecords) {
+  SimProcess sim;
+  Records records;
+  ConnectorAsio conn;
+  conn.setLogHandler(records.handler());
+  conn.setLogHandler(nullptr);  // ignored: records keep reaching ours
+  conn.setRequestTimeout(2000);
+
+  std::string what;
+  EXPECT_EQ(codeOf([&] { conn.Send(request("a")); }, &what), -1);
+  EXPECT_EQ(what, "RPC client has not connected");
+  EXPECT_EQ(conn.login("u", "p"), 0);
+  EXPECT_FALSE(conn.hasLogined());
+
+  ASSERT_EQ(conn.connect("127.0.0.1", sim.rpcPort()), 0);
+  EXPECT_TRUE(conn.hasConnected());
+  EXPECT_EQ(codeOf([&] { conn.Send(request("b")); }, &what), -2);
+  EXPECT_EQ(what, "RPC client has not logined");
+  conn.setSkipLoginCheck(true);
+  sim.setAction("Test.m", {{"result", 7}});
+  EXPECT_EQ(conn.Send(request("c")), R"({"id":"c","jsonrpc":"2.0","result":7})");
+  conn.setSkipLoginCheck(false);
+
+  EXPECT_EQ(conn.login("u", "p"), 0);
+  EXPECT_TRUE(conn.hasLogined());
+  EXPECT_EQ(conn.logout(), 0);
+  EXPECT_FALSE(conn.hasLogined());
+
+  EXPECT_EQ(conn.disconnect(), 0);
+  EXPECT_EQ(conn.disconnect(), 0);
+  EXPECT_EQ(records.count("RPC client disconnected."), 1);
+  EXPECT_FALSE(conn.hasConnected());
+
+  auto recs = records.snapshot();
+  ASSERT_FALSE(recs.empty());
+  EXPECT_EQ(recs[0].level, 3);
+  EXPECT_EQ(recs[0].text, "Connect to 127.0.0.1:" + std::to_string(sim.rpcPort()));
+  EXPECT_EQ(recs[0].file.rfind("connector_asio", 0), 0u) << recs[0].file;
+  EXPECT_GT(recs[0].line, 0);
+}
+
+TEST(ConnectorAsioLifecycle, ConnectFailures) {
+  Records records;
+  ConnectorAsio conn;
+  conn.setLogHandler(records.handler());
+
+  // A port where nothing listens: take one from a closed listener.
+  int port;
+  {
+    SimProcess sim;
+    port = sim.rpcPort();
+  }
+  EXPECT_EQ(conn.connect("127.0.0.1", port), -8);
+  auto recs = records.snapshot();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].level, 1);
+  EXPECT_EQ(recs[0].text.rfind("Connect to 127.0.0.1:" + std::to_string(port) + " FAILED: ", 0), 0u)
+      << recs[0].text;
+
+  EXPECT_THROW(conn.connect("localhost", port), std::system_error);
+  EXPECT_EQ(conn.connect("::1", port), -8);  // the socket is IPv4
+  EXPECT_FALSE(conn.hasConnected());
+}
+
+TEST(ConnectorAsioLifecycle, FailedReconnectLeavesNoStaleFlags) {
+  SimProcess sim;
+  Records records;
+  ConnectorAsio conn;
+  conn.setLogHandler(records.handler());
+  ASSERT_EQ(conn.connect("127.0.0.1", sim.rpcPort()), 0);
+  conn.login("u", "p");
+  // Port 70000 connects to its low 16 bits (4464), where nothing listens here;
+  // the records print the int as given.
+  EXPECT_EQ(conn.connect("127.0.0.1", 70000), -8);
+  EXPECT_EQ(records.count("Disconnect before connect to 127.0.0.1:70000"), 1);
+  EXPECT_EQ(records.count("Connect to 127.0.0.1:70000 FAILED: "), 1);
+  EXPECT_FALSE(conn.hasConnected());
+  EXPECT_FALSE(conn.hasLogined());
+  std::string what;
+  EXPECT_EQ(codeOf([&] { conn.Send(request("x")); }, &what), -1);
+
+  // A reconnect to a live peer works again.
+  EXPECT_EQ(conn.connect("127.0.0.1", sim.rpcPort()), 0);
+  EXPECT_TRUE(conn.hasConnected());
+}
+
+TEST(ConnectorAsioLifecycle, NonPositiveTimeoutsAreIgnored) {
+  SimProcess sim;
+  ConnectorAsio conn;
+  ASSERT_EQ(conn.connect("127.0.0.1", sim.rpcPort()), 0);
+  conn.login("u", "p");
+  EXPECT_EQ(conn.setRequestTimeout(300), 0);
+  EXPECT_EQ(conn.setRequestTimeout(0), 0);
+  EXPECT_EQ(conn.setRequestTimeout(-5), 0);
+  sim.setAction("Test.m", {{"no_reply", true}});
+  auto start = Clock::now();
+  EXPECT_EQ(codeOf([&] { conn.Send(request("t")); }), -6);
+  // 300 ms kept (the default would be 10 ms).
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
+  EXPECT_TRUE(conn.hasConnected());  // after -6 the live connection stays usable
+}
+
+TEST(ConnectorAsioWire, RequestFrameIsByteExactAndReplyIsThePayload) {
+  const std::string req = request("id-1", "rob1.RobotState.getDof");
+  const std::string reply = R"({"id":"id-1","jsonrpc":"2.0","result":6})";
+  LoopbackPeer peer({LoopbackPeer::read(8 + req.size()), LoopbackPeer::write(frameOf(reply))});
+  ConnectorAsio conn;
+  ASSERT_EQ(conn.connect("127.0.0.1", peer.port()), 0);
+  conn.login("u", "p");
+  conn.setRequestTimeout(2000);
+  EXPECT_EQ(conn.Send(req), reply);
+  ASSERT_TRUE(peer.waitDone());
+  const std::string expected =
+      std::string("\x53\x4F\x46\x01\x00\x00\x00", 7) + static_cast<char>(req.size()) + req;
+  EXPECT_EQ(zudiro_test::toHex(peer.received()), zudiro_test::toHex(expected));
+}
+
+TEST(ConnectorAsioWire, ReplyInPiecesIsAssembledWithOneRecordPerExtraRead) {
+  const std::string req = request("p");
+  const std::string reply = R"({"id":"p","jsonrpc":"2.0","result":[1,2,3]})";
+  const std::string f = frameOf(reply);
+  // Pieces end inside the marker, inside the length and inside the payload.
+  std::vector<LoopbackPeer::Step> steps{LoopbackPeer::read(8 + req.size())};
+  const size_t cuts[] = {0, 2, 5, 7, 20, f.size()};
+  for (size_t i = 0; i + 1 < std::size(cuts); ++i) {
+    if (i) steps.push_back(LoopbackPeer::pause(30));
+    steps.push_back(LoopbackPeer::write(f.substr(cuts[i], cuts[i + 1] - cuts[i])));
+  }
+  LoopbackPeer peer(steps);
+  Records records;
+  ConnectorAsio conn;
+  conn.setLogHandler(records.handler());
+  ASSERT_EQ(conn.connect("127.0.0.1", peer.port()), 0);
+  conn.login("u", "p");
+  conn.setRequestTimeout(5000);
+  EXPECT_EQ(conn.Send(req), reply);
+  // Five pieces: one to four extra reads, each with its record (pieces that
+  // arrive together are read together).
+  int more = records.count("Read more ...");
+  EXPECT_GE(more, 1);
+  EXPECT_LE(more, 4);
+  for (auto& r : records.snapshot()) {
+    if (r.text == "Read more ...") {
+      EXPECT_EQ(r.level, 4);
+    }
+  }
+}
+
+TEST_F(ConnectorSim, SilentPeerTimesOutAndConnectionStaysUsable) {
+  conn.setRequestTimeout(150);
+  sim.script("Test.m", {{{"no_reply", true}}});
+  auto start = Clock::now();
+  std::string what;
+  EXPECT_EQ(codeOf([&] { conn.Send(request("1")); }, &what), -6);
+  EXPECT_EQ(what, "RPC request timeout.");
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(120));
+  EXPECT_TRUE(conn.hasConnected());
+  sim.setAction("Test.m", {{"result", "ok"}});
+  conn.setRequestTimeout(2000);
+  EXPECT_EQ(conn.Send(request("2")), R"({"id":"2","jsonrpc":"2.0","result":"ok"})");
+}
+
+TEST_F(ConnectorSim, PeerClosedDuringRequestIsFoundByTheProbe) {
+  conn.setRequestTimeout(300);
+  sim.setAction("Test.m", {{"after", "close"}});
+  std::string what;
+  EXPECT_EQ(codeOf([&] { conn.Send(request("1")); }, &what), -6);
+  EXPECT_FALSE(conn.hasConnected());
+  EXPECT_FALSE(conn.hasLogined());
+  EXPECT_EQ(records.count("Check connection with server FAILED: "), 1);
+  EXPECT_EQ(codeOf([&] { conn.Send(request("2")); }), -1);
+}
+
+TEST_F(ConnectorSim, LateReplyIsNotTakenByTheNextRequest) {
+  for (bool together : {false, true}) {
+    SCOPED_TRACE(together ? "late and own reply in one write" : "in two writes");
+    conn.setRequestTimeout(100);
+    sim.script("Test.m", {{{"no_reply", true}, {"result", "first"}},
+                          {{"result", "second"}, {"late_first", true}, {"together", together}}});
+    EXPECT_EQ(codeOf([&] { conn.Send(request("r1")); }), -6);
+    conn.setRequestTimeout(2000);
+    EXPECT_EQ(conn.Send(request("r2")), R"({"id":"r2","jsonrpc":"2.0","result":"second"})");
+  }
+}
+
+TEST_F(ConnectorSim, ResetPeerFailsAndDisconnects) {
+  sim.setAction("Test.m", {{"after", "rst"}});
+  std::string what;
+  int code = codeOf([&] { conn.Send(request("1")); }, &what);
+  EXPECT_TRUE(code == -7 || code == -5) << code << " " << what;
+  EXPECT_FALSE(conn.hasConnected());
+}
+
+TEST_F(ConnectorSim, HugeLengthInReplyHeaderFailsAndDisconnects) {
+  sim.setAction("Test.m", {{"raw_hex", "534f4601800000007b7d"}});
+  std::string what;
+  EXPECT_EQ(codeOf([&] { conn.Send(request("1")); }, &what), -7);
+  EXPECT_EQ(what.rfind("RPC client recv package failed: ", 0), 0u) << what;
+  EXPECT_FALSE(conn.hasConnected());
+}
+
+TEST_F(ConnectorSim, SecondThreadIsBusyWhileFirstWaits) {
+  sim.setAction("Test.m", {{"result", "slow"}, {"delay_ms", 600}});
+  const std::string req_a = request("A");
+  auto a = std::async(std::launch::async, [&] { return conn.Send(req_a); });
+  ASSERT_TRUE(sim.waitRequests(1));
+  auto start = Clock::now();
+  std::string what;
+  EXPECT_EQ(codeOf([&] { conn.Send(request("B")); }, &what), -4);
+  auto waited = Clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(90));
+  EXPECT_LT(waited, std::chrono::milliseconds(550));
+  EXPECT_EQ(what, "RPC client is busy(" + req_a + ")");
+  EXPECT_EQ(a.get(), R"({"id":"A","jsonrpc":"2.0","result":"slow"})");
+}
+
+TEST_F(ConnectorSim, EmptyPayloadFrameEndsReadingWithoutReply) {
+  conn.setRequestTimeout(200);
+  sim.script("Test.m", {{{"raw_hex", "534f46010000000000"}}});
+  EXPECT_EQ(codeOf([&] { conn.Send(request("1")); }), -6);
+  EXPECT_TRUE(conn.hasConnected());
+}
