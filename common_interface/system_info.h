@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common_interface/export.h"
+
+namespace kesh {
+namespace jsonrpc_client {
+class ApiImpl;
+}
+namespace common_interface {
+
+// What the controller runs: interface and software versions, build date and
+// system time. Controller-wide: one object per client.
+//
+// Every method makes one remote call (no parameters) and throws
+// VornException on failure (code -1, or the server's JSON-RPC error code).
+// Thread-safe: calls meet at the connection's request lock. A facade made
+// without implementation throws VornException(-1) from every method.
+class ZUDIRO_API SystemInfo {
+ public:
+  SystemInfo() = default;
+  virtual ~SystemInfo();
+
+  // major * 1000000 + minor * 1000 + patch of the controller's remote interface.
+  int getInterfaceVersionCode();
+  int getControlSoftwareVersionCode();
+  std::string getControlSoftwareVersionHash();
+  std::string getControlSoftwareBuildDate();
+  // Passed on as the controller gives it (a negative integer modulo 2^64).
+  std::uint64_t getControlSystemTime();
+
+ protected:
+  jsonrpc_client::ApiImpl* d = nullptr;
+};
+
+}  // namespace common_interface
+}  // namespace kesh

@@ -1,0 +1,85 @@
+#pragma once
+
+// The shape every interface object shares: a facade in common_interface whose
+// one member `d` points to an ApiImpl block, and an implementation `X1`
+// derived from it (through ApiObject) that owns the block. Each facade method
+// is one line: `return remoteCall<Result>(d, "name", {{"param", value}, ...});`
+
+#include <memory>
+#include <string>
+
+#include "common_interface/export.h"
+#include "common_interface/vorn_exception.h"
+#include "jsonrpc_client/json_decode.h"
+#include "jsonrpc_client/jsonrpccxx/client.h"
+#include "jsonrpc_client/request_id.h"
+
+namespace kesh {
+namespace jsonrpc_client {
+
+using ClientPtr = std::shared_ptr<jsonrpccxx::JsonRpcClient>;
+using Params = jsonrpccxx::named_parameter;
+
+// The private block of an interface object: the JSON-RPC client (shared, so
+// an object outliving its RpcClient fails cleanly instead of dangling) and the
+// remote-name prefix: robot name + ".RobotState." for per-robot interfaces,
+// "SystemInfo." for controller-wide ones. Never changed after construction,
+// so one object may be used from several threads at once.
+class ZUDIRO_API ApiImpl {
+ public:
+  ApiImpl(ClientPtr client, std::string prefix)
+      : client_(std::move(client)), prefix_(std::move(prefix)) {}
+
+  // The name sent as "method": built anew per call, the robot name unchanged.
+  std::string methodName(const std::string& method) const { return prefix_ + method; }
+  jsonrpccxx::JsonRpcClient& client() const { return *client_; }
+
+ private:
+  ClientPtr client_;
+  std::string prefix_;
+};
+
+// Blocks of the per-robot and of the controller-wide interfaces.
+using RobotApiImpl = ApiImpl;
+using ControllerApiImpl = ApiImpl;
+
+// One remote call: params -> full method name -> fresh id -> one call ->
+// typed decode. Every failure becomes common_interface::VornException with the
+// bare method name in front of its text: a JSON-RPC error keeps its code, any
+// other std::exception (transport, JSON, platform) gets -1, anything else -1
+// "Unkown exception". A null block (a facade made without implementation)
+// throws -1 "interface object has no implementation". Thread-safe.
+template <typename R>
+R remoteCall(const ApiImpl* d, const char* method, const Params& params = {}) {
+  using common_interface::VornException;
+  if (d == nullptr) throw VornException(-1, method, "interface object has no implementation");
+  try {
+    return Decoder<R>::decode(
+        d->client().CallMethodNamed(generateRequestId(), d->methodName(method), params));
+  } catch (const jsonrpccxx::JsonRpcException& e) {
+    throw VornException(e.Code(), method, e.what());
+  } catch (const std::exception& e) {
+    throw VornException(-1, method, e.what());
+  } catch (...) {
+    throw VornException(-1, method, "Unkown exception");
+  }
+}
+
+// Base of every implementation class `X1`: makes the block on construction,
+// frees it on destruction. Interface objects are made by make_shared and
+// never copied or moved.
+template <typename Facade>
+class ZUDIRO_API ApiObject : public Facade {
+ public:
+  ApiObject(const ApiObject&) = delete;
+  ApiObject& operator=(const ApiObject&) = delete;
+  ~ApiObject() override { delete this->d; }
+
+ protected:
+  ApiObject(ClientPtr client, std::string prefix) {
+    this->d = new ApiImpl(std::move(client), std::move(prefix));
+  }
+};
+
+}  // namespace jsonrpc_client
+}  // namespace kesh

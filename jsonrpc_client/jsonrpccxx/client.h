@@ -1,0 +1,74 @@
+#pragma once
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "common_interface/export.h"
+#include "jsonrpc_client/jsonrpccxx/iclientconnector.h"
+
+namespace jsonrpccxx {
+
+using json = nlohmann::json;
+// Named parameters of one call; a std::map, so they are written sorted by name.
+using named_parameter = std::map<std::string, json>;
+
+enum class version { v2 };
+
+// A JSON-RPC error: the server's (code, message[, data]) or the client's own
+// -32700 / -32603. what() = code in decimal, ": ", message, and ", data: " with
+// the data's compact JSON when data was given (even when it is null).
+class ZUDIRO_API JsonRpcException : public std::exception {
+ public:
+  JsonRpcException(int code, const std::string& message);
+  JsonRpcException(int code, const std::string& message, const json& data);
+  ~JsonRpcException() override;
+
+  int Code() const noexcept { return code_; }
+  const std::string& Message() const noexcept { return message_; }
+  bool HasData() const noexcept { return has_data_; }
+  const json& Data() const noexcept { return data_; }
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  int code_;
+  std::string message_;
+  json data_;
+  bool has_data_;
+  std::string text_;
+};
+
+// JSON-RPC 2.0 client over a connector, with string ids and named parameters.
+// It shares ownership of its connector. Thread-safe as far as its connector's
+// Send is (it keeps no state of its own between calls).
+class ZUDIRO_API JsonRpcClient {
+ public:
+  JsonRpcClient(std::shared_ptr<IClientConnector> connector, version v);
+
+  // One call; returns the reply's "result". The request is
+  // {"id":id,"jsonrpc":"2.0","method":name,"params":{...}}, compact, members
+  // sorted, without "params" when there are none.
+  // Throws JsonRpcException (-32700 reply not JSON, -32603 malformed reply,
+  // or the server's error), nlohmann::json exceptions (a request text that is
+  // not valid UTF-8, a reply id that is not a string or an integer), and
+  // whatever the connector throws.
+  json CallMethodNamed(const std::string& id, const std::string& name,
+                       const named_parameter& params = {});
+
+  // The typed form: "result" converted by the JSON library.
+  template <typename T>
+  T CallMethodNamed(const std::string& id, const std::string& name,
+                    const named_parameter& params = {}) {
+    return CallMethodNamed(id, name, params).template get<T>();
+  }
+
+  IClientConnector& connector() const { return *connector_; }
+
+ private:
+  std::shared_ptr<IClientConnector> connector_;
+};
+
+}  // namespace jsonrpccxx

@@ -1,0 +1,296 @@
+// The call convention of every remote method: request text, reply rules,
+// typed decoding, failure conversion, ids, names and object lifetime.
+#include <atomic>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common_interface/vorn_exception.h"
+#include "jsonrpc_client/api_impl.h"
+#include "jsonrpc_client/system_info1.h"
+#include "src/connector_asio/connector_asio.h"
+#include "tests/support/sim_process.h"
+
+using kesh::common_interface::ResultWithCode;
+using kesh::common_interface::SystemInfo;
+using kesh::common_interface::VornException;
+using kesh::jsonrpc_client::ApiImpl;
+using kesh::jsonrpc_client::ClientPtr;
+using kesh::jsonrpc_client::generateRequestId;
+using kesh::jsonrpc_client::remoteCall;
+using kesh::jsonrpc_client::SystemInfo1;
+using kesh::vorn_sdk::ConnectorAsio;
+using nlohmann::json;
+
+namespace {
+
+// Returns a canned reply (or throws) and keeps the requests it was given.
+struct CannedConnector : jsonrpccxx::IClientConnector {
+  std::string reply;
+  std::function<void()> fail;
+  std::vector<std::string> sent;
+  std::string Send(const std::string& request) override {
+    sent.push_back(request);
+    if (fail) fail();
+    return reply;
+  }
+};
+
+struct Outcome {
+  int code = 0;
+  std::string what;
+};
+
+template <typename F>
+Outcome outcomeOf(F&& f) {
+  try {
+    f();
+  } catch (const VornException& e) {
+    return {e.code(), e.what()};
+  }
+  return {};
+}
+
+// The request text with its random id replaced by "ID".
+std::string withoutId(std::string text) {
+  return std::regex_replace(text, std::regex(R"("id":"[0-9a-zA-Z-]{18}")"), R"("id":"ID")");
+}
+
+class Canned : public ::testing::Test {
+ protected:
+  std::shared_ptr<CannedConnector> conn = std::make_shared<CannedConnector>();
+  ClientPtr client = std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
+  ApiImpl block{client, "Test."};
+};
+
+class WithSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(conn->connect("127.0.0.1", sim.rpcPort()), 0);
+    conn->login("u", "p");
+    conn->setRequestTimeout(2000);
+  }
+  zudiro_test::SimProcess sim;
+  std::shared_ptr<ConnectorAsio> conn = std::make_shared<ConnectorAsio>();
+  ClientPtr client = std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
+};
+
+}  // namespace
+
+TEST_F(WithSim, RequestTextIsCompactAndSorted) {
+  ApiImpl block(client, "rob1.MotionControl.");
+  sim.setAction("rob1.MotionControl.getDof", {{"result", 6}});
+  sim.setAction("rob1.MotionControl.moveLine", {{"result", 0}});
+  EXPECT_EQ(remoteCall<int>(&block, "getDof"), 6);
+  EXPECT_EQ(remoteCall<int>(&block, "moveLine",
+                            {{"pose", std::vector<double>{1, 0.5, 0, 0, 0, 3.25}},
+                             {"a", 1.2},
+                             {"v", 0.25},
+                             {"blend_radius", 0.0},
+                             {"duration", 1e20}}),
+            0);
+  auto reqs = sim.requests();
+  ASSERT_EQ(reqs.size(), 2u);
+  EXPECT_EQ(withoutId(reqs[0]["text"]),
+            R"({"id":"ID","jsonrpc":"2.0","method":"rob1.MotionControl.getDof"})");
+  EXPECT_EQ(withoutId(reqs[1]["text"]),
+            R"({"id":"ID","jsonrpc":"2.0","method":"rob1.MotionControl.moveLine","params":)"
+            R"({"a":1.2,"blend_radius":0.0,"duration":1e+20,"pose":[1.0,0.5,0.0,0.0,0.0,3.25],"v":0.25}})");
+}
+
+TEST_F(Canned, ReplyRulesAndTypedResults) {
+  struct Row {
+    const char* reply;
+    std::function<void(ApiImpl&)> call;
+    int code;
+    std::string what;  // exact; a trailing '*' means "starts with"
+  };
+  auto asInt = [](ApiImpl& b) { remoteCall<int>(&b, "m"); };
+  auto asBool = [](ApiImpl& b) { remoteCall<bool>(&b, "m"); };
+  auto asDouble = [](ApiImpl& b) { remoteCall<double>(&b, "m"); };
+  auto asRwc = [](ApiImpl& b) { remoteCall<ResultWithCode>(&b, "m"); };
+  const std::vector<Row> rows = {
+      {"not json", asInt, -32700, "m--32700: invalid JSON response from server: [json.exception.parse_error.101]*"},
+      {"", asInt, -32700, "m--32700: invalid JSON response from server: [json.exception.parse_error.101]*"},
+      {R"({"id":"1","error":{"code":5,"message":"x"}})", asInt, -32603,
+       R"(m--32603: invalid error response: "code" (negative number) and "message" (string) are required)"},
+      {R"({"id":"1","error":{"code":-5,"message":"bad","data":[1,"x"]}})", asInt, -5,
+       R"(m--5: bad, data: [1,"x"])"},
+      {R"({"id":"1","error":{"code":-5,"message":"bad","data":null}})", asInt, -5, "m--5: bad, data: null"},
+      {R"({"id":"1","error":{"code":-32601,"message":"Method not found"}})", asInt, -32601,
+       "m--32601: Method not found"},
+      {R"({"id":"1","error":"boom"})", asInt, -32603, "m--32603: boom"},
+      {R"({"result":1})", asInt, -32603,
+       R"(m--32603: invalid server response: neither "result" nor "error" fields found)"},
+      {"5", asInt, -32603, R"(m--32603: invalid server response: neither "result" nor "error" fields found)"},
+      {"[1]", asInt, -32603, R"(m--32603: invalid server response: neither "result" nor "error" fields found)"},
+      {R"({"id":null,"result":1})", asInt, -1, "m-[json.exception.type_error.302] type must be number, but is null"},
+      {R"({"id":"1","result":1e400})", asInt, -1, "m-[json.exception.out_of_range.406]*"},
+      {R"({"id":"1","result":1})", asBool, -1, "m-[json.exception.type_error.302] type must be boolean, but is number"},
+      {R"({"id":"1","result":true})", asDouble, -1, "m-[json.exception.type_error.302] type must be number, but is boolean"},
+      {R"({"id":"1","result":"7"})", asInt, -1, "m-[json.exception.type_error.302] type must be number, but is string"},
+      {R"({"id":"1","result":1e20})", asInt, -1, "m-number 1e+20 does not fit a 64-bit integer"},
+      {R"({"id":"1","result":[]})", asRwc, -1, "m-[json.exception.out_of_range.401] array index 1 is out of range"},
+      {R"({"id":"1","result":5})", asRwc, -1, "m-[json.exception.type_error.304] cannot use at() with number"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.reply);
+    conn->reply = row.reply;
+    Outcome o = outcomeOf([&] { row.call(block); });
+    EXPECT_EQ(o.code, row.code);
+    if (!row.what.empty() && row.what.back() == '*') {
+      EXPECT_EQ(o.what.rfind(row.what.substr(0, row.what.size() - 1), 0), 0u) << o.what;
+    } else {
+      EXPECT_EQ(o.what, row.what);
+    }
+  }
+}
+
+TEST_F(Canned, IntegerTargetsTruncateAndWrapLikeIntegers) {
+  auto reply = [&](const char* result) { conn->reply = std::string(R"({"id":7,"result":)") + result + "}"; };
+  reply("true");
+  EXPECT_EQ(remoteCall<int>(&block, "m"), 1);
+  reply("7.9");
+  EXPECT_EQ(remoteCall<int>(&block, "m"), 7);
+  reply("-7.9");
+  EXPECT_EQ(remoteCall<int>(&block, "m"), -7);
+  reply("4294967297");  // low 32 bits
+  EXPECT_EQ(remoteCall<int>(&block, "m"), 1);
+  reply("[1.9,-2,true]");
+  EXPECT_EQ(remoteCall<std::vector<int>>(&block, "m"), (std::vector<int>{1, -2, 1}));
+  reply("[[0.5,1],3,\"ignored\"]");
+  EXPECT_EQ(remoteCall<ResultWithCode>(&block, "m"), ResultWithCode({0.5, 1.0}, 3));
+  reply(R"({"a":[1,2]})");
+  auto m = remoteCall<std::map<std::string, std::vector<double>>>(&block, "m");
+  EXPECT_EQ(m.at("a"), (std::vector<double>{1, 2}));
+}
+
+TEST_F(Canned, NonJsonRpcFailuresAreConvertedAndNothingIsRetried) {
+  conn->fail = [] { throw VornException(-6, "RPC request timeout."); };
+  Outcome o = outcomeOf([&] { remoteCall<int>(&block, "getDof"); });
+  EXPECT_EQ(o.code, -1);
+  EXPECT_EQ(o.what, "getDof-RPC request timeout.");
+  EXPECT_EQ(conn->sent.size(), 1u);
+
+  conn->fail = [] { throw 42; };
+  o = outcomeOf([&] { remoteCall<int>(&block, "getDof"); });
+  EXPECT_EQ(o.code, -1);
+  EXPECT_EQ(o.what, "getDof-Unkown exception");
+
+  // Invalid UTF-8 is refused before anything is sent.
+  conn->fail = nullptr;
+  conn->sent.clear();
+  o = outcomeOf([&] { remoteCall<int>(&block, "setName", {{"name", std::string("\xff")}}); });
+  EXPECT_EQ(o.code, -1);
+  EXPECT_NE(o.what.find("invalid UTF-8 byte at index "), std::string::npos) << o.what;
+  EXPECT_TRUE(conn->sent.empty());
+}
+
+TEST(RequestId, FormatUniquenessAndThreads) {
+  const std::regex form("[0-9a-zA-Z]{8}-[0-9a-zA-Z]{4}-[0-9a-zA-Z]{4}");
+  std::string a = generateRequestId(), b = generateRequestId();
+  EXPECT_TRUE(std::regex_match(a, form)) << a;
+  EXPECT_NE(a, b);
+
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  std::vector<std::set<std::string>> seen(8);
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 10000; ++i) {
+        std::string id = generateRequestId();
+        if (id.size() != 18 || id[8] != '-' || id[13] != '-') ++bad;
+        seen[t].insert(id);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(bad, 0);
+  std::set<std::string> all;
+  for (auto& s : seen) all.insert(s.begin(), s.end());
+  EXPECT_EQ(all.size(), 80000u);  // 62^16 ids: a repeat means a shared, unguarded engine
+}
+
+TEST_F(WithSim, RemoteNamesUseTheRobotNameUnchangedOverOneConnection) {
+  ApiImpl empty(client, std::string("") + ".RobotState.");
+  ApiImpl odd(client, std::string("a.b c") + ".RobotState.");
+  ApiImpl second(client, std::string("rob2") + ".RobotState.");
+  sim.setAction("*", {{"result", 1}});
+  remoteCall<int>(&empty, "getJointPositions");
+  remoteCall<int>(&odd, "getDof");
+  remoteCall<int>(&second, "getDof");
+  auto reqs = sim.requests();
+  ASSERT_EQ(reqs.size(), 3u);
+  EXPECT_EQ(reqs[0]["method"], ".RobotState.getJointPositions");
+  EXPECT_EQ(reqs[1]["method"], "a.b c.RobotState.getDof");
+  EXPECT_EQ(reqs[2]["method"], "rob2.RobotState.getDof");
+  EXPECT_EQ(reqs[0]["conn"], reqs[2]["conn"]);
+}
+
+TEST_F(WithSim, SystemInfoMethods) {
+  auto info = std::make_shared<SystemInfo1>(client);
+  sim.setAction("SystemInfo.getControlSoftwareVersionCode", {{"result", 1002003}});
+  sim.setAction("SystemInfo.getControlSoftwareVersionHash", {{"result", "a1b2"}});
+  sim.setAction("SystemInfo.getControlSoftwareBuildDate", {{"result", "2026-12-01"}});
+  sim.script("SystemInfo.getControlSystemTime",
+             {{{"result", 18446744073709551615ull}},
+              {{"result", -1}},
+              {{"result", 2.9}},
+              {{"result", true}}});
+  EXPECT_EQ(info->getInterfaceVersionCode(), 22003);
+  EXPECT_EQ(info->getControlSoftwareVersionCode(), 1002003);
+  EXPECT_EQ(info->getControlSoftwareVersionHash(), "a1b2");
+  EXPECT_EQ(info->getControlSoftwareBuildDate(), "2026-12-01");
+  EXPECT_EQ(info->getControlSystemTime(), 18446744073709551615ull);
+  EXPECT_EQ(info->getControlSystemTime(), 18446744073709551615ull);
+  EXPECT_EQ(info->getControlSystemTime(), 2u);
+  Outcome o = outcomeOf([&] { info->getControlSystemTime(); });
+  EXPECT_EQ(o.code, -1);
+  EXPECT_EQ(o.what, "getControlSystemTime-[json.exception.type_error.302] type must be number, but is boolean");
+  for (auto& r : sim.requests()) {
+    EXPECT_FALSE(r["json"].contains("params")) << r["text"];
+    EXPECT_EQ(r["json"]["method"].get<std::string>().rfind("SystemInfo.", 0), 0u);
+  }
+}
+
+TEST(InterfaceLifetime, ObjectOutlivingItsClientFailsCleanly) {
+  zudiro_test::SimProcess sim;
+  std::shared_ptr<SystemInfo> info;
+  {
+    // The owner: connects, hands out an object, logs out, disconnects, goes.
+    auto conn = std::make_shared<ConnectorAsio>();
+    auto client = std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
+    ASSERT_EQ(conn->connect("127.0.0.1", sim.rpcPort()), 0);
+    conn->login("u", "p");
+    conn->setRequestTimeout(2000);
+    info = std::make_shared<SystemInfo1>(client);
+    EXPECT_EQ(info->getInterfaceVersionCode(), 22003);
+    conn->logout();
+    conn->disconnect();
+  }
+  Outcome o = outcomeOf([&] { info->getInterfaceVersionCode(); });
+  EXPECT_EQ(o.code, -1);
+  EXPECT_EQ(o.what, "getInterfaceVersionCode-RPC client has not connected");
+  info.reset();  // frees block, client and connector (checked by the sanitizer build)
+}
+
+TEST(InterfaceLifetime, FacadeWithoutImplementationAndDestructionThroughFacade) {
+  SystemInfo bare;
+  Outcome o = outcomeOf([&] { bare.getControlSystemTime(); });
+  EXPECT_EQ(o.code, -1);
+  EXPECT_EQ(o.what, "getControlSystemTime-interface object has no implementation");
+
+  auto conn = std::make_shared<CannedConnector>();
+  auto client = std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
+  std::unique_ptr<SystemInfo> owned(new SystemInfo1(client));
+  std::weak_ptr<jsonrpccxx::JsonRpcClient> weak = client;
+  client.reset();
+  EXPECT_FALSE(weak.expired());  // the block holds a share
+  owned.reset();                 // runs the implementation's destructor via the facade
+  EXPECT_TRUE(weak.expired());
+}
