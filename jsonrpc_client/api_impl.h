@@ -43,25 +43,33 @@ class ZUDIRO_API ApiImpl {
 using RobotApiImpl = ApiImpl;
 using ControllerApiImpl = ApiImpl;
 
-// One remote call: params -> full method name -> fresh id -> one call ->
-// typed decode. Every failure becomes common_interface::VornException with the
-// bare method name in front of its text: a JSON-RPC error keeps its code, any
+// Rethrows the exception being handled as common_interface::VornException
+// with `method` in front of its text: a JsonRpcException keeps its code, any
 // other std::exception (transport, JSON, platform) gets -1, anything else -1
-// "Unkown exception". A null block (a facade made without implementation)
-// throws -1 "interface object has no implementation". Thread-safe.
+// "Unkown exception". Call only from inside a catch block.
+[[noreturn]] ZUDIRO_API void rethrowAsVornException(const char* method);
+
+// The block behind a facade, or VornException(-1, method, "interface object
+// has no implementation") for a facade made without one.
+template <typename Block>
+Block& requireBlock(Block* d, const char* method) {
+  if (d == nullptr) {
+    throw common_interface::VornException(-1, method, "interface object has no implementation");
+  }
+  return *d;
+}
+
+// One remote call: params -> full method name -> fresh id -> one call ->
+// typed decode; failures converted by rethrowAsVornException. Never retries.
+// Thread-safe.
 template <typename R>
 R remoteCall(const ApiImpl* d, const char* method, const Params& params = {}) {
-  using common_interface::VornException;
-  if (d == nullptr) throw VornException(-1, method, "interface object has no implementation");
+  const ApiImpl& block = requireBlock(d, method);
   try {
     return Decoder<R>::decode(
-        d->client().CallMethodNamed(generateRequestId(), d->methodName(method), params));
-  } catch (const jsonrpccxx::JsonRpcException& e) {
-    throw VornException(e.Code(), method, e.what());
-  } catch (const std::exception& e) {
-    throw VornException(-1, method, e.what());
+        block.client().CallMethodNamed(generateRequestId(), block.methodName(method), params));
   } catch (...) {
-    throw VornException(-1, method, "Unkown exception");
+    rethrowAsVornException(method);
   }
 }
 

@@ -1,0 +1,20 @@
+#include "jsonrpc_client/api_impl.h"
+
+namespace kesh {
+namespace jsonrpc_client {
+
+void rethrowAsVornException(const char* method) {
+  using common_interface::VornException;
+  try {
+    throw;
+  } catch (const jsonrpccxx::JsonRpcException& e) {
+    throw VornException(e.Code(), method, e.what());
+  } catch (const std::exception& e) {
+    throw VornException(-1, method, e.what());
+  } catch (...) {
+    throw VornException(-1, method, "Unkown exception");
+  }
+}
+
+}  // namespace jsonrpc_client
+}  // namespace kesh
