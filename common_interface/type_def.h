@@ -1,0 +1,300 @@
+#pragma once
+
+// Enums and records that several parts of the library share (remote results,
+// real-time packets, the robot-service layer), with their JSON forms.
+//
+// Enums cross the wire by name, never by number. Each enum has one name
+// table: a fixed sequence of (enumerator, name) pairs, built once on first use
+// under the language's once-only guard and only read afterwards, so any thread
+// may convert at any time.
+//   Reading (`j.get<E>()`): the first pair whose name equals the JSON value as
+//   a whole (case matters; a number, null or any other non-string matches
+//   nothing) gives the enumerator; no match gives the FIRST pair's enumerator.
+//   Never throws.
+//   Writing (`json j = e;`): the first pair whose enumerator equals the value
+//   gives the name; no match gives the first pair's name. Never throws.
+// A list of names reads with `j.get<std::vector<E>>()`: a value that is not
+// an array throws nlohmann::json::type_error 302 ("type must be array, but is
+// <type>"); every element reads by the rule above, in array order.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common_interface/export.h"
+
+namespace kesh {
+namespace common_interface {
+
+// State of the controller's program runtime. Stepping has no wire name: no
+// reply ever reads as Stepping, and "Stepping" reads as Running.
+enum class RuntimeState : int {
+  Running = 0,
+  Retracting = 1,
+  Pausing = 2,
+  Paused = 3,
+  Stepping = 4,
+  Stopping = 5,
+  Stopped = 6,
+  Aborting = 7,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(RuntimeState, {
+                                               {RuntimeState::Running, "Running"},
+                                               {RuntimeState::Retracting, "Retracting"},
+                                               {RuntimeState::Pausing, "Pausing"},
+                                               {RuntimeState::Paused, "Paused"},
+                                               {RuntimeState::Stopping, "Stopping"},
+                                               {RuntimeState::Stopped, "Stopped"},
+                                               {RuntimeState::Aborting, "Aborting"},
+                                           })
+
+// Safety mode of a robot; an unknown name reads as Undefined.
+enum class SafetyModeType : int {
+  Undefined = 0,
+  Normal = 1,
+  ReducedMode = 2,
+  Recovery = 3,
+  Violation = 4,
+  ProtectiveStop = 5,
+  SafeguardStop = 6,
+  SystemEmergencyStop = 7,
+  RobotEmergencyStop = 8,
+  Fault = 9,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(SafetyModeType,
+                             {
+                                 {SafetyModeType::Undefined, "Undefined"},
+                                 {SafetyModeType::Normal, "Normal"},
+                                 {SafetyModeType::ReducedMode, "ReducedMode"},
+                                 {SafetyModeType::Recovery, "Recovery"},
+                                 {SafetyModeType::Violation, "Violation"},
+                                 {SafetyModeType::ProtectiveStop, "ProtectiveStop"},
+                                 {SafetyModeType::SafeguardStop, "SafeguardStop"},
+                                 {SafetyModeType::SystemEmergencyStop, "SystemEmergencyStop"},
+                                 {SafetyModeType::RobotEmergencyStop, "RobotEmergencyStop"},
+                                 {SafetyModeType::Fault, "Fault"},
+                             })
+
+// Mode of a robot; an unknown name reads as NoController. "Maintaince" is the
+// controller's own spelling.
+enum class RobotModeType : int {
+  NoController = -1,
+  Disconnected = 0,
+  ConfirmSafety = 1,
+  Booting = 2,
+  PowerOff = 3,
+  PowerOn = 4,
+  Idle = 5,
+  BrakeReleasing = 6,
+  BackDrive = 7,
+  Running = 8,
+  Maintaince = 9,
+  Error = 10,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(RobotModeType, {
+                                                {RobotModeType::NoController, "NoController"},
+                                                {RobotModeType::Disconnected, "Disconnected"},
+                                                {RobotModeType::ConfirmSafety, "ConfirmSafety"},
+                                                {RobotModeType::Booting, "Booting"},
+                                                {RobotModeType::PowerOff, "PowerOff"},
+                                                {RobotModeType::PowerOn, "PowerOn"},
+                                                {RobotModeType::Idle, "Idle"},
+                                                {RobotModeType::BrakeReleasing, "BrakeReleasing"},
+                                                {RobotModeType::BackDrive, "BackDrive"},
+                                                {RobotModeType::Running, "Running"},
+                                                {RobotModeType::Maintaince, "Maintaince"},
+                                                {RobotModeType::Error, "Error"},
+                                            })
+
+// State of one joint (there is no value 1); an unknown name reads as Poweroff.
+enum class JointStateType : int {
+  Poweroff = 0,
+  Idle = 2,
+  Fault = 3,
+  Running = 4,
+  Bootload = 5,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(JointStateType, {
+                                                 {JointStateType::Poweroff, "Poweroff"},
+                                                 {JointStateType::Idle, "Idle"},
+                                                 {JointStateType::Fault, "Fault"},
+                                                 {JointStateType::Running, "Running"},
+                                                 {JointStateType::Bootload, "Bootload"},
+                                             })
+
+// Servo mode of one joint; an unknown name reads as Unknown (-1, not 0).
+enum class JointServoModeType : int {
+  Unknown = -1,
+  Open = 0,
+  Current = 1,
+  Velocity = 2,
+  Position = 3,
+  Torque = 4,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(JointServoModeType, {
+                                                     {JointServoModeType::Unknown, "Unknown"},
+                                                     {JointServoModeType::Open, "Open"},
+                                                     {JointServoModeType::Current, "Current"},
+                                                     {JointServoModeType::Velocity, "Velocity"},
+                                                     {JointServoModeType::Position, "Position"},
+                                                     {JointServoModeType::Torque, "Torque"},
+                                                 })
+
+// Level of a controller message and of the trace interface's messages.
+// Unscoped with an unsigned underlying type (Python refuses negative levels);
+// an unknown name reads as FATAL and a value outside the table writes "FATAL".
+enum TraceLevel : unsigned int {
+  FATAL = 0,
+  ERROR = 1,
+  WARNING = 2,
+  INFO = 3,
+  DEBUG = 4,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(TraceLevel, {
+                                             {FATAL, "FATAL"},
+                                             {ERROR, "ERROR"},
+                                             {WARNING, "WARNING"},
+                                             {INFO, "INFO"},
+                                             {DEBUG, "DEBUG"},
+                                         })
+
+// Action bound to a digital input. The table is in the controller's order,
+// not in value order; unknown values and names give Default.
+enum class StandardInputAction : int {
+  Default = 0,
+  Handguide = 1,
+  GoHome = 2,
+  StartProgram = 3,
+  StopProgram = 4,
+  PauseProgram = 5,
+  PopupDismiss = 6,
+  PowerOn = 7,
+  PowerOff = 8,
+  ResumeProgram = 9,
+  SlowDown1 = 10,
+  SlowDown2 = 11,
+  SafeStop = 12,
+  RunningGuard = 13,
+  MoveToFirstPoint = 14,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(StandardInputAction,
+                             {
+                                 {StandardInputAction::Default, "Default"},
+                                 {StandardInputAction::Handguide, "Handguide"},
+                                 {StandardInputAction::PowerOn, "PowerOn"},
+                                 {StandardInputAction::StartProgram, "StartProgram"},
+                                 {StandardInputAction::StopProgram, "StopProgram"},
+                                 {StandardInputAction::PauseProgram, "PauseProgram"},
+                                 {StandardInputAction::ResumeProgram, "ResumeProgram"},
+                                 {StandardInputAction::SlowDown1, "SlowDown1"},
+                                 {StandardInputAction::SlowDown2, "SlowDown2"},
+                                 {StandardInputAction::SafeStop, "SafeStop"},
+                                 {StandardInputAction::RunningGuard, "RunningGuard"},
+                                 {StandardInputAction::PowerOff, "PowerOff"},
+                                 {StandardInputAction::MoveToFirstPoint, "MoveToFirstPoint"},
+                                 {StandardInputAction::PopupDismiss, "PopupDismiss"},
+                                 {StandardInputAction::GoHome, "GoHome"},
+                             })
+
+// Robot condition tied to an output. 8 and 9 have two names each; the table
+// lists the Internal/External names first, so 8 always writes
+// "InternalEmergencyStop" and 9 "ExternalEmergencyStop" while all four names
+// read. Unknown values and names give None.
+enum class StandardOutputRunState : int {
+  None = 0,
+  StopLow = 1,
+  StopHigh = 2,
+  RunningHigh = 3,
+  PausedHigh = 4,
+  AtHome = 5,
+  Handguiding = 6,
+  PowerOn = 7,
+  RobotEmergencyStop = 8,
+  SystemEmergencyStop = 9,
+  InternalEmergencyStop = 8,
+  ExternalEmergencyStop = 9,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(
+    StandardOutputRunState,
+    {
+        {StandardOutputRunState::None, "None"},
+        {StandardOutputRunState::Handguiding, "Handguiding"},
+        {StandardOutputRunState::PowerOn, "PowerOn"},
+        {StandardOutputRunState::StopLow, "StopLow"},
+        {StandardOutputRunState::StopHigh, "StopHigh"},
+        {StandardOutputRunState::RunningHigh, "RunningHigh"},
+        {StandardOutputRunState::PausedHigh, "PausedHigh"},
+        {StandardOutputRunState::AtHome, "AtHome"},
+        {StandardOutputRunState::InternalEmergencyStop, "InternalEmergencyStop"},
+        {StandardOutputRunState::ExternalEmergencyStop, "ExternalEmergencyStop"},
+        {StandardOutputRunState::RobotEmergencyStop, "RobotEmergencyStop"},
+        {StandardOutputRunState::SystemEmergencyStop, "SystemEmergencyStop"},
+    })
+
+// One member of a remote call's named parameters (the value type of the
+// parameter map), so a stub can list it beside its other parameters.
+using NamedParameter = std::pair<const std::string, nlohmann::json>;
+
+// {"action", name of `action`}; a value outside the table sends "Default".
+// Never throws except std::bad_alloc; thread-safe.
+ZUDIRO_API NamedParameter namedParameter(StandardInputAction action);
+// {"runstate", name of `runstate`}: 8 sends "InternalEmergencyStop", 9
+// "ExternalEmergencyStop", a value outside the table "None". Never throws
+// except std::bad_alloc; thread-safe.
+ZUDIRO_API NamedParameter namedParameter(StandardOutputRunState runstate);
+
+// A controller message. A new one has every field zero or empty, level FATAL.
+struct ZUDIRO_API RobotMsg {
+  std::uint64_t timestamp = 0;
+  TraceLevel level = FATAL;
+  int code = 0;
+  std::string source;
+  std::vector<std::string> args;
+};
+
+// Reads one message object, taking "level", "timestamp", "code", "source"
+// and "args" in that order, each by checked access:
+// - an element that is not an object throws type_error 304 ("cannot use at()
+//   with <type>"); a missing key throws out_of_range 403 ("key 'source' not
+//   found"), so an element lacking both "level" and "source" fails on "level";
+// - "level" reads by the TraceLevel table and never fails (any unlisted value,
+//   of any JSON type, is FATAL);
+// - "timestamp" is a number (a negative integer wraps modulo 2^64, a float is
+//   truncated; a boolean throws type_error 302, a float outside [0, 2^64)
+//   std::out_of_range); "code" a number or a boolean (0/1); "source" a string;
+//   "args" an array of strings; anything else throws the JSON type error.
+// `msg` is left unchanged when it throws. Thread-safe (distinct outputs).
+// A list reads with `j.get<std::vector<RobotMsg>>()`: a value that is not an
+// array throws type_error 302 ("type must be array, but is <type>"); a failing
+// element fails the whole list and nothing is returned.
+ZUDIRO_API void from_json(const nlohmann::json& j, RobotMsg& msg);
+
+// A real-time topic recipe: direction (true: client to controller), chanel,
+// packets per second, trigger, and the names of the values in packet order.
+// A new one has every field zero or empty.
+struct ZUDIRO_API RtdeRecipe {
+  bool to_server = false;
+  int chanel = 0;
+  double frequency = 0.0;
+  int trigger = 0;
+  std::vector<std::string> segments;
+};
+
+// {"chanel":int,"frequency":float,"segments":[...],"to_server":bool,
+//  "trigger":int}: "frequency" is always a floating-point number; members dump
+// in key order. Never throws except std::bad_alloc; thread-safe.
+ZUDIRO_API void to_json(nlohmann::json& j, const RtdeRecipe& recipe);
+
+}  // namespace common_interface
+}  // namespace kesh
