@@ -34,7 +34,8 @@ using json = nlohmann::json;
 // NaN. Thread-safe.
 template <typename T>
 T decodeInteger(const json& j) {
-  static_assert(std::is_integral<T>::value && !std::is_same<T, bool>::value, "integer targets only");
+  static_assert(std::is_integral<T>::value && !std::is_same<T, bool>::value,
+                "integer targets only");
   constexpr bool wide = sizeof(T) == 8;
   if (j.is_number_unsigned()) return static_cast<T>(j.get<std::uint64_t>());
   if (j.is_number_integer()) return static_cast<T>(j.get<std::int64_t>());

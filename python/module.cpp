@@ -2,6 +2,4 @@
 
 namespace py = pybind11;
 
-PYBIND11_MODULE(zudiro_rur, m) {
-  m.doc() = "Client SDK of the robot controller";
-}
+PYBIND11_MODULE(zudiro_rur, m) { m.doc() = "Client SDK of the robot controller"; }

@@ -98,9 +98,10 @@ TEST_F(WithSim, RequestTextIsCompactAndSorted) {
   ASSERT_EQ(reqs.size(), 2u);
   EXPECT_EQ(withoutId(reqs[0]["text"]),
             R"({"id":"ID","jsonrpc":"2.0","method":"rob1.MotionControl.getDof"})");
-  EXPECT_EQ(withoutId(reqs[1]["text"]),
-            R"({"id":"ID","jsonrpc":"2.0","method":"rob1.MotionControl.moveLine","params":)"
-            R"({"a":1.2,"blend_radius":0.0,"duration":1e+20,"pose":[1.0,0.5,0.0,0.0,0.0,3.25],"v":0.25}})");
+  EXPECT_EQ(
+      withoutId(reqs[1]["text"]),
+      R"({"id":"ID","jsonrpc":"2.0","method":"rob1.MotionControl.moveLine","params":)"
+      R"({"a":1.2,"blend_radius":0.0,"duration":1e+20,"pose":[1.0,0.5,0.0,0.0,0.0,3.25],"v":0.25}})");
 }
 
 TEST_F(Canned, ReplyRulesAndTypedResults) {
@@ -115,28 +116,39 @@ TEST_F(Canned, ReplyRulesAndTypedResults) {
   auto asDouble = [](ApiImpl& b) { remoteCall<double>(&b, "m"); };
   auto asRwc = [](ApiImpl& b) { remoteCall<ResultWithCode>(&b, "m"); };
   const std::vector<Row> rows = {
-      {"not json", asInt, -32700, "m--32700: invalid JSON response from server: [json.exception.parse_error.101]*"},
-      {"", asInt, -32700, "m--32700: invalid JSON response from server: [json.exception.parse_error.101]*"},
+      {"not json", asInt, -32700,
+       "m--32700: invalid JSON response from server: [json.exception.parse_error.101]*"},
+      {"", asInt, -32700,
+       "m--32700: invalid JSON response from server: [json.exception.parse_error.101]*"},
       {R"({"id":"1","error":{"code":5,"message":"x"}})", asInt, -32603,
        R"(m--32603: invalid error response: "code" (negative number) and "message" (string) are required)"},
       {R"({"id":"1","error":{"code":-5,"message":"bad","data":[1,"x"]}})", asInt, -5,
        R"(m--5: bad, data: [1,"x"])"},
-      {R"({"id":"1","error":{"code":-5,"message":"bad","data":null}})", asInt, -5, "m--5: bad, data: null"},
+      {R"({"id":"1","error":{"code":-5,"message":"bad","data":null}})", asInt, -5,
+       "m--5: bad, data: null"},
       {R"({"id":"1","error":{"code":-32601,"message":"Method not found"}})", asInt, -32601,
        "m--32601: Method not found"},
       {R"({"id":"1","error":"boom"})", asInt, -32603, "m--32603: boom"},
       {R"({"result":1})", asInt, -32603,
        R"(m--32603: invalid server response: neither "result" nor "error" fields found)"},
-      {"5", asInt, -32603, R"(m--32603: invalid server response: neither "result" nor "error" fields found)"},
-      {"[1]", asInt, -32603, R"(m--32603: invalid server response: neither "result" nor "error" fields found)"},
-      {R"({"id":null,"result":1})", asInt, -1, "m-[json.exception.type_error.302] type must be number, but is null"},
+      {"5", asInt, -32603,
+       R"(m--32603: invalid server response: neither "result" nor "error" fields found)"},
+      {"[1]", asInt, -32603,
+       R"(m--32603: invalid server response: neither "result" nor "error" fields found)"},
+      {R"({"id":null,"result":1})", asInt, -1,
+       "m-[json.exception.type_error.302] type must be number, but is null"},
       {R"({"id":"1","result":1e400})", asInt, -1, "m-[json.exception.out_of_range.406]*"},
-      {R"({"id":"1","result":1})", asBool, -1, "m-[json.exception.type_error.302] type must be boolean, but is number"},
-      {R"({"id":"1","result":true})", asDouble, -1, "m-[json.exception.type_error.302] type must be number, but is boolean"},
-      {R"({"id":"1","result":"7"})", asInt, -1, "m-[json.exception.type_error.302] type must be number, but is string"},
+      {R"({"id":"1","result":1})", asBool, -1,
+       "m-[json.exception.type_error.302] type must be boolean, but is number"},
+      {R"({"id":"1","result":true})", asDouble, -1,
+       "m-[json.exception.type_error.302] type must be number, but is boolean"},
+      {R"({"id":"1","result":"7"})", asInt, -1,
+       "m-[json.exception.type_error.302] type must be number, but is string"},
       {R"({"id":"1","result":1e20})", asInt, -1, "m-number 1e+20 does not fit a 64-bit integer"},
-      {R"({"id":"1","result":[]})", asRwc, -1, "m-[json.exception.out_of_range.401] array index 1 is out of range"},
-      {R"({"id":"1","result":5})", asRwc, -1, "m-[json.exception.type_error.304] cannot use at() with number"},
+      {R"({"id":"1","result":[]})", asRwc, -1,
+       "m-[json.exception.out_of_range.401] array index 1 is out of range"},
+      {R"({"id":"1","result":5})", asRwc, -1,
+       "m-[json.exception.type_error.304] cannot use at() with number"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.reply);
@@ -152,7 +164,9 @@ TEST_F(Canned, ReplyRulesAndTypedResults) {
 }
 
 TEST_F(Canned, IntegerTargetsTruncateAndWrapLikeIntegers) {
-  auto reply = [&](const char* result) { conn->reply = std::string(R"({"id":7,"result":)") + result + "}"; };
+  auto reply = [&](const char* result) {
+    conn->reply = std::string(R"({"id":7,"result":)") + result + "}";
+  };
   reply("true");
   EXPECT_EQ(remoteCall<int>(&block, "m"), 1);
   reply("7.9");
@@ -237,11 +251,10 @@ TEST_F(WithSim, SystemInfoMethods) {
   sim.setAction("SystemInfo.getControlSoftwareVersionCode", {{"result", 1002003}});
   sim.setAction("SystemInfo.getControlSoftwareVersionHash", {{"result", "a1b2"}});
   sim.setAction("SystemInfo.getControlSoftwareBuildDate", {{"result", "2026-12-01"}});
-  sim.script("SystemInfo.getControlSystemTime",
-             {{{"result", 18446744073709551615ull}},
-              {{"result", -1}},
-              {{"result", 2.9}},
-              {{"result", true}}});
+  sim.script("SystemInfo.getControlSystemTime", {{{"result", 18446744073709551615ull}},
+                                                 {{"result", -1}},
+                                                 {{"result", 2.9}},
+                                                 {{"result", true}}});
   EXPECT_EQ(info->getInterfaceVersionCode(), 22003);
   EXPECT_EQ(info->getControlSoftwareVersionCode(), 1002003);
   EXPECT_EQ(info->getControlSoftwareVersionHash(), "a1b2");
@@ -251,7 +264,9 @@ TEST_F(WithSim, SystemInfoMethods) {
   EXPECT_EQ(info->getControlSystemTime(), 2u);
   Outcome o = outcomeOf([&] { info->getControlSystemTime(); });
   EXPECT_EQ(o.code, -1);
-  EXPECT_EQ(o.what, "getControlSystemTime-[json.exception.type_error.302] type must be number, but is boolean");
+  EXPECT_EQ(
+      o.what,
+      "getControlSystemTime-[json.exception.type_error.302] type must be number, but is boolean");
   for (auto& r : sim.requests()) {
     EXPECT_FALSE(r["json"].contains("params")) << r["text"];
     EXPECT_EQ(r["json"]["method"].get<std::string>().rfind("SystemInfo.", 0), 0u);

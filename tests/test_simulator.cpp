@@ -63,11 +63,12 @@ TEST(Simulator, AnswersHandBuiltFrameByteExactAndRecordsIt) {
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
   ASSERT_EQ(::send(fd, frame.data(), 6, 0), 6);
-  ASSERT_EQ(::send(fd, frame.data() + 6, frame.size() - 6, 0), static_cast<ssize_t>(frame.size() - 6));
+  ASSERT_EQ(::send(fd, frame.data() + 6, frame.size() - 6, 0),
+            static_cast<ssize_t>(frame.size() - 6));
 
   const std::string reply = R"({"id":"abc","jsonrpc":"2.0","result":["rob1"]})";
-  const std::string expected = std::string("SOF\x01\x00\x00\x00", 7) +
-                               static_cast<char>(reply.size()) + reply;
+  const std::string expected =
+      std::string("SOF\x01\x00\x00\x00", 7) + static_cast<char>(reply.size()) + reply;
   EXPECT_EQ(zudiro_test::toHex(readExactly(fd, expected.size())), zudiro_test::toHex(expected));
 
   auto reqs = sim.requests();

@@ -5,11 +5,16 @@
 namespace jsonrpccxx {
 
 JsonRpcException::JsonRpcException(int code, const std::string& message)
-    : code_(code), message_(message), has_data_(false),
+    : code_(code),
+      message_(message),
+      has_data_(false),
       text_(std::to_string(code) + ": " + message) {}
 
 JsonRpcException::JsonRpcException(int code, const std::string& message, const json& data)
-    : code_(code), message_(message), data_(data), has_data_(true),
+    : code_(code),
+      message_(message),
+      data_(data),
+      has_data_(true),
       text_(std::to_string(code) + ": " + message + ", data: " + data.dump()) {}
 
 JsonRpcException::~JsonRpcException() = default;
@@ -38,8 +43,7 @@ json JsonRpcClient::CallMethodNamed(const std::string& id, const std::string& na
         auto code = error->find("code");
         auto message = error->find("message");
         if (code != error->end() && code->is_number_integer() && !code->is_number_unsigned() &&
-            code->get<std::int64_t>() < 0 &&
-            message != error->end() && message->is_string()) {
+            code->get<std::int64_t>() < 0 && message != error->end() && message->is_string()) {
           auto data = error->find("data");
           if (data != error->end())
             throw JsonRpcException(code->get<int>(), message->get<std::string>(), *data);
@@ -60,7 +64,8 @@ json JsonRpcClient::CallMethodNamed(const std::string& id, const std::string& na
       return *result;
     }
   }
-  throw JsonRpcException(-32603, R"(invalid server response: neither "result" nor "error" fields found)");
+  throw JsonRpcException(-32603,
+                         R"(invalid server response: neither "result" nor "error" fields found)");
 }
 
 }  // namespace jsonrpccxx

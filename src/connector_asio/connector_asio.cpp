@@ -48,7 +48,7 @@ std::string idOf(const char* text, std::size_t length) {
 ConnectorAsio::ConnectorAsio() : timer_(io_) {}
 
 ConnectorAsio::~ConnectorAsio() {
-  std::lock_guard<std::recursive_timed_mutex> lock(request_mutex_);
+  std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
   asio::error_code ec;
   closeSocket(ec);
 }
@@ -80,7 +80,7 @@ void ConnectorAsio::closeSocket(asio::error_code& ec) {
 }
 
 int ConnectorAsio::connect(const std::string& ip, int port) {
-  std::lock_guard<std::recursive_timed_mutex> lock(request_mutex_);
+  std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
   if (socket_) {
     ZUDIRO_LOG(handler(), 4) << "Disconnect before connect to " << ip << ":" << port;
     asio::error_code ignored;
@@ -121,7 +121,7 @@ int ConnectorAsio::connect(const std::string& ip, int port) {
 
 bool ConnectorAsio::hasConnected() {
   if (!connected_) return false;
-  std::unique_lock<std::recursive_timed_mutex> lock(request_mutex_, std::defer_lock);
+  std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
   // Another thread's request is using the socket: answer from the flag.
   if (!lock.try_lock_for(kLockWait)) return connected_;
   if (!connected_) return false;
@@ -169,7 +169,7 @@ int ConnectorAsio::logout() {
 }
 
 int ConnectorAsio::disconnect() {
-  std::unique_lock<std::recursive_timed_mutex> lock(request_mutex_, std::defer_lock);
+  std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
   // Another thread's request is using the socket: leave it alone.
   if (!lock.try_lock_for(kLockWait)) return -1;
   if (!connected_) return 0;
@@ -186,7 +186,7 @@ int ConnectorAsio::disconnect() {
 void ConnectorAsio::setSkipLoginCheck(bool skip) { skip_login_check_ = skip; }
 
 std::string ConnectorAsio::Send(const std::string& request) {
-  std::unique_lock<std::recursive_timed_mutex> lock(request_mutex_, std::defer_lock);
+  std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
   const bool locked = lock.try_lock_for(kLockWait);
   // These checks run whether or not the lock was had; they read only atomics
   // and the separately guarded pending text.
@@ -274,10 +274,11 @@ void ConnectorAsio::startRead() {
   setIntOption(*socket_, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
   buffer_.fill(0);
   ++outstanding_;
-  socket_->async_read_some(asio::buffer(buffer_), [this](const asio::error_code& ec, std::size_t n) {
-    --outstanding_;
-    onRead(ec, n);
-  });
+  socket_->async_read_some(asio::buffer(buffer_),
+                           [this](const asio::error_code& ec, std::size_t n) {
+                             --outstanding_;
+                             onRead(ec, n);
+                           });
 }
 
 void ConnectorAsio::onRead(const asio::error_code& ec, std::size_t n) {

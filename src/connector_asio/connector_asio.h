@@ -14,6 +14,7 @@
 #include "common_interface/export.h"
 #include "common_interface/logging.h"
 #include "src/connector_asio/connector.h"
+#include "src/connector_asio/recursive_timed_mutex.h"
 #include "src/frame/frame_codec.h"
 
 namespace kesh {
@@ -83,7 +84,7 @@ class ZUDIRO_API ConnectorAsio : public Connector {
   bool isOwnReply(const char* payload, std::size_t length) const;
   void finishRequest(asio::ip::tcp::socket& sock);
 
-  std::recursive_timed_mutex request_mutex_;
+  RecursiveTimedMutex request_mutex_;
   asio::io_context io_;
   std::shared_ptr<asio::ip::tcp::socket> socket_;
   asio::steady_timer timer_;

@@ -85,7 +85,8 @@ void SimProcess::stop() {
     char buf[4096];
     while (!gone) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      deadline - std::chrono::steady_clock::now()).count();
+                      deadline - std::chrono::steady_clock::now())
+                      .count();
       if (left <= 0) break;
       pollfd p{from_child_, POLLIN, 0};
       int n = ::poll(&p, 1, static_cast<int>(left));
@@ -114,7 +115,8 @@ std::string SimProcess::readLine(std::chrono::milliseconds timeout) {
       return line;
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    deadline - std::chrono::steady_clock::now()).count();
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
     if (left <= 0) throw std::runtime_error("simulator: no reply in time");
     pollfd p{from_child_, POLLIN, 0};
     int n = ::poll(&p, 1, static_cast<int>(left));
@@ -141,7 +143,8 @@ nlohmann::json SimProcess::exchange(const nlohmann::json& cmd, std::chrono::mill
 
 nlohmann::json SimProcess::command(const nlohmann::json& cmd, std::chrono::milliseconds timeout) {
   auto reply = exchange(cmd, timeout);
-  if (!reply.value("ok", false)) throw std::runtime_error("simulator refused " + cmd.dump() + ": " + reply.dump());
+  if (!reply.value("ok", false))
+    throw std::runtime_error("simulator refused " + cmd.dump() + ": " + reply.dump());
   return reply;
 }
 
@@ -174,7 +177,8 @@ std::string toHex(const std::string& bytes) {
 
 std::string fromHex(const std::string& hex) {
   std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
   return out;
 }
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+
+namespace kesh {
+namespace vorn_sdk {
+
+// A recursive mutex whose lock can be tried with a time limit. Built on a
+// plain mutex and a condition variable so that thread checkers see every
+// acquisition (std::recursive_timed_mutex's timed path is invisible to them
+// with this toolchain). Meets the Lockable and TimedLockable requirements for
+// lock(), try_lock_for() and unlock(). Thread-safe; never throws except
+// std::system_error from the underlying primitives.
+class RecursiveTimedMutex {
+ public:
+  void lock() {
+    std::unique_lock<std::mutex> guard(mutex_);
+    released_.wait(guard, [this] { return acquire(); });
+  }
+  bool try_lock() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return acquire();
+  }
+  template <typename Rep, typename Period>
+  bool try_lock_for(const std::chrono::duration<Rep, Period>& timeout) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    return released_.wait_for(guard, timeout, [this] { return acquire(); });
+  }
+  // Must be called by the owning thread.
+  void unlock() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (--depth_ == 0) {
+      owner_ = std::thread::id();
+      released_.notify_one();
+    }
+  }
+
+ private:
+  bool acquire() {
+    const auto me = std::this_thread::get_id();
+    if (depth_ == 0) owner_ = me;
+    if (owner_ != me) return false;
+    ++depth_;
+    return true;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::thread::id owner_;
+  std::size_t depth_ = 0;
+};
+
+}  // namespace vorn_sdk
+}  // namespace kesh
