@@ -1,0 +1,25 @@
+#pragma once
+
+#include "common_interface/export.h"
+
+namespace kesh {
+namespace jsonrpc_client {
+class ApiImpl;
+}
+namespace common_interface {
+
+// Sockets opened by the controller. Controller-wide: one object per client.
+// Every remote method makes one call and throws VornException on failure;
+// thread-safe (calls meet at the connection's request lock). A facade made
+// without implementation throws VornException(-1) from every method.
+class ZUDIRO_API Socket {
+ public:
+  Socket() = default;
+  virtual ~Socket();
+
+ protected:
+  jsonrpc_client::ApiImpl* d = nullptr;
+};
+
+}  // namespace common_interface
+}  // namespace kesh

@@ -1,0 +1,214 @@
+#include "src/rpc/rpc.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "common_interface/vorn_exception.h"
+#include "jsonrpc_client/api_impl.h"
+#include "jsonrpc_client/math1.h"
+#include "jsonrpc_client/register_control1.h"
+#include "jsonrpc_client/robot_interface1.h"
+#include "jsonrpc_client/runtime_machine1.h"
+#include "jsonrpc_client/serial1.h"
+#include "jsonrpc_client/socket1.h"
+#include "jsonrpc_client/system_info1.h"
+#include "src/connector_asio/connector_asio.h"
+
+namespace kesh {
+namespace vorn_sdk {
+
+using common_interface::VornException;
+using jsonrpc_client::requireBlock;
+
+// Members are destroyed in reverse order: the robots, the six controller-wide
+// objects (reverse of their construction), the names, then the client's
+// shares of the JSON-RPC client and the connector.
+struct RpcClientImpl {
+  std::shared_ptr<Connector> connector;
+  jsonrpc_client::ClientPtr client;
+  std::vector<std::string> robot_names;
+  std::shared_ptr<common_interface::Math> math;
+  std::shared_ptr<common_interface::Socket> socket;
+  std::shared_ptr<common_interface::Serial> serial;
+  std::shared_ptr<common_interface::SystemInfo> system_info;
+  std::shared_ptr<common_interface::RuntimeMachine> runtime_machine;
+  std::shared_ptr<common_interface::RegisterControl> register_control;
+  std::map<std::string, std::shared_ptr<common_interface::RobotInterface>> robot_interfaces;
+  // Guards robot_names and robot_interfaces; always taken before the
+  // connector's request lock.
+  std::mutex mutex;
+  // Whether the current connection passed the version check: a live
+  // connection that did not is checked again instead of being reported as
+  // connected.
+  std::atomic<bool> version_accepted{false};
+  // Robot discovery's method has no interface prefix.
+  std::unique_ptr<jsonrpc_client::ApiImpl> discovery;
+};
+
+namespace {
+
+constexpr const char* kSdkInterfaceVersion = "0.22.3";
+constexpr const char* kDefaultSocketPath = "/run/kesh/rpc.socket";
+
+}  // namespace
+
+RpcClient::RpcClient() {
+  auto impl = std::make_unique<Impl>();
+  auto connector = std::make_shared<ConnectorAsio>();
+  impl->connector = connector;
+  impl->client = std::make_shared<jsonrpccxx::JsonRpcClient>(connector, jsonrpccxx::version::v2);
+  impl->math = std::make_shared<jsonrpc_client::Math1>(impl->client);
+  impl->socket = std::make_shared<jsonrpc_client::Socket1>(impl->client);
+  impl->serial = std::make_shared<jsonrpc_client::Serial1>(impl->client);
+  impl->system_info = std::make_shared<jsonrpc_client::SystemInfo1>(impl->client);
+  impl->runtime_machine = std::make_shared<jsonrpc_client::RuntimeMachine1>(impl->client);
+  impl->register_control = std::make_shared<jsonrpc_client::RegisterControl1>(impl->client);
+  impl->discovery = std::make_unique<jsonrpc_client::ApiImpl>(impl->client, "");
+  d = impl.release();
+}
+
+RpcClient::~RpcClient() {
+  if (d == nullptr) return;
+  d->connector->logout();
+  d->connector->disconnect();
+  delete d;
+}
+
+int RpcClient::connect(const std::string& ip, int port) {
+  Impl& impl = requireBlock(d, "connect");
+  if (impl.connector->hasConnected()) {
+    if (impl.version_accepted) return 0;
+    return checkInterfaceVersion();  // on the same connection
+  }
+  impl.version_accepted = false;
+  const bool use_default = ip.empty() && port == 0;
+  int rc = impl.connector->connect(use_default ? kDefaultSocketPath : ip, port);
+  if (rc != 0) return rc;
+  return checkInterfaceVersion();
+}
+
+int RpcClient::checkInterfaceVersion() {
+  Impl& impl = *d;
+  int code = 0;
+  bool read = false;
+  for (int attempt = 0; attempt < 3 && code == 0; ++attempt) {
+    impl.connector->setSkipLoginCheck(true);
+    try {
+      code = impl.system_info->getInterfaceVersionCode();
+      read = true;
+    } catch (const VornException& e) {
+      ZUDIRO_LOG(impl.connector->getLogHandler(), 3)
+          << "SDK getInterfaceVersionCode error: " << e.what();
+      code = 0;
+      read = false;
+    } catch (...) {
+      ZUDIRO_LOG(impl.connector->getLogHandler(), 3) << "SDK getInterfaceVersionCode unkown error";
+      code = 0;
+      read = false;
+    }
+    impl.connector->setSkipLoginCheck(false);
+  }
+  if (!read) return -15;
+
+  const int major = code / 1000000;
+  const int minor = (code % 1000000) / 1000;
+  const int patch = code % 1000;
+  ZUDIRO_LOG(impl.connector->getLogHandler(), 3)
+      << "SDK INTERFACE VERSION: " << kSdkInterfaceVersion;
+  ZUDIRO_LOG(impl.connector->getLogHandler(), 3)
+      << "SERVER INTERFACE VERSION: " << major << "." << minor << "." << patch;
+  if (major == 0 && minor >= 22) {
+    impl.version_accepted = true;
+    return 0;
+  }
+  impl.connector->disconnect();
+  return -15;
+}
+
+int RpcClient::disconnect() { return requireBlock(d, "disconnect").connector->disconnect(); }
+
+int RpcClient::login(const std::string& user, const std::string& passwd) {
+  Impl& impl = requireBlock(d, "login");
+  int rc = impl.connector->login(user, passwd);
+  updateRobotNames();
+  return rc;
+}
+
+void RpcClient::updateRobotNames() {
+  Impl& impl = *d;
+  std::lock_guard<std::mutex> lock(impl.mutex);
+  auto names =
+      jsonrpc_client::remoteCall<std::vector<std::string>>(impl.discovery.get(), "getRobotNames");
+  try {
+    // Build every robot first, so a failure leaves the old state whole.
+    std::vector<std::shared_ptr<common_interface::RobotInterface>> made;
+    made.reserve(names.size());
+    for (const auto& name : names)
+      made.push_back(std::make_shared<jsonrpc_client::RobotInterface1>(name, impl.client));
+    for (size_t i = 0; i < names.size(); ++i) impl.robot_interfaces[names[i]] = std::move(made[i]);
+    impl.robot_names = std::move(names);
+  } catch (...) {
+    jsonrpc_client::rethrowAsVornException("getRobotNames");
+  }
+}
+
+int RpcClient::logout() {
+  Impl& impl = requireBlock(d, "logout");
+  {
+    std::lock_guard<std::mutex> lock(impl.mutex);
+    impl.robot_names.clear();
+    impl.robot_interfaces.clear();
+  }
+  return impl.connector->logout();
+}
+
+bool RpcClient::hasConnected() { return requireBlock(d, "hasConnected").connector->hasConnected(); }
+bool RpcClient::hasLogined() { return requireBlock(d, "hasLogined").connector->hasLogined(); }
+int RpcClient::setRequestTimeout(int milliseconds) {
+  return requireBlock(d, "setRequestTimeout").connector->setRequestTimeout(milliseconds);
+}
+void RpcClient::setLogHandler(LogHandler handler) {
+  requireBlock(d, "setLogHandler").connector->setLogHandler(std::move(handler));
+}
+
+}  // namespace vorn_sdk
+
+namespace common_interface {
+
+using jsonrpc_client::requireBlock;
+
+VornApi::~VornApi() = default;
+
+std::shared_ptr<Math> VornApi::getMath() { return requireBlock(d, "getMath").math; }
+std::shared_ptr<SystemInfo> VornApi::getSystemInfo() {
+  return requireBlock(d, "getSystemInfo").system_info;
+}
+std::shared_ptr<RuntimeMachine> VornApi::getRuntimeMachine() {
+  return requireBlock(d, "getRuntimeMachine").runtime_machine;
+}
+std::shared_ptr<RegisterControl> VornApi::getRegisterControl() {
+  return requireBlock(d, "getRegisterControl").register_control;
+}
+std::shared_ptr<Socket> VornApi::getSocket() { return requireBlock(d, "getSocket").socket; }
+std::shared_ptr<Serial> VornApi::getSerial() { return requireBlock(d, "getSerial").serial; }
+
+std::vector<std::string> VornApi::getRobotNames() {
+  auto& impl = requireBlock(d, "getRobotNames");
+  std::lock_guard<std::mutex> lock(impl.mutex);
+  return impl.robot_names;
+}
+
+std::shared_ptr<RobotInterface> VornApi::getRobotInterface(const std::string& name) {
+  auto& impl = requireBlock(d, "getRobotInterface");
+  std::lock_guard<std::mutex> lock(impl.mutex);
+  auto it = impl.robot_interfaces.find(name);
+  if (it == impl.robot_interfaces.end()) throw VornException(-1, "No candidate robot names");
+  return it->second;
+}
+
+}  // namespace common_interface
+}  // namespace kesh
