@@ -16,66 +16,19 @@
 #include "common_interface/vorn_exception.h"
 #include "src/connector_asio/connector_asio.h"
 #include "tests/support/loopback_peer.h"
-#include "tests/support/sim_process.h"
+#include "tests/support/rpc_support.h"
 
 using kesh::common_interface::VornException;
 using kesh::vorn_sdk::ConnectorAsio;
 using zudiro_test::LoopbackPeer;
+using zudiro_test::Records;
 using zudiro_test::SimProcess;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-struct Record {
-  int level;
-  std::string file;
-  int line;
-  std::string text;
-};
-
-// Captures every record of a connector.
-struct Records {
-  std::mutex mu;
-  std::vector<Record> all;
-  kesh::LogHandler handler() {
-    return [this](int level, const char* file, int line, const std::string& text) {
-      std::lock_guard<std::mutex> lk(mu);
-      all.push_back({level, file, line, text});
-    };
-  }
-  int count(const std::string& prefix) {
-    std::lock_guard<std::mutex> lk(mu);
-    int n = 0;
-    for (auto& r : all) n += r.text.rfind(prefix, 0) == 0;
-    return n;
-  }
-  std::vector<Record> snapshot() {
-    std::lock_guard<std::mutex> lk(mu);
-    return all;
-  }
-};
-
-std::string frameOf(const std::string& payload) {
-  std::string f = "SOF\x01";
-  uint32_t n = htonl(static_cast<uint32_t>(payload.size()));
-  f.append(reinterpret_cast<const char*>(&n), 4);
-  return f + payload;
-}
-
 std::string request(const std::string& id, const std::string& method = "Test.m") {
   return R"({"id":")" + id + R"(","jsonrpc":"2.0","method":")" + method + "\"}";
-}
-
-// Runs f, returns the code of the VornException it throws (0 if none).
-template <typename F>
-int codeOf(F&& f, std::string* what = nullptr) {
-  try {
-    f();
-  } catch (const VornException& e) {
-    if (what) *what = e.what();
-    return e.code();
-  }
-  return 0;
 }
 
 class ConnectorSim : public ::testing::Test {
@@ -101,16 +54,16 @@ TEST(ConnectorAsioLifecycle, StateMachineAndRecords) {
   conn.setLogHandler(nullptr);  // ignored: records keep reaching ours
   conn.setRequestTimeout(2000);
 
-  std::string what;
-  EXPECT_EQ(codeOf([&] { conn.Send(request("a")); }, &what), -1);
-  EXPECT_EQ(what, "RPC client has not connected");
+  zudiro_test::Outcome o;
+  EXPECT_EQ((o = zudiro_test::outcomeOf([&] { conn.Send(request("a")); })).code, -1);
+  EXPECT_EQ(o.what, "RPC client has not connected");
   EXPECT_EQ(conn.login("u", "p"), 0);
   EXPECT_FALSE(conn.hasLogined());
 
   ASSERT_EQ(conn.connect("127.0.0.1", sim.rpcPort()), 0);
   EXPECT_TRUE(conn.hasConnected());
-  EXPECT_EQ(codeOf([&] { conn.Send(request("b")); }, &what), -2);
-  EXPECT_EQ(what, "RPC client has not logined");
+  EXPECT_EQ((o = zudiro_test::outcomeOf([&] { conn.Send(request("b")); })).code, -2);
+  EXPECT_EQ(o.what, "RPC client has not logined");
   conn.setSkipLoginCheck(true);
   sim.setAction("Test.m", {{"result", 7}});
   EXPECT_EQ(conn.Send(request("c")), R"({"id":"c","jsonrpc":"2.0","result":7})");
@@ -171,8 +124,8 @@ TEST(ConnectorAsioLifecycle, FailedReconnectLeavesNoStaleFlags) {
   EXPECT_EQ(records.count("Connect to 127.0.0.1:70000 FAILED: "), 1);
   EXPECT_FALSE(conn.hasConnected());
   EXPECT_FALSE(conn.hasLogined());
-  std::string what;
-  EXPECT_EQ(codeOf([&] { conn.Send(request("x")); }, &what), -1);
+  zudiro_test::Outcome o;
+  EXPECT_EQ((o = zudiro_test::outcomeOf([&] { conn.Send(request("x")); })).code, -1);
 
   // A reconnect to a live peer works again.
   EXPECT_EQ(conn.connect("127.0.0.1", sim.rpcPort()), 0);
@@ -189,7 +142,7 @@ TEST(ConnectorAsioLifecycle, NonPositiveTimeoutsAreIgnored) {
   EXPECT_EQ(conn.setRequestTimeout(-5), 0);
   sim.setAction("Test.m", {{"no_reply", true}});
   auto start = Clock::now();
-  EXPECT_EQ(codeOf([&] { conn.Send(request("t")); }), -6);
+  EXPECT_EQ(zudiro_test::outcomeOf([&] { conn.Send(request("t")); }).code, -6);
   // 300 ms kept (the default would be 10 ms).
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(250));
   EXPECT_TRUE(conn.hasConnected());  // after -6 the live connection stays usable
@@ -198,7 +151,8 @@ TEST(ConnectorAsioLifecycle, NonPositiveTimeoutsAreIgnored) {
 TEST(ConnectorAsioWire, RequestFrameIsByteExactAndReplyIsThePayload) {
   const std::string req = request("id-1", "rob1.RobotState.getDof");
   const std::string reply = R"({"id":"id-1","jsonrpc":"2.0","result":6})";
-  LoopbackPeer peer({LoopbackPeer::read(8 + req.size()), LoopbackPeer::write(frameOf(reply))});
+  LoopbackPeer peer(
+      {LoopbackPeer::read(8 + req.size()), LoopbackPeer::write(zudiro_test::typeOneFrame(reply))});
   ConnectorAsio conn;
   ASSERT_EQ(conn.connect("127.0.0.1", peer.port()), 0);
   conn.login("u", "p");
@@ -213,7 +167,7 @@ TEST(ConnectorAsioWire, RequestFrameIsByteExactAndReplyIsThePayload) {
 TEST(ConnectorAsioWire, ReplyInPiecesIsAssembledWithOneRecordPerExtraRead) {
   const std::string req = request("p");
   const std::string reply = R"({"id":"p","jsonrpc":"2.0","result":[1,2,3]})";
-  const std::string f = frameOf(reply);
+  const std::string f = zudiro_test::typeOneFrame(reply);
   // Pieces end inside the marker, inside the length and inside the payload.
   std::vector<LoopbackPeer::Step> steps{LoopbackPeer::read(8 + req.size())};
   const size_t cuts[] = {0, 2, 5, 7, 20, f.size()};
@@ -245,9 +199,9 @@ TEST_F(ConnectorSim, SilentPeerTimesOutAndConnectionStaysUsable) {
   conn.setRequestTimeout(150);
   sim.script("Test.m", {{{"no_reply", true}}});
   auto start = Clock::now();
-  std::string what;
-  EXPECT_EQ(codeOf([&] { conn.Send(request("1")); }, &what), -6);
-  EXPECT_EQ(what, "RPC request timeout.");
+  zudiro_test::Outcome o;
+  EXPECT_EQ((o = zudiro_test::outcomeOf([&] { conn.Send(request("1")); })).code, -6);
+  EXPECT_EQ(o.what, "RPC request timeout.");
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(120));
   EXPECT_TRUE(conn.hasConnected());
   sim.setAction("Test.m", {{"result", "ok"}});
@@ -258,12 +212,12 @@ TEST_F(ConnectorSim, SilentPeerTimesOutAndConnectionStaysUsable) {
 TEST_F(ConnectorSim, PeerClosedDuringRequestIsFoundByTheProbe) {
   conn.setRequestTimeout(300);
   sim.setAction("Test.m", {{"after", "close"}});
-  std::string what;
-  EXPECT_EQ(codeOf([&] { conn.Send(request("1")); }, &what), -6);
+  zudiro_test::Outcome o;
+  EXPECT_EQ((o = zudiro_test::outcomeOf([&] { conn.Send(request("1")); })).code, -6);
   EXPECT_FALSE(conn.hasConnected());
   EXPECT_FALSE(conn.hasLogined());
   EXPECT_EQ(records.count("Check connection with server FAILED: "), 1);
-  EXPECT_EQ(codeOf([&] { conn.Send(request("2")); }), -1);
+  EXPECT_EQ(zudiro_test::outcomeOf([&] { conn.Send(request("2")); }).code, -1);
 }
 
 TEST_F(ConnectorSim, LateReplyIsNotTakenByTheNextRequest) {
@@ -272,7 +226,7 @@ TEST_F(ConnectorSim, LateReplyIsNotTakenByTheNextRequest) {
     conn.setRequestTimeout(100);
     sim.script("Test.m", {{{"no_reply", true}, {"result", "first"}},
                           {{"result", "second"}, {"late_first", true}, {"together", together}}});
-    EXPECT_EQ(codeOf([&] { conn.Send(request("r1")); }), -6);
+    EXPECT_EQ(zudiro_test::outcomeOf([&] { conn.Send(request("r1")); }).code, -6);
     conn.setRequestTimeout(2000);
     EXPECT_EQ(conn.Send(request("r2")), R"({"id":"r2","jsonrpc":"2.0","result":"second"})");
   }
@@ -280,17 +234,17 @@ TEST_F(ConnectorSim, LateReplyIsNotTakenByTheNextRequest) {
 
 TEST_F(ConnectorSim, ResetPeerFailsAndDisconnects) {
   sim.setAction("Test.m", {{"after", "rst"}});
-  std::string what;
-  int code = codeOf([&] { conn.Send(request("1")); }, &what);
-  EXPECT_TRUE(code == -7 || code == -5) << code << " " << what;
+  zudiro_test::Outcome o;
+  int code = (o = zudiro_test::outcomeOf([&] { conn.Send(request("1")); })).code;
+  EXPECT_TRUE(code == -7 || code == -5) << code << " " << o.what;
   EXPECT_FALSE(conn.hasConnected());
 }
 
 TEST_F(ConnectorSim, HugeLengthInReplyHeaderFailsAndDisconnects) {
   sim.setAction("Test.m", {{"raw_hex", "534f4601800000007b7d"}});
-  std::string what;
-  EXPECT_EQ(codeOf([&] { conn.Send(request("1")); }, &what), -7);
-  EXPECT_EQ(what.rfind("RPC client recv package failed: ", 0), 0u) << what;
+  zudiro_test::Outcome o;
+  EXPECT_EQ((o = zudiro_test::outcomeOf([&] { conn.Send(request("1")); })).code, -7);
+  EXPECT_EQ(o.what.rfind("RPC client recv package failed: ", 0), 0u) << o.what;
   EXPECT_FALSE(conn.hasConnected());
 }
 
@@ -300,18 +254,18 @@ TEST_F(ConnectorSim, SecondThreadIsBusyWhileFirstWaits) {
   auto a = std::async(std::launch::async, [&] { return conn.Send(req_a); });
   ASSERT_TRUE(sim.waitRequests(1));
   auto start = Clock::now();
-  std::string what;
-  EXPECT_EQ(codeOf([&] { conn.Send(request("B")); }, &what), -4);
+  zudiro_test::Outcome o;
+  EXPECT_EQ((o = zudiro_test::outcomeOf([&] { conn.Send(request("B")); })).code, -4);
   auto waited = Clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(90));
   EXPECT_LT(waited, std::chrono::milliseconds(550));
-  EXPECT_EQ(what, "RPC client is busy(" + req_a + ")");
+  EXPECT_EQ(o.what, "RPC client is busy(" + req_a + ")");
   EXPECT_EQ(a.get(), R"({"id":"A","jsonrpc":"2.0","result":"slow"})");
 }
 
 TEST_F(ConnectorSim, EmptyPayloadFrameEndsReadingWithoutReply) {
   conn.setRequestTimeout(200);
   sim.script("Test.m", {{{"raw_hex", "534f46010000000000"}}});
-  EXPECT_EQ(codeOf([&] { conn.Send(request("1")); }), -6);
+  EXPECT_EQ(zudiro_test::outcomeOf([&] { conn.Send(request("1")); }).code, -6);
   EXPECT_TRUE(conn.hasConnected());
 }

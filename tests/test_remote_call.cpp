@@ -14,7 +14,7 @@
 #include "jsonrpc_client/api_impl.h"
 #include "jsonrpc_client/system_info1.h"
 #include "src/connector_asio/connector_asio.h"
-#include "tests/support/sim_process.h"
+#include "tests/support/rpc_support.h"
 
 using kesh::common_interface::ResultWithCode;
 using kesh::common_interface::SystemInfo;
@@ -26,35 +26,11 @@ using kesh::jsonrpc_client::remoteCall;
 using kesh::jsonrpc_client::SystemInfo1;
 using kesh::vorn_sdk::ConnectorAsio;
 using nlohmann::json;
+using zudiro_test::CannedConnector;
+using zudiro_test::Outcome;
+using zudiro_test::outcomeOf;
 
 namespace {
-
-// Returns a canned reply (or throws) and keeps the requests it was given.
-struct CannedConnector : jsonrpccxx::IClientConnector {
-  std::string reply;
-  std::function<void()> fail;
-  std::vector<std::string> sent;
-  std::string Send(const std::string& request) override {
-    sent.push_back(request);
-    if (fail) fail();
-    return reply;
-  }
-};
-
-struct Outcome {
-  int code = 0;
-  std::string what;
-};
-
-template <typename F>
-Outcome outcomeOf(F&& f) {
-  try {
-    f();
-  } catch (const VornException& e) {
-    return {e.code(), e.what()};
-  }
-  return {};
-}
 
 // The request text with its random id replaced by "ID".
 std::string withoutId(std::string text) {
@@ -68,17 +44,7 @@ class Canned : public ::testing::Test {
   ApiImpl block{client, "Test."};
 };
 
-class WithSim : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(conn->connect("127.0.0.1", sim.rpcPort()), 0);
-    conn->login("u", "p");
-    conn->setRequestTimeout(2000);
-  }
-  zudiro_test::SimProcess sim;
-  std::shared_ptr<ConnectorAsio> conn = std::make_shared<ConnectorAsio>();
-  ClientPtr client = std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
-};
+using WithSim = zudiro_test::SimConnection;
 
 }  // namespace
 

@@ -12,7 +12,7 @@
 #include "common_interface/vorn_exception.h"
 #include "jsonrpc_client/robot_state1.h"
 #include "src/connector_asio/connector_asio.h"
-#include "tests/support/sim_process.h"
+#include "tests/support/rpc_support.h"
 
 using kesh::common_interface::JointServoModeType;
 using kesh::common_interface::JointStateType;
@@ -24,36 +24,15 @@ using kesh::jsonrpc_client::ClientPtr;
 using kesh::jsonrpc_client::RobotState1;
 using kesh::vorn_sdk::ConnectorAsio;
 using nlohmann::json;
+using zudiro_test::Outcome;
+using zudiro_test::outcomeOf;
 
 namespace {
 
-class WithSim : public ::testing::Test {
+class WithSim : public zudiro_test::SimConnection {
  protected:
-  void SetUp() override {
-    ASSERT_EQ(conn->connect("127.0.0.1", sim.rpcPort()), 0);
-    conn->login("u", "p");
-    conn->setRequestTimeout(2000);
-  }
-  zudiro_test::SimProcess sim;
-  std::shared_ptr<ConnectorAsio> conn = std::make_shared<ConnectorAsio>();
-  ClientPtr client = std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
   std::shared_ptr<RobotState> state = std::make_shared<RobotState1>(client, "rob1");
 };
-
-struct Outcome {
-  int code = 0;
-  std::string what;
-};
-
-template <typename F>
-Outcome outcomeOf(F&& f) {
-  try {
-    f();
-  } catch (const VornException& e) {
-    return {e.code(), e.what()};
-  }
-  return {};
-}
 
 // A result as JSON, enums by number, so rows compare values, not names.
 template <typename T>

@@ -16,57 +16,19 @@
 #include "common_interface/system_info.h"
 #include "common_interface/vorn_exception.h"
 #include "src/rpc/rpc.h"
-#include "tests/support/sim_process.h"
+#include "tests/support/rpc_support.h"
 
 using kesh::common_interface::RobotInterface;
 using kesh::common_interface::VornApi;
 using kesh::common_interface::VornException;
 using kesh::vorn_sdk::RpcClient;
 using nlohmann::json;
+using zudiro_test::Outcome;
+using zudiro_test::outcomeOf;
+using zudiro_test::Records;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-struct Records {
-  std::mutex mu;
-  std::vector<std::pair<std::string, std::string>> all;  // (file, text)
-  kesh::LogHandler handler() {
-    return [this](int, const char* file, int, const std::string& text) {
-      std::lock_guard<std::mutex> lk(mu);
-      all.emplace_back(file, text);
-    };
-  }
-  std::vector<std::string> texts() {
-    std::lock_guard<std::mutex> lk(mu);
-    std::vector<std::string> out;
-    for (auto& r : all) out.push_back(r.second);
-    return out;
-  }
-  int count(const std::string& prefix) {
-    int n = 0;
-    for (auto& t : texts()) n += t.rfind(prefix, 0) == 0;
-    return n;
-  }
-  void clear() {
-    std::lock_guard<std::mutex> lk(mu);
-    all.clear();
-  }
-};
-
-struct Outcome {
-  int code = 0;
-  std::string what;
-};
-
-template <typename F>
-Outcome outcomeOf(F&& f) {
-  try {
-    f();
-  } catch (const VornException& e) {
-    return {e.code(), e.what()};
-  }
-  return {};
-}
 
 constexpr const char* kVersion = "SystemInfo.getInterfaceVersionCode";
 
@@ -117,10 +79,7 @@ TEST_F(Rpc, HandshakeAcceptsOnlyZeroTwentyTwoAndLater) {
     EXPECT_EQ(versionRequests(), 1);
     for (auto& r : sim.requests()) EXPECT_FALSE(r["json"].contains("params"));
   }
-  {
-    std::lock_guard<std::mutex> lk(records.mu);
-    EXPECT_EQ(records.all[1].first, "rpc.cpp");  // the client's own records
-  }
+  EXPECT_EQ(records.snapshot()[1].file, "rpc.cpp");  // the client's own records
 
   // Three answers of 0 read as 0.0.0: three requests, refused.
   sim.command({{"cmd", "clear"}});
