@@ -22,6 +22,19 @@ constexpr double kSlerpLinearAbove = 0.9999499917030334;
 
 }  // namespace
 
+namespace detail {
+
+Eigen::Vector3d angleAxisOf(const Eigen::Matrix3d& rotation) {
+  double q[4];
+  Eigen::Vector3d angle_axis;
+  // Eigen storage is column-major, as Ceres reads it.
+  ceres::RotationMatrixToQuaternion(rotation.data(), q);
+  ceres::QuaternionToAngleAxis(q, angle_axis.data());
+  return angle_axis;
+}
+
+}  // namespace detail
+
 std::vector<double> pose_trans(const std::vector<double>& a, const std::vector<double>& b) {
   if (!detail::isPose(a) || !detail::isPose(b)) return zeroPose();
   return from_matrix(to_matrix(a) * to_matrix(b));
@@ -66,13 +79,8 @@ double pose_angle_distance(const std::vector<double>& a, const std::vector<doubl
   const Eigen::Matrix3d rb = detail::rpyQuaternionRaw(b[3], b[4], b[5]).toRotationMatrix();
   Eigen::Affine3d relative = Eigen::Affine3d::Identity();
   relative.linear() = ra.inverse() * rb;
-  const Eigen::Matrix3d r = detail::rotationFactor(relative);
-  double q[4];
-  double angle_axis[3];
-  ceres::RotationMatrixToQuaternion(r.data(), q);  // Eigen storage is column-major, as Ceres reads
-  ceres::QuaternionToAngleAxis(q, angle_axis);
-  return std::sqrt(angle_axis[0] * angle_axis[0] + angle_axis[1] * angle_axis[1] +
-                   angle_axis[2] * angle_axis[2]);
+  const Eigen::Vector3d aa = detail::angleAxisOf(detail::rotationFactor(relative));
+  return std::sqrt(aa[0] * aa[0] + aa[1] * aa[1] + aa[2] * aa[2]);
 }
 
 std::vector<double> interpolate_pose(const std::vector<double>& a, const std::vector<double>& b,

@@ -36,6 +36,10 @@ std::vector<double> rpyOfQuaternion(double w, double x, double y, double z);
 // the rotation factor.
 std::vector<double> poseOf(const Eigen::Matrix3d& linear, const Eigen::Vector3d& translation);
 
+// Angle-axis vector (angle times unit axis) of a rotation matrix, through
+// Ceres' RotationMatrixToQuaternion and QuaternionToAngleAxis.
+Eigen::Vector3d angleAxisOf(const Eigen::Matrix3d& rotation);
+
 }  // namespace detail
 }  // namespace robot_math
 }  // namespace kesh
