@@ -34,13 +34,53 @@ void setTimeoutOption(asio::ip::tcp::socket& s, int name) {
   ::setsockopt(s.native_handle(), SOL_SOCKET, name, &tv, sizeof tv);
 }
 
-// The compact JSON of a message's "id", or empty when there is none usable.
+// Reads the top-level "id" of a JSON-RPC message and stops there, so a
+// request or reply is not parsed twice in full on the hot path. `id` is the
+// id's compact JSON, empty when the message has none usable (null, an object
+// or an array) or is not JSON up to that point.
+class IdScanner : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  std::string id;
+
+  bool null() override { return take(nullptr); }
+  bool boolean(bool v) override { return take(v); }
+  bool number_integer(number_integer_t v) override { return take(v); }
+  bool number_unsigned(number_unsigned_t v) override { return take(v); }
+  bool number_float(number_float_t v, const string_t&) override { return take(v); }
+  bool string(string_t& v) override { return take(v); }
+  bool binary(binary_t&) override { return take(nullptr); }
+  bool start_object(std::size_t) override { return nest(); }
+  bool start_array(std::size_t) override { return nest(); }
+  bool end_object() override { return --depth_, true; }
+  bool end_array() override { return --depth_, true; }
+  bool key(string_t& k) override {
+    want_ = depth_ == 1 && k == "id";
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool take(const nlohmann::json& v) {
+    if (!want_) return true;
+    if (!v.is_null()) id = v.dump();
+    return false;  // found: stop reading
+  }
+  bool nest() {
+    if (want_) return false;  // an object or array id is not usable
+    ++depth_;
+    return true;
+  }
+  int depth_ = 0;
+  bool want_ = false;
+};
+
 std::string idOf(const char* text, std::size_t length) {
-  auto j = nlohmann::json::parse(text, text + length, nullptr, false);
-  if (!j.is_object()) return {};
-  auto it = j.find("id");
-  if (it == j.end() || it->is_null()) return {};
-  return it->dump();
+  IdScanner scanner;
+  nlohmann::json::sax_parse(text, text + length, &scanner, nlohmann::json::input_format_t::json,
+                            false);
+  return scanner.id;
 }
 
 }  // namespace
@@ -325,8 +365,10 @@ void ConnectorAsio::onFrame(const char* payload, std::size_t length) {
 bool ConnectorAsio::isOwnReply(const char* payload, std::size_t length) const {
   if (request_id_.empty()) return true;
   std::string id = idOf(payload, length);
-  // A reply without a usable id is taken: the JSON-RPC layer reports it.
-  return id.empty() || id == request_id_;
+  if (id.empty() || id == request_id_) return true;
+  // Another request's reply is dropped only when it is JSON at all: a reply
+  // that is not is taken, so the JSON-RPC layer reports it.
+  return !nlohmann::json::accept(payload, payload + length);
 }
 
 void ConnectorAsio::finishRequest(asio::ip::tcp::socket& sock) {
