@@ -261,7 +261,6 @@ std::string ConnectorAsio::Send(const std::string& request) {
   io_.restart();
   reply_.clear();
   reply_ready_ = false;
-  receive_error_.clear();
   failure_ = Failure{};
   timer_fired_ = false;
 
@@ -303,7 +302,6 @@ std::string ConnectorAsio::Send(const std::string& request) {
 
   if (failure_.code != 0) throw VornException(failure_.code, failure_.message);
   if (timed_out) throw VornException(-6, "RPC request timeout.");
-  if (receive_error_) throw VornException(-7, "RPC read failed: " + receive_error_.message());
   return std::move(reply_);
 }
 
@@ -326,19 +324,15 @@ void ConnectorAsio::onRead(const asio::error_code& ec, std::size_t n) {
   if (ec == asio::error::eof) return;  // the peer closed: the request ends by its timer
   if (ec) {
     disconnect();
-    receive_error_ = ec;
-    reply_ready_ = true;
     failure_ = {-7, "RPC client recv package failed: " + ec.message()};
     return;
   }
-  frame_seen_ = false;
   empty_frame_seen_ = false;
   try {
     parser_.parse(buffer_.data(), n,
                   [this](char* payload, std::size_t length, char) { onFrame(payload, length); });
   } catch (const std::length_error& e) {
     disconnect();
-    reply_ready_ = true;
     failure_ = {-7, std::string("RPC client recv package failed: ") + e.what()};
     return;
   }
@@ -351,14 +345,12 @@ void ConnectorAsio::onRead(const asio::error_code& ec, std::size_t n) {
 }
 
 void ConnectorAsio::onFrame(const char* payload, std::size_t length) {
-  frame_seen_ = true;
   if (length == 0) {
     empty_frame_seen_ = true;
     return;
   }
   if (!isOwnReply(payload, length)) return;  // a late reply of an earlier request
   reply_.assign(payload, length);
-  receive_error_.clear();
   reply_ready_ = true;
 }
 

@@ -102,11 +102,9 @@ class ZUDIRO_API ConnectorAsio : public Connector {
   // Per request; touched only by the thread holding the request lock.
   std::string request_id_;  // compact JSON of the request's "id", empty if none
   std::string reply_;
-  asio::error_code receive_error_;
   Failure failure_;
   bool reply_ready_ = false;
   bool timer_fired_ = false;
-  bool frame_seen_ = false;
   bool empty_frame_seen_ = false;
   int outstanding_ = 0;  // asynchronous operations whose completion has not run
 
