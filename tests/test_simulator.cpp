@@ -13,6 +13,7 @@
 #include "tests/support/sim_process.h"
 
 using zudiro_test::SimProcess;
+using zudiro_test::typeOneFrame;
 
 namespace {
 
@@ -29,13 +30,6 @@ int connectTo(int port) {
   timeval tv{5, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
   return fd;
-}
-
-std::string typeOneFrame(const std::string& payload) {
-  std::string f = "SOF\x01";
-  uint32_t n = htonl(static_cast<uint32_t>(payload.size()));
-  f.append(reinterpret_cast<const char*>(&n), 4);
-  return f + payload;
 }
 
 std::string readExactly(int fd, size_t n) {

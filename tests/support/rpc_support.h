@@ -1,9 +1,7 @@
 #pragma once
 
 // Shared pieces of the remote-API tests: failure capture, log capture, a
-// canned in-memory connector, a connection to the simulator and frame bytes.
-
-#include <arpa/inet.h>
+// canned in-memory connector, and a connection to the simulator.
 
 #include <cstdint>
 #include <functional>
@@ -104,13 +102,5 @@ class SimConnection : public ::testing::Test {
   kesh::jsonrpc_client::ClientPtr client =
       std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
 };
-
-// One type-1 frame around payload.
-inline std::string typeOneFrame(const std::string& payload) {
-  std::string f = "SOF\x01";
-  uint32_t n = htonl(static_cast<uint32_t>(payload.size()));
-  f.append(reinterpret_cast<const char*>(&n), 4);
-  return f + payload;
-}
 
 }  // namespace zudiro_test

@@ -164,6 +164,13 @@ bool SimProcess::waitRequests(int n, int timeout_ms) {
       .value("ok", false);
 }
 
+std::string typeOneFrame(const std::string& payload) {
+  std::string f = "SOF\x01";
+  for (int shift = 24; shift >= 0; shift -= 8)
+    f.push_back(static_cast<char>(payload.size() >> shift));
+  return f + payload;
+}
+
 std::string toHex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
   std::string out;

@@ -48,6 +48,9 @@ class SimProcess {
   nlohmann::json ports_;
 };
 
+// One type-1 frame ("SOF", 1, big-endian 4-byte length) around payload.
+std::string typeOneFrame(const std::string& payload);
+
 std::string toHex(const std::string& bytes);
 std::string fromHex(const std::string& hex);
 
