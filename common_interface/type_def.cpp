@@ -1,6 +1,6 @@
 #include "common_interface/type_def.h"
 
-#include "jsonrpc_client/json_decode.h"
+#include "common_interface/json_integer.h"
 
 namespace kesh {
 namespace common_interface {
@@ -15,8 +15,8 @@ void from_json(const nlohmann::json& j, RobotMsg& msg) {
   // so an out-of-range float is an error, not undefined behaviour.
   RobotMsg m;
   m.level = j.at("level").get<TraceLevel>();
-  m.timestamp = jsonrpc_client::decodeInteger<std::uint64_t>(j.at("timestamp"));
-  m.code = jsonrpc_client::decodeInteger<int>(j.at("code"));
+  m.timestamp = decodeInteger<std::uint64_t>(j.at("timestamp"));
+  m.code = decodeInteger<int>(j.at("code"));
   m.source = j.at("source").get<std::string>();
   m.args = j.at("args").get<std::vector<std::string>>();
   msg = std::move(m);

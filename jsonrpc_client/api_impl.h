@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "common_interface/export.h"
 #include "common_interface/vorn_exception.h"
@@ -61,13 +62,32 @@ Block& requireBlock(Block* d, const char* method) {
 
 // One remote call: params -> full method name -> fresh id -> one call ->
 // typed decode; failures converted by rethrowAsVornException. Never retries.
-// Thread-safe.
+// Thread-safe. For calls without parameters (and for tests); a stub with
+// parameters uses the builder form below, so that building them is inside
+// the conversion too.
 template <typename R>
 R remoteCall(const ApiImpl* d, const char* method, const Params& params = {}) {
   const ApiImpl& block = requireBlock(d, method);
   try {
     return Decoder<R>::decode(
         block.client().CallMethodNamed(generateRequestId(), block.methodName(method), params));
+  } catch (...) {
+    rethrowAsVornException(method);
+  }
+}
+
+// The same with the parameters made by `build` (a callable returning Params)
+// inside the conversion: a record whose JSON writer throws, or an allocation
+// failure, ends as VornException(-1, "<method>-...") like any other failure.
+// A stub stays one line:
+//   return remoteCall<int>(d, "moveLine", [&] { return Params{{"pose", pose}, {"a", a}}; });
+template <typename R, typename Build,
+          typename = std::enable_if_t<std::is_invocable_r<Params, Build&>::value>>
+R remoteCall(const ApiImpl* d, const char* method, Build&& build) {
+  const ApiImpl& block = requireBlock(d, method);
+  try {
+    return Decoder<R>::decode(
+        block.client().CallMethodNamed(generateRequestId(), block.methodName(method), build()));
   } catch (...) {
     rethrowAsVornException(method);
   }

@@ -13,10 +13,12 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "common_interface/json_integer.h"
 #include "common_interface/result_with_code.h"
 
 namespace kesh {
@@ -24,37 +26,12 @@ namespace jsonrpc_client {
 
 using json = nlohmann::json;
 
-// Converts a JSON number (or boolean) to an integer type the way an integer
-// JSON value converts: a float is truncated toward zero into 64 bits, then the
-// low bits of the target width are kept, so no input is undefined behaviour.
-// int64/uint64 targets refuse booleans, smaller ones take them as 0/1 (the JSON
-// library's own rules). For uint64 a float must lie in [0, 2^64).
-// Throws nlohmann::json::type_error 302 ("type must be number, but is ...")
-// for a non-number, std::out_of_range for a float outside the 64-bit range or
-// NaN. Thread-safe.
-template <typename T>
-T decodeInteger(const json& j) {
-  static_assert(std::is_integral<T>::value && !std::is_same<T, bool>::value,
-                "integer targets only");
-  constexpr bool wide = sizeof(T) == 8;
-  if (j.is_number_unsigned()) return static_cast<T>(j.get<std::uint64_t>());
-  if (j.is_number_integer()) return static_cast<T>(j.get<std::int64_t>());
-  if (j.is_number_float()) {
-    const double d = j.get<double>();
-    const double t = std::trunc(d);
-    if (std::is_same<T, std::uint64_t>::value) {
-      if (!(t >= 0.0 && t < 18446744073709551616.0))
-        throw std::out_of_range("number " + j.dump() + " does not fit an unsigned 64-bit integer");
-      return static_cast<T>(static_cast<std::uint64_t>(t));
-    }
-    if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0))
-      throw std::out_of_range("number " + j.dump() + " does not fit a 64-bit integer");
-    return static_cast<T>(static_cast<std::int64_t>(t));
-  }
-  if (j.is_boolean() && !wide) return static_cast<T>(j.get<bool>() ? 1 : 0);
-  // Not a number: let the JSON library raise its own type error text.
-  (void)j.get<double>();
-  throw std::logic_error("unreachable");  // get<double> threw above
+using common_interface::decodeInteger;
+
+// Raises the JSON library's own "type must be array, but is ..." for a
+// non-array, so every list-shaped result fails with one text.
+inline void requireArray(const json& j) {
+  if (!j.is_array()) (void)j.get<std::vector<json>>();
 }
 
 template <typename T, typename Enable = void>
@@ -70,11 +47,31 @@ struct Decoder<T, std::enable_if_t<std::is_integral<T>::value && !std::is_same<T
 template <typename T>
 struct Decoder<std::vector<T>, std::enable_if_t<!std::is_same<T, bool>::value>> {
   static std::vector<T> decode(const json& j) {
-    if (!j.is_array()) (void)j.get<std::vector<json>>();  // raises "type must be array, but is ..."
+    requireArray(j);
     std::vector<T> out;
     out.reserve(j.size());
     for (const auto& e : j) out.push_back(Decoder<T>::decode(e));
     return out;
+  }
+};
+
+// A positional result: the array check, then elements 0, 1, ... in that
+// order with checked access (a short array fails on its first missing index),
+// each through its own Decoder; further elements are ignored. Not the JSON
+// library's tuple conversion, which reads last to first and bypasses the
+// integer reader.
+template <typename... Ts>
+struct Decoder<std::tuple<Ts...>> {
+  static std::tuple<Ts...> decode(const json& j) {
+    requireArray(j);
+    return decodeAll(j, std::index_sequence_for<Ts...>{});
+  }
+
+ private:
+  template <std::size_t... I>
+  static std::tuple<Ts...> decodeAll(const json& j, std::index_sequence<I...>) {
+    // Braced initialisation evaluates its elements left to right.
+    return std::tuple<Ts...>{Decoder<Ts>::decode(j.at(I))...};
   }
 };
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,13 +30,9 @@ using nlohmann::json;
 using zudiro_test::CannedConnector;
 using zudiro_test::Outcome;
 using zudiro_test::outcomeOf;
+using zudiro_test::withoutId;
 
 namespace {
-
-// The request text with its random id replaced by "ID".
-std::string withoutId(std::string text) {
-  return std::regex_replace(text, std::regex(R"("id":"[0-9a-zA-Z-]{18}")"), R"("id":"ID")");
-}
 
 class Canned : public ::testing::Test {
  protected:
@@ -169,6 +166,55 @@ TEST_F(Canned, NonJsonRpcFailuresAreConvertedAndNothingIsRetried) {
   EXPECT_EQ(o.code, -1);
   EXPECT_NE(o.what.find("invalid UTF-8 byte at index "), std::string::npos) << o.what;
   EXPECT_TRUE(conn->sent.empty());
+}
+
+namespace {
+// A parameter record whose JSON writer fails, as a record with a bad field may.
+struct Unwritable {};
+void to_json(json&, const Unwritable&) { throw std::length_error("record too large"); }
+}  // namespace
+
+TEST_F(Canned, BuildingTheParametersFailsLikeTheCall) {
+  using kesh::jsonrpc_client::Params;
+  conn->reply = R"({"id":1,"result":0})";
+  Outcome o = outcomeOf([&] {
+    remoteCall<int>(&block, "setRecord", [&] { return Params{{"record", Unwritable{}}}; });
+  });
+  EXPECT_EQ(o.code, -1);
+  EXPECT_EQ(o.what, "setRecord-record too large");
+  EXPECT_TRUE(conn->sent.empty());
+  // The builder form sends what the plain form sends.
+  EXPECT_EQ(remoteCall<int>(&block, "m", [] { return Params{{"b", 1}, {"a", 2.0}}; }), 0);
+  ASSERT_EQ(conn->sent.size(), 1u);
+  EXPECT_EQ(withoutId(conn->sent[0]),
+            R"({"id":"ID","jsonrpc":"2.0","method":"Test.m","params":{"a":2.0,"b":1}})");
+}
+
+TEST_F(Canned, TuplesReadPositionallyInOrder) {
+  using T3 = std::tuple<int, int, std::string>;
+  struct Row {
+    const char* result;
+    std::string what;  // empty: decodes
+  };
+  const Row rows[] = {
+      {R"([1,2.9,"c",null])", ""},
+      {"[5]", "m-[json.exception.out_of_range.401] array index 1 is out of range"},
+      {R"([1,"x","c"])", "m-[json.exception.type_error.302] type must be number, but is string"},
+      {R"({"a":1})", "m-[json.exception.type_error.302] type must be array, but is object"},
+      {"[1,2,1e20]", "m-[json.exception.type_error.302] type must be string, but is number"},
+      {R"([1e20,2,"c"])", "m-number 1e+20 does not fit a 64-bit integer"},
+  };
+  for (const Row& r : rows) {
+    conn->reply = std::string(R"({"id":1,"result":)") + r.result + "}";
+    T3 got;
+    Outcome o = outcomeOf([&] { got = remoteCall<T3>(&block, "m"); });
+    EXPECT_EQ(o.what, r.what) << r.result;
+    if (r.what.empty()) {
+      EXPECT_EQ(got, T3(1, 2, "c"));
+    } else {
+      EXPECT_EQ(o.code, -1);
+    }
+  }
 }
 
 TEST(RequestId, FormatUniquenessAndThreads) {

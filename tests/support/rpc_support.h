@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ Outcome outcomeOf(F&& f) {
     return {e.code(), e.what()};
   }
   return {};
+}
+
+// The request text with its random id replaced by "ID", so wire texts
+// compare exactly.
+inline std::string withoutId(const std::string& text) {
+  return std::regex_replace(text, std::regex(R"("id":"[0-9a-zA-Z-]{18}")"), R"("id":"ID")");
 }
 
 // Collects the records of a component's log handler. Thread-safe.
