@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "common_interface/export.h"
 #include "common_interface/vorn_exception.h"
@@ -60,6 +61,22 @@ Block& requireBlock(Block* d, const char* method) {
   return *d;
 }
 
+// The one road of every remote call: block check, then inside the failure
+// conversion: parameters from `build`, full method name, fresh id, one untyped
+// call, `decode` of the "result". Never retries. The public forms below only
+// choose `build` and `decode`.
+template <typename Build, typename Decode>
+auto callAndDecode(const ApiImpl* d, const char* method, Build& build, Decode& decode)
+    -> decltype(decode(std::declval<const json&>())) {
+  const ApiImpl& block = requireBlock(d, method);
+  try {
+    return decode(
+        block.client().CallMethodNamed(generateRequestId(), block.methodName(method), build()));
+  } catch (...) {
+    rethrowAsVornException(method);
+  }
+}
+
 // One remote call: params -> full method name -> fresh id -> one call ->
 // typed decode; failures converted by rethrowAsVornException. Never retries.
 // Thread-safe. For calls without parameters (and for tests); a stub with
@@ -67,13 +84,9 @@ Block& requireBlock(Block* d, const char* method) {
 // the conversion too.
 template <typename R>
 R remoteCall(const ApiImpl* d, const char* method, const Params& params = {}) {
-  const ApiImpl& block = requireBlock(d, method);
-  try {
-    return Decoder<R>::decode(
-        block.client().CallMethodNamed(generateRequestId(), block.methodName(method), params));
-  } catch (...) {
-    rethrowAsVornException(method);
-  }
+  auto build = [&]() -> const Params& { return params; };
+  auto decode = &Decoder<R>::decode;
+  return callAndDecode(d, method, build, decode);
 }
 
 // The same with the parameters made by `build` (a callable returning Params)
@@ -84,13 +97,20 @@ R remoteCall(const ApiImpl* d, const char* method, const Params& params = {}) {
 template <typename R, typename Build,
           typename = std::enable_if_t<std::is_invocable_r<Params, Build&>::value>>
 R remoteCall(const ApiImpl* d, const char* method, Build&& build) {
-  const ApiImpl& block = requireBlock(d, method);
-  try {
-    return Decoder<R>::decode(
-        block.client().CallMethodNamed(generateRequestId(), block.methodName(method), build()));
-  } catch (...) {
-    rethrowAsVornException(method);
-  }
+  auto decode = &Decoder<R>::decode;
+  return callAndDecode(d, method, build, decode);
+}
+
+// A call without parameters whose "result" the stub reads itself, for the few
+// results with a reading order of their own: `decode` (const json& -> R) runs
+// inside the same conversion, so its failures are code -1 with the method
+// name. Thread-safe when `decode` is.
+//   return remoteCallWith(d, "getX", [](const json& r) { ...; return value; });
+template <typename Decode>
+auto remoteCallWith(const ApiImpl* d, const char* method, Decode&& decode)
+    -> decltype(decode(std::declval<const json&>())) {
+  auto build = [] { return Params{}; };
+  return callAndDecode(d, method, build, decode);
 }
 
 // Base of every implementation class `X1`: makes the block on construction,

@@ -1,0 +1,76 @@
+#pragma once
+
+// The description of a payload identification trajectory that a client sends
+// to the controller, with its JSON form (written only).
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "common_interface/export.h"
+
+namespace kesh {
+namespace common_interface {
+
+// Shape of an envelope body. There is no value 0: a value outside the table
+// (0 among them) is written as "Cube", the table's first name.
+enum class EnvelopingShapeType : int {
+  Cube = 1,
+  Column = 2,
+  Stl = 3,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(EnvelopingShapeType, {
+                                                      {EnvelopingShapeType::Cube, "Cube"},
+                                                      {EnvelopingShapeType::Column, "Column"},
+                                                      {EnvelopingShapeType::Stl, "Stl"},
+                                                  })
+
+// The joints a trajectory moves; a value outside the table is written as
+// "Joint_2_6", the table's first name.
+enum class MoveAxisType : int {
+  Joint_2_6 = 0,
+  Joint_3_6 = 1,
+  Joint_4_6 = 2,
+  Joint_4_5_6 = 3,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(MoveAxisType, {
+                                               {MoveAxisType::Joint_2_6, "Joint_2_6"},
+                                               {MoveAxisType::Joint_3_6, "Joint_3_6"},
+                                               {MoveAxisType::Joint_4_6, "Joint_4_6"},
+                                               {MoveAxisType::Joint_4_5_6, "Joint_4_5_6"},
+                                           })
+
+// One envelope body: its shape, the shape's arguments, the path of an STL
+// model. A plain aggregate; `Enveloping e{}` has shape 0 (written "Cube").
+struct Enveloping {
+  EnvelopingShapeType shape;
+  std::vector<double> ep_args;
+  std::string stl_path;
+};
+
+// A payload identification trajectory. A plain aggregate; no length is
+// checked, vectors travel with their own lengths.
+struct TrajConfig {
+  std::vector<Enveloping> envelopings;
+  MoveAxisType move_axis;
+  std::vector<double> init_joint;
+  std::vector<double> upper_joint_bound;
+  std::vector<double> lower_joint_bound;
+  std::vector<double> max_velocity;
+  std::vector<double> max_acceleration;
+};
+
+// {"ep_args":[..],"shape":name,"stl_path":".."}. Never throws except
+// std::bad_alloc; thread-safe.
+ZUDIRO_API void to_json(nlohmann::json& j, const Enveloping& e);
+// {"envelopings":[..],"init_joint":[..],"lower_joint_bound":[..],
+//  "max_acceleration":[..],"max_velocity":[..],"move_axis":name,
+//  "upper_joint_bound":[..]}; members dump in key order. Never throws except
+// std::bad_alloc; thread-safe.
+ZUDIRO_API void to_json(nlohmann::json& j, const TrajConfig& t);
+
+}  // namespace common_interface
+}  // namespace kesh
