@@ -9,6 +9,7 @@
 #include <mutex>
 #include <regex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -109,5 +110,24 @@ class SimConnection : public ::testing::Test {
   kesh::jsonrpc_client::ClientPtr client =
       std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
 };
+
+// A result as JSON for table rows: enums by number, chars as signed bytes
+// (whatever the platform's char), vectors element by element.
+template <typename T>
+nlohmann::json plain(const T& v) {
+  if constexpr (std::is_enum<T>::value) {
+    return static_cast<long long>(v);
+  } else if constexpr (std::is_same<T, char>::value) {
+    return static_cast<int>(static_cast<signed char>(v));
+  } else {
+    return v;
+  }
+}
+template <typename T>
+nlohmann::json plain(const std::vector<T>& v) {
+  nlohmann::json a = nlohmann::json::array();
+  for (const auto& e : v) a.push_back(plain(e));
+  return a;
+}
 
 }  // namespace zudiro_test
