@@ -45,11 +45,8 @@ std::string wireName(const std::string& method) {
   return std::string(kRobot) + ".IoControl." + method;
 }
 
-// The request text (id masked) of a call of <robot>.IoControl.<method>.
 std::string request(const std::string& method, const char* params) {
-  std::string text = R"({"id":"ID","jsonrpc":"2.0","method":")" + wireName(method) + "\"";
-  if (params != nullptr) text += std::string(",\"params\":") + params;
-  return text + "}";
+  return zudiro_test::requestText(wireName(method), params);
 }
 
 }  // namespace
@@ -276,15 +273,7 @@ TEST_F(Io, ResultDecoders) {
     sim.script(wireName(row.method), {{{"result", row.result}}});
     json got;
     Outcome o = outcomeOf([&] { got = row.call(*io); });
-    if (row.tail.empty()) {
-      EXPECT_EQ(o.what, "");
-      EXPECT_EQ(got, row.expected);
-    } else {
-      EXPECT_EQ(o.code, -1);
-      EXPECT_EQ(o.what.rfind(std::string(row.method) + "-", 0), 0u) << o.what;
-      ASSERT_GE(o.what.size(), row.tail.size()) << o.what;
-      EXPECT_EQ(o.what.substr(o.what.size() - row.tail.size()), row.tail) << o.what;
-    }
+    zudiro_test::expectDecoded(o, got, row.method, row.expected, row.tail);
   }
   // The whole text: bare method name, no robot name or ".IoControl.".
   sim.script(wireName("getToolDigitalInput"), {{{"result", 1}}});

@@ -130,4 +130,29 @@ nlohmann::json plain(const std::vector<T>& v) {
   return a;
 }
 
+// The compact text of a request of `method` (id masked as by withoutId) with
+// `params` as its exact "params" text, or without "params" when null.
+inline std::string requestText(const std::string& method, const char* params) {
+  std::string text = R"({"id":"ID","jsonrpc":"2.0","method":")" + method + "\"";
+  if (params != nullptr) text += std::string(",\"params\":") + params;
+  return text + "}";
+}
+
+// Checks one row of a result-decoder table: with `tail` empty the call
+// succeeded and returned `expected`; otherwise it failed with code -1 and a
+// text that starts with "<method>-" and ends with `tail`.
+inline void expectDecoded(const Outcome& o, const nlohmann::json& got, const std::string& method,
+                          const nlohmann::json& expected, const std::string& tail) {
+  if (tail.empty()) {
+    EXPECT_EQ(o.what, "");
+    EXPECT_EQ(got, expected);
+    return;
+  }
+  EXPECT_EQ(o.code, -1);
+  EXPECT_EQ(o.what.rfind(method + "-", 0), 0u) << o.what;
+  EXPECT_TRUE(o.what.size() >= tail.size() &&
+              o.what.compare(o.what.size() - tail.size(), tail.size(), tail) == 0)
+      << o.what << "\n  should end with: " << tail;
+}
+
 }  // namespace zudiro_test
