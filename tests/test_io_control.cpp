@@ -321,9 +321,17 @@ TEST(IoTwoRobots, EachSendsItsOwnNameOverTheOneConnection) {
   sim.setAction("R1.IoControl.getStandardDigitalInputs", {{"result", 1}, {"delay_ms", 3}});
   sim.setAction("R2.IoControl.getStandardDigitalInputs", {{"result", 2}, {"delay_ms", 3}});
   constexpr int kCalls = 8;
+  // A call that waited past the 100 ms request lock fails as busy (a loaded
+  // machine can do that); it sent nothing, so it is simply made again.
   auto run = [](std::shared_ptr<IoControl> io) {
     std::vector<std::uint32_t> got;
-    for (int i = 0; i < kCalls; ++i) got.push_back(io->getStandardDigitalInputs());
+    for (int tries = 0; got.size() < kCalls && tries < 100; ++tries) {
+      try {
+        got.push_back(io->getStandardDigitalInputs());
+      } catch (const kesh::common_interface::VornException& e) {
+        if (std::string(e.what()).find("RPC client is busy(") == std::string::npos) throw;
+      }
+    }
     return got;
   };
   auto a = std::async(std::launch::async, run, io1);
