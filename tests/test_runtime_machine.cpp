@@ -41,7 +41,6 @@ json plain(const T& v) {
   }
 }
 
-using Call = std::function<json(RuntimeMachine&)>;
 #define CALL(expr) [](RuntimeMachine& r) { return plain(r.expr); }
 
 const char* const kNoParams = nullptr;
@@ -49,15 +48,8 @@ const char* const kNoParams = nullptr;
 }  // namespace
 
 TEST_F(WithSim, EveryMethodSendsItsExactRequest) {
-  struct Row {
-    Call call;
-    const char* method;
-    const char* params;  // compact "params" text, or kNoParams
-    json result;         // what the controller answers
-    json expected;       // what the method returns
-  };
   const json ctx = {5, 17, "move"};
-  const std::vector<Row> rows = {
+  const std::vector<zudiro_test::WireRow<RuntimeMachine>> rows = {
       {CALL(newTask(true)), "newTask", R"({"daemon":true})", 3, 3},
       {CALL(deleteTask(-3)), "deleteTask", R"({"tid":-3})", 0, 0},
       {CALL(detachTask(4)), "detachTask", R"({"tid":4})", 0, 0},
@@ -70,7 +62,10 @@ TEST_F(WithSim, EveryMethodSendsItsExactRequest) {
       {CALL(getAdvancePtr(2)), "getAdvancePtr", R"({"tid":2})", 40, 40},
       {CALL(getMainPtr(2)), "getMainPtr", R"({"tid":2})", 41, 41},
       {CALL(getPlanContext(2)), "getPlanContext", R"({"tid":2})", ctx, ctx},
-      {CALL(getExecutionStatus()), "getExecutionStatus", kNoParams, {"main", "line 3"},
+      {CALL(getExecutionStatus()),
+       "getExecutionStatus",
+       kNoParams,
+       {"main", "line 3"},
        {"main", "line 3"}},
       {CALL(loadProgram("p.script")), "loadProgram", R"({"program":"p.script"})", 0, 0},
       {CALL(runProgram()), "runProgram", kNoParams, 0, 0},
@@ -92,30 +87,12 @@ TEST_F(WithSim, EveryMethodSendsItsExactRequest) {
       {CALL(getTimer("t")), "getTimer", R"({"name":"t"})", 1.25, 1.25},
       {CALL(triggBegin(1, 2)), "triggBegin", R"({"delay":2.0,"distance":1.0})", 0, 0},
       {CALL(triggEnd()), "triggEnd", kNoParams, 0, 0},
-      {CALL(triggInterrupt(0.125, -0.5)), "triggInterrupt", R"({"delay":-0.5,"distance":0.125})",
-       0, 0},
+      {CALL(triggInterrupt(0.125, -0.5)), "triggInterrupt", R"({"delay":-0.5,"distance":0.125})", 0,
+       0},
       {CALL(getTriggInterrupts()), "getTriggInterrupts", kNoParams, {1, 2}, {1, 2}},
   };
   ASSERT_EQ(rows.size(), 34u);
-  // Only the listed names are answered: a misspelt name gets "Method not found".
-  for (const auto& row : rows) {
-    sim.setAction(std::string("RuntimeMachine.") + row.method, {{"result", row.result}});
-  }
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.method);
-    json got;
-    Outcome o = outcomeOf([&] { got = row.call(*rm); });
-    EXPECT_EQ(o.what, "");
-    EXPECT_EQ(got, row.expected);
-  }
-  auto reqs = sim.requests();
-  ASSERT_EQ(reqs.size(), rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    std::string expected =
-        std::string(R"({"id":"ID","jsonrpc":"2.0","method":"RuntimeMachine.)") + rows[i].method +
-        '"' + (rows[i].params ? std::string(R"(,"params":)") + rows[i].params : "") + "}";
-    EXPECT_EQ(withoutId(reqs[i]["text"]), expected);
-  }
+  zudiro_test::expectWireTable(sim, *rm, "RuntimeMachine.", rows);
 }
 
 TEST_F(WithSim, StatusReadsByNameAndNeverFailsOnTheValue) {
@@ -124,10 +101,14 @@ TEST_F(WithSim, StatusReadsByNameAndNeverFailsOnTheValue) {
     RuntimeState expected;
   };
   const std::vector<Row> rows = {
-      {"Paused", RuntimeState::Paused},    {"Stopped", RuntimeState::Stopped},
-      {"Retracting", RuntimeState::Retracting}, {"Stepping", RuntimeState::Running},
-      {4, RuntimeState::Running},          {nullptr, RuntimeState::Running},
-      {{"Paused"}, RuntimeState::Running}, {"paused", RuntimeState::Running},
+      {"Paused", RuntimeState::Paused},
+      {"Stopped", RuntimeState::Stopped},
+      {"Retracting", RuntimeState::Retracting},
+      {"Stepping", RuntimeState::Running},
+      {4, RuntimeState::Running},
+      {nullptr, RuntimeState::Running},
+      {{"Paused"}, RuntimeState::Running},
+      {"paused", RuntimeState::Running},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.result.dump());
@@ -149,7 +130,7 @@ TEST_F(WithSim, TuplesReadByPositionOrFailWhole) {
   const std::string range = "[json.exception.out_of_range.401] array index ";
   struct Row {
     json result;
-    std::string ctxError;   // getPlanContext/getAdvancePlanContext; empty: decodes
+    std::string ctxError;  // getPlanContext/getAdvancePlanContext; empty: decodes
     Ctx ctx;
     std::string execError;  // getExecutionStatus; empty: decodes
     Exec exec;
@@ -165,8 +146,11 @@ TEST_F(WithSim, TuplesReadByPositionOrFailWhole) {
       {json::array(), range + "0 is out of range", {}, range + "0 is out of range", {}},
       {{5, 17, 3}, type + "string, but is number", {}, type + "string, but is number", {}},
       {{true, false, "s"}, "", Ctx(1, 0, "s"), type + "string, but is boolean", {}},
-      {{1e20, 1, "s"}, "number 1e+20 does not fit a 64-bit integer", {},
-       type + "string, but is number", {}},
+      {{1e20, 1, "s"},
+       "number 1e+20 does not fit a 64-bit integer",
+       {},
+       type + "string, but is number",
+       {}},
       {"ab", type + "array, but is string", {}, type + "array, but is string", {}},
       {nullptr, type + "array, but is null", {}, type + "array, but is null", {}},
       {{{"a", 1}}, type + "array, but is object", {}, type + "array, but is object", {}},
@@ -222,7 +206,8 @@ TEST_F(WithSim, TypedResultsAreStrictWhereTheyShouldBe) {
   EXPECT_EQ(o.what, "getMainPtr-number 1e+20 does not fit a 64-bit integer");
   o = outcomeOf([&] { rm->getMainPtr(0); });
   EXPECT_EQ(o.code, -1);
-  EXPECT_EQ(o.what, "getMainPtr-[json.exception.type_error.302] type must be number, but is string");
+  EXPECT_EQ(o.what,
+            "getMainPtr-[json.exception.type_error.302] type must be number, but is string");
 
   // A non-zero return code is an answer, not a failure.
   sim.script("RuntimeMachine.start", {{{"result", -5}}});
@@ -238,8 +223,9 @@ TEST_F(WithSim, TypedResultsAreStrictWhereTheyShouldBe) {
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "getTriggInterrupts-number 1e+20 does not fit a 64-bit integer");
   o = outcomeOf([&] { rm->getTriggInterrupts(); });
-  EXPECT_EQ(o.what,
-            "getTriggInterrupts-[json.exception.type_error.302] type must be number, but is string");
+  EXPECT_EQ(
+      o.what,
+      "getTriggInterrupts-[json.exception.type_error.302] type must be number, but is string");
   o = outcomeOf([&] { rm->getTriggInterrupts(); });
   EXPECT_EQ(o.what,
             "getTriggInterrupts-[json.exception.type_error.302] type must be array, but is number");
@@ -260,8 +246,9 @@ TEST_F(WithSim, TypedResultsAreStrictWhereTheyShouldBe) {
 }
 
 TEST_F(WithSim, FailuresCarryTheBareMethodName) {
-  sim.script("RuntimeMachine.loadProgram",
-             {{{"error", {{"code", -32000}, {"message", "no such file"}, {"data", {{"line", 3}}}}}}});
+  sim.script(
+      "RuntimeMachine.loadProgram",
+      {{{"error", {{"code", -32000}, {"message", "no such file"}, {"data", {{"line", 3}}}}}}});
   Outcome o = outcomeOf([&] { rm->loadProgram("missing.script"); });
   EXPECT_EQ(o.code, -32000);
   EXPECT_EQ(o.what, R"(loadProgram--32000: no such file, data: {"line":3})");

@@ -32,56 +32,43 @@ const char kFF = static_cast<char>(0xFF);
 }  // namespace
 
 TEST_F(WithSim, EveryMethodSendsItsExactRequest) {
-  struct Row {
-    std::function<int(Serial&)> call;
-    const char* method;
-    const char* params;  // compact "params" text
-  };
-  const std::vector<Row> rows = {
+  const std::vector<zudiro_test::WireRow<Serial>> rows = {
       {[](Serial& s) { return s.serialOpen("/dev/ttyS1", 9600, 1.2f, 0, "s1"); }, "serialOpen",
-       R"({"baud":9600,"device":"/dev/ttyS1","even":0,"serial_name":"s1","stop_bits":1.2000000476837158})"},
+       R"({"baud":9600,"device":"/dev/ttyS1","even":0,"serial_name":"s1","stop_bits":1.2000000476837158})",
+       3, 3},
       {[](Serial& s) { return s.serialOpen("", -1, 1.5f, 2, ""); }, "serialOpen",
-       R"({"baud":-1,"device":"","even":2,"serial_name":"","stop_bits":1.5})"},
-      {[](Serial& s) { return s.serialClose("s1"); }, "serialClose", R"({"serial_name":"s1"})"},
+       R"({"baud":-1,"device":"","even":2,"serial_name":"","stop_bits":1.5})", 3, 3},
+      {[](Serial& s) { return s.serialClose("s1"); }, "serialClose", R"({"serial_name":"s1"})", 3,
+       3},
       {[](Serial& s) { return s.serialReadByte("v", "s1"); }, "serialReadByte",
-       R"({"serial_name":"s1","variable":"v"})"},
+       R"({"serial_name":"s1","variable":"v"})", 3, 3},
       {[](Serial& s) { return s.serialReadByteList(4, "v", "s1"); }, "serialReadByteList",
-       R"({"number":4,"serial_name":"s1","variable":"v"})"},
+       R"({"number":4,"serial_name":"s1","variable":"v"})", 3, 3},
       {[](Serial& s) { return s.serialReadString("v", "s1", "", "", false); }, "serialReadString",
-       R"({"interpret_escape":false,"prefix":"","serial_name":"s1","suffix":"","variable":"v"})"},
+       R"({"interpret_escape":false,"prefix":"","serial_name":"s1","suffix":"","variable":"v"})", 3,
+       3},
       {[](Serial& s) { return s.serialReadString("v", "s1", "<", "\r\n", true); },
        "serialReadString",
-       R"({"interpret_escape":true,"prefix":"<","serial_name":"s1","suffix":"\r\n","variable":"v"})"},
+       R"({"interpret_escape":true,"prefix":"<","serial_name":"s1","suffix":"\r\n","variable":"v"})",
+       3, 3},
       {[](Serial& s) { return s.serialSendByte('A', "s1"); }, "serialSendByte",
-       R"({"serial_name":"s1","value":65})"},
+       R"({"serial_name":"s1","value":65})", 3, 3},
       {[](Serial& s) { return s.serialSendByte(kFF, "s1"); }, "serialSendByte",
-       R"({"serial_name":"s1","value":-1})"},
+       R"({"serial_name":"s1","value":-1})", 3, 3},
       {[](Serial& s) { return s.serialSendInt(-70000, "s1"); }, "serialSendInt",
-       R"({"serial_name":"s1","value":-70000})"},
+       R"({"serial_name":"s1","value":-70000})", 3, 3},
       {[](Serial& s) { return s.serialSendLine("hi", "s1"); }, "serialSendLine",
-       R"({"serial_name":"s1","str":"hi"})"},
+       R"({"serial_name":"s1","str":"hi"})", 3, 3},
       {[](Serial& s) { return s.serialSendString("", "s1"); }, "serialSendString",
-       R"({"serial_name":"s1","str":""})"},
-      {[](Serial& s) { return s.serialSendAllString(true, {'A', 'B', kFF}, "s1"); },
-       "serialSendAllString", R"({"is_check":true,"serial_name":"s1","str":[65,66,-1]})"},
+       R"({"serial_name":"s1","str":""})", 3, 3},
+      {[](Serial& s) {
+         return s.serialSendAllString(true, {'A', 'B', kFF}, "s1");
+       },
+       "serialSendAllString", R"({"is_check":true,"serial_name":"s1","str":[65,66,-1]})", 3, 3},
       {[](Serial& s) { return s.serialSendAllString(false, {}, "s1"); }, "serialSendAllString",
-       R"({"is_check":false,"serial_name":"s1","str":[]})"},
+       R"({"is_check":false,"serial_name":"s1","str":[]})", 3, 3},
   };
-  sim.setAction("*", {{"result", 3}});
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.params);
-    int got = -100;
-    Outcome o = outcomeOf([&] { got = row.call(*serial); });
-    EXPECT_EQ(o.what, "");
-    EXPECT_EQ(got, 3);
-  }
-  auto reqs = sim.requests();
-  ASSERT_EQ(reqs.size(), rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(withoutId(reqs[i]["text"]),
-              std::string(R"({"id":"ID","jsonrpc":"2.0","method":"Serial.)") + rows[i].method +
-                  R"(","params":)" + rows[i].params + "}");
-  }
+  zudiro_test::expectWireTable(sim, *serial, "Serial.", rows);
 }
 
 TEST_F(WithSim, ResultsAndFailures) {
@@ -98,7 +85,8 @@ TEST_F(WithSim, ResultsAndFailures) {
   EXPECT_EQ(o.what, "serialOpen--32000: port busy");
   o = outcomeOf([&] { serial->serialOpen("/dev/ttyS0", 115200, 1, 0, "s"); });
   EXPECT_EQ(o.code, -1);
-  EXPECT_EQ(o.what, "serialOpen-[json.exception.type_error.302] type must be number, but is string");
+  EXPECT_EQ(o.what,
+            "serialOpen-[json.exception.type_error.302] type must be number, but is string");
   conn->setRequestTimeout(300);
   o = outcomeOf([&] { serial->serialOpen("/dev/ttyS0", 115200, 1, 0, "s"); });
   EXPECT_EQ(o.code, -1);

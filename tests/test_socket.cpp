@@ -32,59 +32,44 @@ const char kFF = static_cast<char>(0xFF);
 }  // namespace
 
 TEST_F(WithSim, EveryMethodSendsItsExactRequest) {
-  struct Row {
-    std::function<int(Socket&)> call;
-    const char* method;
-    const char* params;  // compact "params" text
-  };
-  const std::vector<Row> rows = {
+  const std::vector<zudiro_test::WireRow<Socket>> rows = {
       {[](Socket& s) { return s.socketOpen("10.0.0.5", 502, "k"); }, "socketOpen",
-       R"({"address":"10.0.0.5","port":502,"socket_name":"k"})"},
+       R"({"address":"10.0.0.5","port":502,"socket_name":"k"})", 3, 3},
       {[](Socket& s) { return s.socketOpen("not an address", -1, ""); }, "socketOpen",
-       R"({"address":"not an address","port":-1,"socket_name":""})"},
-      {[](Socket& s) { return s.socketClose("k"); }, "socketClose", R"({"socket_name":"k"})"},
+       R"({"address":"not an address","port":-1,"socket_name":""})", 3, 3},
+      {[](Socket& s) { return s.socketClose("k"); }, "socketClose", R"({"socket_name":"k"})", 3, 3},
       {[](Socket& s) { return s.socketReadAsciiFloat(3, "v", "k"); }, "socketReadAsciiFloat",
-       R"({"number":3,"socket_name":"k","variable":"v"})"},
-      {[](Socket& s) { return s.socketReadBinaryInteger(2, "v", "k"); },
-       "socketReadBinaryInteger", R"({"number":2,"socket_name":"k","variable":"v"})"},
+       R"({"number":3,"socket_name":"k","variable":"v"})", 3, 3},
+      {[](Socket& s) { return s.socketReadBinaryInteger(2, "v", "k"); }, "socketReadBinaryInteger",
+       R"({"number":2,"socket_name":"k","variable":"v"})", 3, 3},
       {[](Socket& s) { return s.socketReadByteList(0, "v", "k"); }, "socketReadByteList",
-       R"({"number":0,"socket_name":"k","variable":"v"})"},
+       R"({"number":0,"socket_name":"k","variable":"v"})", 3, 3},
       {[](Socket& s) { return s.socketReadString("v", "k", "", "", false); }, "socketReadString",
-       R"({"interpret_escape":false,"prefix":"","socket_name":"k","suffix":"","variable":"v"})"},
+       R"({"interpret_escape":false,"prefix":"","socket_name":"k","suffix":"","variable":"v"})", 3,
+       3},
       {[](Socket& s) { return s.socketReadString("", "", "[", "]", true); }, "socketReadString",
-       R"({"interpret_escape":true,"prefix":"[","socket_name":"","suffix":"]","variable":""})"},
+       R"({"interpret_escape":true,"prefix":"[","socket_name":"","suffix":"]","variable":""})", 3,
+       3},
       {[](Socket& s) { return s.socketReadAllString("v", "k"); }, "socketReadAllString",
-       R"({"socket_name":"k","variable":"v"})"},
+       R"({"socket_name":"k","variable":"v"})", 3, 3},
       {[](Socket& s) { return s.socketSendByte('A', "k"); }, "socketSendByte",
-       R"({"socket_name":"k","value":65})"},
+       R"({"socket_name":"k","value":65})", 3, 3},
       {[](Socket& s) { return s.socketSendByte(kFF, "k"); }, "socketSendByte",
-       R"({"socket_name":"k","value":-1})"},
+       R"({"socket_name":"k","value":-1})", 3, 3},
       {[](Socket& s) { return s.socketSendInt(7, "k"); }, "socketSendInt",
-       R"({"socket_name":"k","value":7})"},
+       R"({"socket_name":"k","value":7})", 3, 3},
       {[](Socket& s) { return s.socketSendLine("", "k"); }, "socketSendLine",
-       R"({"socket_name":"k","str":""})"},
+       R"({"socket_name":"k","str":""})", 3, 3},
       {[](Socket& s) { return s.socketSendString("a\"b", "k"); }, "socketSendString",
-       R"({"socket_name":"k","str":"a\"b"})"},
-      {[](Socket& s) { return s.socketSendAllString(false, {'A', 'B', kFF}, "k"); },
-       "socketSendAllString", R"({"is_check":false,"socket_name":"k","str":[65,66,-1]})"},
+       R"({"socket_name":"k","str":"a\"b"})", 3, 3},
+      {[](Socket& s) {
+         return s.socketSendAllString(false, {'A', 'B', kFF}, "k");
+       },
+       "socketSendAllString", R"({"is_check":false,"socket_name":"k","str":[65,66,-1]})", 3, 3},
       {[](Socket& s) { return s.socketSendAllString(true, {}, "k"); }, "socketSendAllString",
-       R"({"is_check":true,"socket_name":"k","str":[]})"},
+       R"({"is_check":true,"socket_name":"k","str":[]})", 3, 3},
   };
-  sim.setAction("*", {{"result", 3}});
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.params);
-    int got = -100;
-    Outcome o = outcomeOf([&] { got = row.call(*socket); });
-    EXPECT_EQ(o.what, "");
-    EXPECT_EQ(got, 3);
-  }
-  auto reqs = sim.requests();
-  ASSERT_EQ(reqs.size(), rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(withoutId(reqs[i]["text"]),
-              std::string(R"({"id":"ID","jsonrpc":"2.0","method":"Socket.)") + rows[i].method +
-                  R"(","params":)" + rows[i].params + "}");
-  }
+  zudiro_test::expectWireTable(sim, *socket, "Socket.", rows);
 }
 
 TEST_F(WithSim, ResultsAndFailures) {
