@@ -40,8 +40,7 @@ class ZUDIRO_API Serial {
   int serialReadByte(const std::string& variable, const std::string& serial_name);
   int serialReadByteList(int number, const std::string& variable, const std::string& serial_name);
   int serialReadString(const std::string& variable, const std::string& serial_name,
-                       const std::string& prefix, const std::string& suffix,
-                       bool interpret_escape);
+                       const std::string& prefix, const std::string& suffix, bool interpret_escape);
 
   int serialSendByte(char value, const std::string& serial_name);
   int serialSendInt(int value, const std::string& serial_name);

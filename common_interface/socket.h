@@ -35,14 +35,12 @@ class ZUDIRO_API Socket {
   int socketClose(const std::string& socket_name);
 
   // Reads into the controller-side variable `variable`.
-  int socketReadAsciiFloat(int number, const std::string& variable,
-                           const std::string& socket_name);
+  int socketReadAsciiFloat(int number, const std::string& variable, const std::string& socket_name);
   int socketReadBinaryInteger(int number, const std::string& variable,
                               const std::string& socket_name);
   int socketReadByteList(int number, const std::string& variable, const std::string& socket_name);
   int socketReadString(const std::string& variable, const std::string& socket_name,
-                       const std::string& prefix, const std::string& suffix,
-                       bool interpret_escape);
+                       const std::string& prefix, const std::string& suffix, bool interpret_escape);
   int socketReadAllString(const std::string& variable, const std::string& socket_name);
 
   int socketSendByte(char value, const std::string& socket_name);

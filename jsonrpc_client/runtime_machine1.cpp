@@ -87,13 +87,15 @@ double RuntimeMachine::getTimer(const std::string& name) {
   return remoteCall<double>(d, "getTimer", [&] { return Params{{"name", name}}; });
 }
 int RuntimeMachine::triggBegin(double distance, double delay) {
-  return remoteCall<int>(d, "triggBegin",
-                         [&] { return Params{{"distance", distance}, {"delay", delay}}; });
+  return remoteCall<int>(d, "triggBegin", [&] {
+    return Params{{"distance", distance}, {"delay", delay}};
+  });
 }
 int RuntimeMachine::triggEnd() { return remoteCall<int>(d, "triggEnd"); }
 int RuntimeMachine::triggInterrupt(double distance, double delay) {
-  return remoteCall<int>(d, "triggInterrupt",
-                         [&] { return Params{{"distance", distance}, {"delay", delay}}; });
+  return remoteCall<int>(d, "triggInterrupt", [&] {
+    return Params{{"distance", distance}, {"delay", delay}};
+  });
 }
 std::vector<int> RuntimeMachine::getTriggInterrupts() {
   return remoteCall<std::vector<int>>(d, "getTriggInterrupts");
