@@ -110,4 +110,68 @@ class SimConnection : public ::testing::Test {
       std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
 };
 
+// One row of an interface's wire table: the call (its result as JSON), the
+// method name after the interface prefix, the exact "params" text ("" when
+// the request has none), the controller's canned result, and what the call
+// returns, as JSON.
+template <typename Facade>
+struct WireRow {
+  std::function<nlohmann::json(Facade&)> call;
+  const char* method;
+  std::string params;
+  nlohmann::json result;
+  nlohmann::json expected;
+};
+
+// Scripts each row's result once, makes the calls in row order, and checks
+// every returned value and every request's exact text (id masked). Names not
+// scripted are answered "Method not found", so a misspelt name fails its row.
+template <typename Facade>
+void checkWireRows(SimProcess& sim, Facade& facade, const std::string& prefix,
+                   const std::vector<WireRow<Facade>>& rows) {
+  for (const auto& row : rows) sim.script(prefix + row.method, {{{"result", row.result}}});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.method);
+    nlohmann::json got;
+    Outcome o = outcomeOf([&] { got = row.call(facade); });
+    EXPECT_EQ(o.what, "");
+    EXPECT_EQ(got, row.expected);
+  }
+  auto reqs = sim.requests();
+  ASSERT_EQ(reqs.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].method);
+    std::string expected =
+        R"({"id":"ID","jsonrpc":"2.0","method":")" + prefix + rows[i].method + "\"";
+    if (!rows[i].params.empty()) expected += R"(,"params":)" + rows[i].params;
+    EXPECT_EQ(withoutId(reqs[i]["text"]), expected + "}");
+  }
+}
+
+// One row of a decoder table: the reply's "result" text, and either the
+// failure's exact text or (when that is empty) the decoded value as JSON.
+struct DecodeRow {
+  const char* result;
+  std::string what;
+  nlohmann::json value = nullptr;
+};
+
+// Answers `call` with each row's result through `conn`; checks the value, or
+// code -1 and the text.
+template <typename F>
+void checkDecodes(CannedConnector& conn, const std::vector<DecodeRow>& rows, F call) {
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.result);
+    conn.reply = R"({"id":"1","jsonrpc":"2.0","result":)" + std::string(row.result) + "}";
+    nlohmann::json got;
+    Outcome o = outcomeOf([&] { got = nlohmann::json(call()); });
+    EXPECT_EQ(o.what, row.what);
+    if (row.what.empty()) {
+      EXPECT_EQ(got, row.value);
+    } else {
+      EXPECT_EQ(o.code, -1);
+    }
+  }
+}
+
 }  // namespace zudiro_test
