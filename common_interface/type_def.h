@@ -112,6 +112,45 @@ NLOHMANN_JSON_SERIALIZE_ENUM(RobotModeType, {
                                                 {RobotModeType::Error, "Error"},
                                             })
 
+// Operational mode of a robot; an unknown name reads as Disabled and a value
+// outside the table writes "Disabled".
+enum class OperationalModeType : int {
+  Disabled = 0,
+  Automatic = 1,
+  Manual = 2,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(OperationalModeType, {
+                                                      {OperationalModeType::Disabled, "Disabled"},
+                                                      {OperationalModeType::Automatic, "Automatic"},
+                                                      {OperationalModeType::Manual, "Manual"},
+                                                  })
+
+// The kind of control the controller exerts on a robot; an unknown name reads
+// as Unknown.
+enum class RobotControlModeType : int {
+  Unknown = 0,
+  Position = 1,
+  Speed = 2,
+  Servo = 3,
+  Freedrive = 4,
+  Force = 5,
+  Torque = 6,
+  Collision = 7,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(RobotControlModeType,
+                             {
+                                 {RobotControlModeType::Unknown, "Unknown"},
+                                 {RobotControlModeType::Position, "Position"},
+                                 {RobotControlModeType::Speed, "Speed"},
+                                 {RobotControlModeType::Servo, "Servo"},
+                                 {RobotControlModeType::Freedrive, "Freedrive"},
+                                 {RobotControlModeType::Force, "Force"},
+                                 {RobotControlModeType::Torque, "Torque"},
+                                 {RobotControlModeType::Collision, "Collision"},
+                             })
+
 // State of one joint (there is no value 1); an unknown name reads as Poweroff.
 enum class JointStateType : int {
   Poweroff = 0,
