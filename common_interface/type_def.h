@@ -206,6 +206,24 @@ NLOHMANN_JSON_SERIALIZE_ENUM(TraceLevel, {
                                              {DEBUG, "DEBUG"},
                                          })
 
+// Task frame of a force target. Unscoped with an unsigned underlying type like
+// TraceLevel (Python compares it with ints and refuses negative values). The
+// table is in the controller's order, not in value order; it is only written
+// (no reply carries one), a value outside it as "NONE".
+enum TaskFrameType : unsigned int {
+  NONE = 0,
+  POINT_FORCE = 1,
+  FRAME_FORCE = 2,
+  MOTION_FORCE = 3,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(TaskFrameType, {
+                                                {NONE, "NONE"},
+                                                {FRAME_FORCE, "FRAME_FORCE"},
+                                                {POINT_FORCE, "POINT_FORCE"},
+                                                {MOTION_FORCE, "MOTION_FORCE"},
+                                            })
+
 // Action bound to a digital input. The table is in the controller's order,
 // not in value order; unknown values and names give Default.
 enum class StandardInputAction : int {

@@ -60,37 +60,41 @@ Block& requireBlock(Block* d, const char* method) {
   return *d;
 }
 
-// One remote call: params -> full method name -> fresh id -> one call ->
-// typed decode; failures converted by rethrowAsVornException. Never retries.
-// Thread-safe. For calls without parameters (and for tests); a stub with
-// parameters uses the builder form below, so that building them is inside
-// the conversion too.
-template <typename R>
-R remoteCall(const ApiImpl* d, const char* method, const Params& params = {}) {
+// The general remote call: parameters made by `build` (a callable returning
+// Params or a reference to them) -> full method name -> fresh id -> one call
+// -> result read by `decode` (a callable json -> R). Building and reading are
+// both inside the conversion (rethrowAsVornException): a record whose JSON
+// writer throws, an allocation failure or a refused result ends as
+// VornException(-1, "<method>-...") like any other failure. Never retries.
+// Thread-safe. A stub uses it directly only for a result whose reading order
+// is part of its failure texts; otherwise one of the two forms below.
+template <typename R, typename Build, typename Decode>
+R remoteCallDecoded(const ApiImpl* d, const char* method, Build&& build, Decode&& decode) {
   const ApiImpl& block = requireBlock(d, method);
   try {
-    return Decoder<R>::decode(
-        block.client().CallMethodNamed(generateRequestId(), block.methodName(method), params));
+    return decode(
+        block.client().CallMethodNamed(generateRequestId(), block.methodName(method), build()));
   } catch (...) {
     rethrowAsVornException(method);
   }
 }
 
+// One remote call with the typed decode of Decoder<R>. For calls without
+// parameters (and for tests); a stub with parameters uses the builder form
+// below, so that building them is inside the conversion too.
+template <typename R>
+R remoteCall(const ApiImpl* d, const char* method, const Params& params = {}) {
+  return remoteCallDecoded<R>(
+      d, method, [&]() -> const Params& { return params; }, &Decoder<R>::decode);
+}
+
 // The same with the parameters made by `build` (a callable returning Params)
-// inside the conversion: a record whose JSON writer throws, or an allocation
-// failure, ends as VornException(-1, "<method>-...") like any other failure.
-// A stub stays one line:
+// inside the conversion. A stub stays one line:
 //   return remoteCall<int>(d, "moveLine", [&] { return Params{{"pose", pose}, {"a", a}}; });
 template <typename R, typename Build,
           typename = std::enable_if_t<std::is_invocable_r<Params, Build&>::value>>
 R remoteCall(const ApiImpl* d, const char* method, Build&& build) {
-  const ApiImpl& block = requireBlock(d, method);
-  try {
-    return Decoder<R>::decode(
-        block.client().CallMethodNamed(generateRequestId(), block.methodName(method), build()));
-  } catch (...) {
-    rethrowAsVornException(method);
-  }
+  return remoteCallDecoded<R>(d, method, build, &Decoder<R>::decode);
 }
 
 // Base of every implementation class `X1`: makes the block on construction,
