@@ -1,7 +1,6 @@
 // The force control interface: the wire text of every method against the
 // controller simulator, the task-frame names, and the dynamic-model reader.
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -19,12 +18,14 @@ using kesh::common_interface::FRAME_FORCE;
 using kesh::common_interface::MOTION_FORCE;
 using kesh::common_interface::POINT_FORCE;
 using kesh::common_interface::TaskFrameType;
-using kesh::jsonrpc_client::ClientPtr;
 using kesh::jsonrpc_client::ForceControl1;
 using nlohmann::json;
 using zudiro_test::CannedConnector;
+using zudiro_test::checkWireTable;
 using zudiro_test::Outcome;
 using zudiro_test::outcomeOf;
+using zudiro_test::requestText;
+using zudiro_test::WireRow;
 using zudiro_test::withoutId;
 
 namespace {
@@ -32,18 +33,8 @@ namespace {
 class ForceSim : public zudiro_test::SimConnection {
  protected:
   std::shared_ptr<ForceControl> fc = std::make_shared<ForceControl1>(client, "rob1");
-
-  // What follows the method name in a request's text, id masked.
-  std::string sentParams(const json& req) {
-    std::string text = withoutId(req["text"]);
-    const std::string head =
-        R"({"id":"ID","jsonrpc":"2.0","method":")" + req["method"].get<std::string>() + "\"";
-    EXPECT_EQ(text.rfind(head, 0), 0u) << text;
-    return text.substr(head.size());  // ",\"params\":{...}}" or "}"
-  }
 };
 
-using Call = std::function<json(ForceControl&)>;
 #define CALL(expr) [&](ForceControl& obj) { return json(obj.expr); }
 
 using D = std::vector<double>;
@@ -52,16 +43,9 @@ using Model = std::tuple<D, D, D>;
 }  // namespace
 
 TEST_F(ForceSim, EveryMethodSendsItsWireText) {
-  struct Row {
-    Call call;
-    const char* method;  // the wire name is "rob1.ForceControl." + method
-    const char* params;  // exact compact text, "" for none
-    json result;         // what the controller answers
-    json expected;       // what the method returns
-  };
   const D f = {1, 0.5};
   const D g = {-2};
-  const std::vector<Row> rows = {
+  const std::vector<WireRow<ForceControl>> rows = {
       {CALL(fcEnable()), "fcEnable", "", 0, 0},
       {CALL(fcDisable()), "fcDisable", "", 1, 1},
       {CALL(isFcEnabled()), "isFcEnabled", "", true, true},
@@ -116,25 +100,7 @@ TEST_F(ForceSim, EveryMethodSendsItsWireText) {
       {CALL(isCondFullfiled()), "isCondFullfiled", "", true, true},
   };
   ASSERT_EQ(rows.size(), 31u);
-  // Only the listed names are answered: a misspelt name gets "Method not found".
-  for (const auto& row : rows) {
-    sim.setAction(std::string("rob1.ForceControl.") + row.method, {{"result", row.result}});
-  }
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.method);
-    json got;
-    Outcome o = outcomeOf([&] { got = row.call(*fc); });
-    EXPECT_EQ(o.what, "");
-    EXPECT_EQ(got, row.expected);
-  }
-  auto reqs = sim.requests();
-  ASSERT_EQ(reqs.size(), rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(rows[i].method);
-    EXPECT_EQ(reqs[i]["method"], std::string("rob1.ForceControl.") + rows[i].method);
-    const std::string params = rows[i].params;
-    EXPECT_EQ(sentParams(reqs[i]), params.empty() ? "}" : ",\"params\":" + params + "}");
-  }
+  checkWireTable(sim, *fc, "rob1.ForceControl.", rows);
 }
 
 TEST_F(ForceSim, TargetForceSendsComplianceAndFrameByName) {
@@ -146,15 +112,17 @@ TEST_F(ForceSim, TargetForceSendsComplianceAndFrameByName) {
   auto reqs = sim.requests();
   ASSERT_EQ(reqs.size(), 4u);
   const char* expected[] = {
-      R"(,"params":{"compliance":[true,true,false],"feature":[0.0,0.0,1.0],)"
-      R"("limits":[1.0,1.0,1.0],"type":"POINT_FORCE","wrench":[0.0,0.0,-5.0]}})",
-      R"(,"params":{"compliance":[false],"feature":[1.0],"limits":[3.0],)"
-      R"("type":"FRAME_FORCE","wrench":[2.0]}})",
-      R"(,"params":{"compliance":[true],"feature":[1.0],"limits":[3.0],)"
-      R"("type":"NONE","wrench":[2.0]}})",
-      R"(,"params":{"compliance":[],"feature":[],"limits":[],"type":"POINT_FORCE","wrench":[]}})",
+      R"({"compliance":[true,true,false],"feature":[0.0,0.0,1.0],)"
+      R"("limits":[1.0,1.0,1.0],"type":"POINT_FORCE","wrench":[0.0,0.0,-5.0]})",
+      R"({"compliance":[false],"feature":[1.0],"limits":[3.0],)"
+      R"("type":"FRAME_FORCE","wrench":[2.0]})",
+      R"({"compliance":[true],"feature":[1.0],"limits":[3.0],"type":"NONE","wrench":[2.0]})",
+      R"({"compliance":[],"feature":[],"limits":[],"type":"POINT_FORCE","wrench":[]})",
   };
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(sentParams(reqs[i]), expected[i]);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(withoutId(reqs[i]["text"]),
+              requestText("rob1.ForceControl.setTargetForce", expected[i]));
+  }
 }
 
 TEST_F(ForceSim, FailuresCarryTheBareMethodName) {
@@ -209,6 +177,5 @@ TEST(ForceControlDecoding, DynamicModelReadsElementTwoFirst) {
       EXPECT_EQ(o.code, -1);
     }
   }
-  EXPECT_EQ(withoutId(conn->sent.at(0)),
-            R"({"id":"ID","jsonrpc":"2.0","method":"rob1.ForceControl.getDynamicModel"})");
+  EXPECT_EQ(withoutId(conn->sent.at(0)), requestText("rob1.ForceControl.getDynamicModel"));
 }

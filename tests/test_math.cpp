@@ -1,7 +1,6 @@
 // The controller math interface against the controller simulator: the wire
 // text of every method (odd keys included), typed results and failures.
 #include <array>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +16,10 @@ using kesh::common_interface::Math;
 using kesh::common_interface::ResultWithCode;
 using kesh::jsonrpc_client::Math1;
 using nlohmann::json;
+using zudiro_test::checkWireTable;
 using zudiro_test::Outcome;
 using zudiro_test::outcomeOf;
-using zudiro_test::withoutId;
+using zudiro_test::WireRow;
 
 namespace {
 
@@ -28,7 +28,6 @@ class MathSim : public zudiro_test::SimConnection {
   std::shared_ptr<Math> math = std::make_shared<Math1>(client);
 };
 
-using Call = std::function<json(Math&)>;
 #define CALL(expr) [&](Math& obj) { return json(obj.expr); }
 
 using D = std::vector<double>;
@@ -36,17 +35,10 @@ using D = std::vector<double>;
 }  // namespace
 
 TEST_F(MathSim, EveryMethodSendsItsWireText) {
-  struct Row {
-    Call call;
-    const char* method;  // the wire name is "Math." + method, no robot name
-    const char* params;  // exact compact text
-    json result;         // what the controller answers
-    json expected;       // what the method returns (a ResultWithCode as [values, code])
-  };
   const D a = {1, 0.5, -2};
   const D b = {0.25, 3};
   const json v = {0.5, -1.5};
-  const std::vector<Row> rows = {
+  const std::vector<WireRow<Math>> rows = {
       // Different lengths go out unchanged: nothing is checked here.
       {CALL(poseAdd(a, b)), "poseAdd", R"({"p1":[1.0,0.5,-2.0],"p2":[0.25,3.0]})", v, v},
       {CALL(poseSub(b, {})), "poseSub", R"({"p1":[0.25,3.0],"p2":[]})", v, v},
@@ -86,23 +78,7 @@ TEST_F(MathSim, EveryMethodSendsItsWireText) {
        {json::array(), -4}},
   };
   ASSERT_EQ(rows.size(), 16u);
-  for (const auto& row : rows) {
-    sim.setAction(std::string("Math.") + row.method, {{"result", row.result}});
-  }
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.method);
-    json got;
-    Outcome o = outcomeOf([&] { got = row.call(*math); });
-    EXPECT_EQ(o.what, "");
-    EXPECT_EQ(got, row.expected);
-  }
-  auto reqs = sim.requests();
-  ASSERT_EQ(reqs.size(), rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(withoutId(reqs[i]["text"]), std::string(R"({"id":"ID","jsonrpc":"2.0","method":")") +
-                                              "Math." + rows[i].method + R"(","params":)" +
-                                              rows[i].params + "}");
-  }
+  checkWireTable(sim, *math, "Math.", rows);
 }
 
 TEST_F(MathSim, ResultWithCodeAndTypedResultFailures) {

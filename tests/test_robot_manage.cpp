@@ -1,9 +1,7 @@
 // The robot management interface against the controller simulator: the wire
 // text of every method, its typed result, the mode tables and failures.
-#include <functional>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,9 +16,11 @@ using kesh::common_interface::RobotControlModeType;
 using kesh::common_interface::RobotManage;
 using kesh::jsonrpc_client::RobotManage1;
 using nlohmann::json;
+using zudiro_test::checkWireTable;
 using zudiro_test::Outcome;
 using zudiro_test::outcomeOf;
-using zudiro_test::withoutId;
+using zudiro_test::plain;
+using zudiro_test::WireRow;
 
 namespace {
 
@@ -29,36 +29,12 @@ class ManageSim : public zudiro_test::SimConnection {
   std::shared_ptr<RobotManage> manage = std::make_shared<RobotManage1>(client, "rob1");
 };
 
-// A result as JSON, enums by number, so rows compare values, not names.
-template <typename T>
-json plain(const T& v) {
-  if constexpr (std::is_enum<T>::value) {
-    return static_cast<long long>(v);
-  } else {
-    return v;
-  }
-}
-
-using Call = std::function<json(RobotManage&)>;
 #define CALL(expr) [](RobotManage& m) { return plain(m.expr); }
-
-// The exact request text, id masked; params "" means none sent.
-std::string request(const std::string& method, const std::string& params) {
-  return R"({"id":"ID","jsonrpc":"2.0","method":")" + method + "\"" +
-         (params.empty() ? "" : ",\"params\":" + params) + "}";
-}
 
 }  // namespace
 
 TEST_F(ManageSim, EveryMethodSendsItsWireText) {
-  struct Row {
-    Call call;
-    const char* method;  // bare; the wire name is "rob1.RobotManage." + method
-    const char* params;  // exact compact text, "" for none
-    json result;         // what the controller answers
-    json expected;       // what the method returns, enums as numbers
-  };
-  const std::vector<Row> rows = {
+  const std::vector<WireRow<RobotManage>> rows = {
       {CALL(poweron()), "poweron", "", 0, 0},
       {CALL(startup()), "startup", "", 1, 1},
       {CALL(poweroff()), "poweroff", "", -2, -2},
@@ -81,23 +57,7 @@ TEST_F(ManageSim, EveryMethodSendsItsWireText) {
       {CALL(getRobotControlMode()), "getRobotControlMode", "", "Collision", 7},
   };
   ASSERT_EQ(rows.size(), 19u);
-  // Only the listed names are answered: a misspelt name gets "Method not found".
-  for (const auto& row : rows) {
-    sim.setAction(std::string("rob1.RobotManage.") + row.method, {{"result", row.result}});
-  }
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.method);
-    json got;
-    Outcome o = outcomeOf([&] { got = row.call(*manage); });
-    EXPECT_EQ(o.what, "");
-    EXPECT_EQ(got, row.expected);
-  }
-  auto reqs = sim.requests();
-  ASSERT_EQ(reqs.size(), rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(withoutId(reqs[i]["text"]),
-              request(std::string("rob1.RobotManage.") + rows[i].method, rows[i].params));
-  }
+  checkWireTable(sim, *manage, "rob1.RobotManage.", rows);
 }
 
 TEST_F(ManageSim, ModesTravelByName) {

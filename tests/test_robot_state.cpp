@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -26,6 +25,7 @@ using kesh::vorn_sdk::ConnectorAsio;
 using nlohmann::json;
 using zudiro_test::Outcome;
 using zudiro_test::outcomeOf;
+using zudiro_test::plain;
 
 namespace {
 
@@ -33,22 +33,6 @@ class WithSim : public zudiro_test::SimConnection {
  protected:
   std::shared_ptr<RobotState> state = std::make_shared<RobotState1>(client, "rob1");
 };
-
-// A result as JSON, enums by number, so rows compare values, not names.
-template <typename T>
-json plain(const T& v) {
-  if constexpr (std::is_enum<T>::value) {
-    return static_cast<long long>(v);
-  } else {
-    return v;
-  }
-}
-template <typename T>
-json plain(const std::vector<T>& v) {
-  json a = json::array();
-  for (const auto& e : v) a.push_back(plain(e));
-  return a;
-}
 
 using Call = std::function<json(RobotState&)>;
 #define CALL(method) [](RobotState& s) { return plain(s.method()); }

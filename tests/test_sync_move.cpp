@@ -1,6 +1,5 @@
 // The synchronised moves interface against the controller simulator: the wire
 // text of every method, task sets, typed results and failures.
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,9 +16,10 @@
 using kesh::common_interface::SyncMove;
 using kesh::jsonrpc_client::SyncMove1;
 using nlohmann::json;
+using zudiro_test::checkWireTable;
 using zudiro_test::Outcome;
 using zudiro_test::outcomeOf;
-using zudiro_test::withoutId;
+using zudiro_test::WireRow;
 
 namespace {
 
@@ -28,25 +28,12 @@ class SyncSim : public zudiro_test::SimConnection {
   std::shared_ptr<SyncMove> sync = std::make_shared<SyncMove1>(client, "rob1");
 };
 
-using Call = std::function<json(SyncMove&)>;
 #define CALL(expr) [](SyncMove& s) { return json(s.expr); }
-
-std::string request(const std::string& method, const std::string& params) {
-  return R"({"id":"ID","jsonrpc":"2.0","method":"rob1.SyncMove.)" + method + "\"" +
-         (params.empty() ? "" : ",\"params\":" + params) + "}";
-}
 
 }  // namespace
 
 TEST_F(SyncSim, EveryMethodSendsItsWireText) {
-  struct Row {
-    Call call;
-    const char* method;
-    const char* params;  // exact compact text, "" for none
-    json result;
-    json expected;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<WireRow<SyncMove>> rows = {
       {CALL(syncMoveOn("s1", {})), "syncMoveOn", R"({"syncident":"s1","taskset":[]})", 0, 0},
       {CALL(syncMoveOff("")), "syncMoveOff", R"({"syncident":""})", 1, 1},
       {CALL(syncMoveSegment(-3)), "syncMoveSegment", R"({"id":-3})", true, true},
@@ -59,21 +46,7 @@ TEST_F(SyncSim, EveryMethodSendsItsWireText) {
       {CALL(sync()), "sync", "", -6, -6},
   };
   ASSERT_EQ(rows.size(), 9u);
-  for (const auto& row : rows) {
-    sim.setAction(std::string("rob1.SyncMove.") + row.method, {{"result", row.result}});
-  }
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.method);
-    json got;
-    Outcome o = outcomeOf([&] { got = row.call(*sync); });
-    EXPECT_EQ(o.what, "");
-    EXPECT_EQ(got, row.expected);
-  }
-  auto reqs = sim.requests();
-  ASSERT_EQ(reqs.size(), rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(withoutId(reqs[i]["text"]), request(rows[i].method, rows[i].params));
-  }
+  checkWireTable(sim, *sync, "rob1.SyncMove.", rows);
 }
 
 TEST_F(SyncSim, TaskSetGoesOutOnceEachInSetOrder) {

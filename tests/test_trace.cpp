@@ -1,7 +1,6 @@
 // The trace interface against the controller simulator: the wire text of
 // every method, level names, unsigned counts and the message-list reader.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@ using kesh::jsonrpc_client::Trace1;
 using nlohmann::json;
 using zudiro_test::Outcome;
 using zudiro_test::outcomeOf;
+using zudiro_test::requestText;
 using zudiro_test::withoutId;
 
 namespace {
@@ -31,11 +31,6 @@ class TraceSim : public zudiro_test::SimConnection {
  protected:
   std::shared_ptr<Trace> trace = std::make_shared<Trace1>(client, "rob1");
 };
-
-std::string request(const std::string& method, const std::string& params) {
-  return R"({"id":"ID","jsonrpc":"2.0","method":"rob1.Trace.)" + method + R"(","params":)" +
-         params + "}";
-}
 
 }  // namespace
 
@@ -55,12 +50,12 @@ TEST_F(TraceSim, EveryMethodSendsItsWireText) {
   EXPECT_EQ(trace->alarm(static_cast<TraceLevel>(9), -1, {}), 3);
 
   const std::vector<std::string> expected = {
-      request("textmsg", R"({"msg":"hello"})"),
-      request("popup", R"({"level":"WARNING","mode":1,"msg":"","title":"T"})"),
-      request("alarm", R"({"args":["a","b"],"code":1234,"level":"ERROR"})"),
-      request("peek", R"({"last_time":9223372036854775813,"num":0})"),
-      request("popup", R"({"level":"FATAL","mode":0,"msg":"m","title":""})"),
-      request("alarm", R"({"args":[],"code":-1,"level":"FATAL"})"),
+      requestText("rob1.Trace.textmsg", R"({"msg":"hello"})"),
+      requestText("rob1.Trace.popup", R"({"level":"WARNING","mode":1,"msg":"","title":"T"})"),
+      requestText("rob1.Trace.alarm", R"({"args":["a","b"],"code":1234,"level":"ERROR"})"),
+      requestText("rob1.Trace.peek", R"({"last_time":9223372036854775813,"num":0})"),
+      requestText("rob1.Trace.popup", R"({"level":"FATAL","mode":0,"msg":"m","title":""})"),
+      requestText("rob1.Trace.alarm", R"({"args":[],"code":-1,"level":"FATAL"})"),
   };
   auto reqs = sim.requests();
   ASSERT_EQ(reqs.size(), expected.size());

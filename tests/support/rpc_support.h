@@ -9,6 +9,7 @@
 #include <mutex>
 #include <regex>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,6 +42,62 @@ Outcome outcomeOf(F&& f) {
 // compare exactly.
 inline std::string withoutId(const std::string& text) {
   return std::regex_replace(text, std::regex(R"("id":"[0-9a-zA-Z-]{18}")"), R"("id":"ID")");
+}
+
+// The request text, as withoutId gives it, of a call of `method` (the full
+// remote name) with the compact parameter text `params` ("": no "params").
+inline std::string requestText(const std::string& method, const std::string& params = "") {
+  return R"({"id":"ID","jsonrpc":"2.0","method":")" + method + "\"" +
+         (params.empty() ? "" : ",\"params\":" + params) + "}";
+}
+
+// A result as JSON, enums by number, so table rows compare values, not names.
+template <typename T>
+nlohmann::json plain(const T& v) {
+  if constexpr (std::is_enum<T>::value) {
+    return static_cast<long long>(v);
+  } else {
+    return v;
+  }
+}
+template <typename T>
+nlohmann::json plain(const std::vector<T>& v) {
+  nlohmann::json a = nlohmann::json::array();
+  for (const auto& e : v) a.push_back(plain(e));
+  return a;
+}
+
+// One row of an interface's wire table: the call (its result as plain JSON),
+// the bare method name, the exact compact "params" text ("" for none), what
+// the controller answers and what the call must return.
+template <typename Obj>
+struct WireRow {
+  std::function<nlohmann::json(Obj&)> call;
+  const char* method;
+  const char* params;
+  nlohmann::json result;
+  nlohmann::json expected;
+};
+
+// Answers each row's remote name (prefix + method) with its result and
+// nothing else (a misspelt name gets "Method not found"), makes every call in
+// order, then checks each returned value and each exact request text.
+template <typename Obj>
+void checkWireTable(SimProcess& sim, Obj& obj, const std::string& prefix,
+                    const std::vector<WireRow<Obj>>& rows) {
+  for (const auto& row : rows) sim.setAction(prefix + row.method, {{"result", row.result}});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.method);
+    nlohmann::json got;
+    Outcome o = outcomeOf([&] { got = row.call(obj); });
+    EXPECT_EQ(o.what, "");
+    EXPECT_EQ(got, row.expected);
+  }
+  auto reqs = sim.requests();
+  ASSERT_EQ(reqs.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(withoutId(reqs[i]["text"]), requestText(prefix + rows[i].method, rows[i].params));
+  }
 }
 
 // Collects the records of a component's log handler. Thread-safe.
