@@ -130,11 +130,20 @@ nlohmann::json plain(const std::vector<T>& v) {
   return a;
 }
 
+// The "params" text of a row, written as a literal, a built string, or
+// nullptr for none.
+struct ParamsText {
+  ParamsText(std::nullptr_t) {}
+  ParamsText(const char* t) : text(t != nullptr ? t : "") {}
+  ParamsText(std::string t) : text(std::move(t)) {}
+  std::string text;
+};
+
 // The compact text of a request of `method` (id masked as by withoutId) with
 // `params` as its exact "params" text, or without "params" when null or "".
-inline std::string requestText(const std::string& method, const char* params) {
+inline std::string requestText(const std::string& method, const ParamsText& params = nullptr) {
   std::string text = R"({"id":"ID","jsonrpc":"2.0","method":")" + method + "\"";
-  if (params != nullptr && *params != '\0') text += std::string(",\"params\":") + params;
+  if (!params.text.empty()) text += ",\"params\":" + params.text;
   return text + "}";
 }
 
@@ -156,17 +165,8 @@ inline void expectDecoded(const Outcome& o, const nlohmann::json& got, const std
 }
 
 // One row of an interface's wire table: the call, the bare method name, the
-// exact compact "params" text (nullptr or "": the request has no "params"), what
-// the simulator answers and what the call must return.
-// The "params" text of a row, written as a literal, a built string, or
-// nullptr for none.
-struct ParamsText {
-  ParamsText(std::nullptr_t) {}
-  ParamsText(const char* t) : text(t != nullptr ? t : "") {}
-  ParamsText(std::string t) : text(std::move(t)) {}
-  std::string text;
-};
-
+// exact compact "params" text (nullptr or "": the request has no "params"),
+// what the simulator answers and what the call must return.
 template <typename Api>
 struct WireRow {
   std::function<nlohmann::json(Api&)> call;
@@ -195,7 +195,7 @@ void expectWireTable(SimProcess& sim, Api& api, const std::string& prefix,
   ASSERT_EQ(reqs.size(), rows.size());
   for (size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].method);
-    EXPECT_EQ(withoutId(reqs[i]["text"]), requestText(prefix + rows[i].method, rows[i].params.text.c_str()));
+    EXPECT_EQ(withoutId(reqs[i]["text"]), requestText(prefix + rows[i].method, rows[i].params));
   }
 }
 
