@@ -16,6 +16,9 @@ class ZUDIRO_API ForceControl {
  public:
   ForceControl() = default;
   virtual ~ForceControl();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  ForceControl(const ForceControl&) = delete;
+  ForceControl& operator=(const ForceControl&) = delete;
 
  protected:
   jsonrpc_client::ApiImpl* d = nullptr;

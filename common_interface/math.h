@@ -16,6 +16,9 @@ class ZUDIRO_API Math {
  public:
   Math() = default;
   virtual ~Math();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  Math(const Math&) = delete;
+  Math& operator=(const Math&) = delete;
 
  protected:
   jsonrpc_client::ApiImpl* d = nullptr;

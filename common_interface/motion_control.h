@@ -16,6 +16,9 @@ class ZUDIRO_API MotionControl {
  public:
   MotionControl() = default;
   virtual ~MotionControl();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  MotionControl(const MotionControl&) = delete;
+  MotionControl& operator=(const MotionControl&) = delete;
 
  protected:
   jsonrpc_client::ApiImpl* d = nullptr;

@@ -16,6 +16,9 @@ class ZUDIRO_API RegisterControl {
  public:
   RegisterControl() = default;
   virtual ~RegisterControl();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  RegisterControl(const RegisterControl&) = delete;
+  RegisterControl& operator=(const RegisterControl&) = delete;
 
  protected:
   jsonrpc_client::ApiImpl* d = nullptr;

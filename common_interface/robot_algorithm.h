@@ -16,6 +16,9 @@ class ZUDIRO_API RobotAlgorithm {
  public:
   RobotAlgorithm() = default;
   virtual ~RobotAlgorithm();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  RobotAlgorithm(const RobotAlgorithm&) = delete;
+  RobotAlgorithm& operator=(const RobotAlgorithm&) = delete;
 
  protected:
   jsonrpc_client::ApiImpl* d = nullptr;

@@ -16,6 +16,9 @@ class ZUDIRO_API RobotConfig {
  public:
   RobotConfig() = default;
   virtual ~RobotConfig();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  RobotConfig(const RobotConfig&) = delete;
+  RobotConfig& operator=(const RobotConfig&) = delete;
 
  protected:
   jsonrpc_client::ApiImpl* d = nullptr;

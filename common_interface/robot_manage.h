@@ -16,6 +16,9 @@ class ZUDIRO_API RobotManage {
  public:
   RobotManage() = default;
   virtual ~RobotManage();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  RobotManage(const RobotManage&) = delete;
+  RobotManage& operator=(const RobotManage&) = delete;
 
  protected:
   jsonrpc_client::ApiImpl* d = nullptr;

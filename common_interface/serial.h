@@ -16,6 +16,9 @@ class ZUDIRO_API Serial {
  public:
   Serial() = default;
   virtual ~Serial();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  Serial(const Serial&) = delete;
+  Serial& operator=(const Serial&) = delete;
 
  protected:
   jsonrpc_client::ApiImpl* d = nullptr;

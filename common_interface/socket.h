@@ -16,6 +16,9 @@ class ZUDIRO_API Socket {
  public:
   Socket() = default;
   virtual ~Socket();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
 
  protected:
   jsonrpc_client::ApiImpl* d = nullptr;

@@ -16,6 +16,9 @@ class ZUDIRO_API SyncMove {
  public:
   SyncMove() = default;
   virtual ~SyncMove();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  SyncMove(const SyncMove&) = delete;
+  SyncMove& operator=(const SyncMove&) = delete;
 
  protected:
   jsonrpc_client::ApiImpl* d = nullptr;

@@ -16,6 +16,9 @@ class ZUDIRO_API Trace {
  public:
   Trace() = default;
   virtual ~Trace();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
 
  protected:
   jsonrpc_client::ApiImpl* d = nullptr;
