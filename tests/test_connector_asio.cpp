@@ -31,6 +31,16 @@ std::string request(const std::string& id, const std::string& method = "Test.m")
   return R"({"id":")" + id + R"(","jsonrpc":"2.0","method":")" + method + "\"}";
 }
 
+// Connects `conn` to a loopback peer and logs it in, with `timeout_ms` and,
+// when given, a handler that keeps the records.
+void connectTo(ConnectorAsio& conn, const LoopbackPeer& peer, int timeout_ms,
+               Records* records = nullptr) {
+  if (records) conn.setLogHandler(records->handler());
+  ASSERT_EQ(conn.connect("127.0.0.1", peer.port()), 0);
+  conn.login("u", "p");
+  conn.setRequestTimeout(timeout_ms);
+}
+
 class ConnectorSim : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -178,10 +188,7 @@ TEST(ConnectorAsioWire, ReplyInPiecesIsAssembledWithOneRecordPerExtraRead) {
   LoopbackPeer peer(steps);
   Records records;
   ConnectorAsio conn;
-  conn.setLogHandler(records.handler());
-  ASSERT_EQ(conn.connect("127.0.0.1", peer.port()), 0);
-  conn.login("u", "p");
-  conn.setRequestTimeout(5000);
+  ASSERT_NO_FATAL_FAILURE(connectTo(conn, peer, 5000, &records));
   EXPECT_EQ(conn.Send(req), reply);
   // Five pieces: one to four extra reads, each with its record (pieces that
   // arrive together are read together).
@@ -191,6 +198,7 @@ TEST(ConnectorAsioWire, ReplyInPiecesIsAssembledWithOneRecordPerExtraRead) {
   for (auto& r : records.snapshot()) {
     if (r.text == "Read more ...") {
       EXPECT_EQ(r.level, 4);
+      EXPECT_EQ(r.file, "connector_asio.h");
     }
   }
 }
@@ -293,9 +301,7 @@ TEST(ConnectorAsioHostile, NonFrameStreamPastTheTimeoutThenSilenceStaysBounded) 
   steps.push_back(LoopbackPeer::read(kSilentUntilTheEnd));
   LoopbackPeer peer(steps);
   ConnectorAsio conn;
-  ASSERT_EQ(conn.connect("127.0.0.1", peer.port()), 0);
-  conn.login("u", "p");
-  conn.setRequestTimeout(300);
+  ASSERT_NO_FATAL_FAILURE(connectTo(conn, peer, 300));
 
   auto first = std::async(std::launch::async, [&] {
     auto t0 = Clock::now();
@@ -324,10 +330,7 @@ TEST(ConnectorAsioHostile, TimeoutInsideAPartlyWrittenFrameClosesTheConnection) 
   LoopbackPeer peer({LoopbackPeer::pause(0)});
   Records records;
   ConnectorAsio conn;
-  conn.setLogHandler(records.handler());
-  ASSERT_EQ(conn.connect("127.0.0.1", peer.port()), 0);
-  conn.login("u", "p");
-  conn.setRequestTimeout(300);
+  ASSERT_NO_FATAL_FAILURE(connectTo(conn, peer, 300, &records));
   const std::string big = R"({"id":"big","jsonrpc":"2.0","method":"Test.m","params":{"p":")" +
                           std::string(32u << 20, 'a') + R"("}})";
 
@@ -353,9 +356,7 @@ TEST(ConnectorAsioHostile, BusyTextQuotesABoundedPreviewOfTheRequest) {
                           std::string(100000, 'q') + R"("}})";
   LoopbackPeer peer({LoopbackPeer::read(8 + big.size()), LoopbackPeer::read(kSilentUntilTheEnd)});
   ConnectorAsio conn;
-  ASSERT_EQ(conn.connect("127.0.0.1", peer.port()), 0);
-  conn.login("u", "p");
-  conn.setRequestTimeout(600);
+  ASSERT_NO_FATAL_FAILURE(connectTo(conn, peer, 600));
   auto first = std::async(std::launch::async,
                           [&] { return zudiro_test::outcomeOf([&] { conn.Send(big); }); });
   ASSERT_TRUE(peer.waitReceived(8 + big.size()));

@@ -417,3 +417,21 @@ TEST_F(Canned, ReplyNestedToTheBoundStillDecodes) {
   conn->reply = R"({"id":"1","result":)" + objects + "}";
   EXPECT_EQ(outcomeOf([&] { remoteCall<int>(&block, "m"); }).what, kTooDeep);
 }
+
+TEST_F(Canned, RequestTextIsTheCompactDumpOfTheRequestObject) {
+  conn->reply = R"({"id":"1","result":0})";
+  const kesh::jsonrpc_client::Params params{
+      {"s", "quote \" backslash \\ \u00e9 \x01 tab\t"},
+      {"o", json{{"z", 1}, {"a", json::array({1.5, nullptr, -0.0, 1e300})}}},
+      {"e", json::object()},
+      {"n", -7},
+      {"\u00fcber", true}};
+  remoteCall<int>(&block, "m", params);
+  ASSERT_EQ(conn->sent.size(), 1u);
+  const json sent = json::parse(conn->sent[0]);
+  const json expected = {
+      {"id", sent.at("id")}, {"jsonrpc", "2.0"}, {"method", "Test.m"}, {"params", json(params)}};
+  EXPECT_EQ(conn->sent[0], expected.dump());
+  // A text the JSON writer refuses fails the call like any other failure.
+  EXPECT_EQ(outcomeOf([&] { remoteCall<int>(&block, "m", {{"bad", "\xff"}}); }).code, -1);
+}

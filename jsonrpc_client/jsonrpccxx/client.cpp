@@ -65,6 +65,35 @@ class DepthLimitedBuilder {
   bool too_deep_ = false;
 };
 
+// The request object's compact text, written straight from its parts: the
+// same bytes as dumping {"id":..,"jsonrpc":"2.0","method":..,"params":{..}}
+// (members in key order, each value by the JSON library's own writer),
+// without first building that object and copying the parameters into it.
+std::string requestText(const std::string& id, const std::string& name,
+                        const named_parameter& params) {
+  std::string out;
+  out.reserve(64 + id.size() + name.size() + 32 * params.size());
+  nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char>(out), ' ');
+  out += "{\"id\":";
+  writer.dump(json(id), false, false, 0);
+  out += ",\"jsonrpc\":\"2.0\",\"method\":";
+  writer.dump(json(name), false, false, 0);
+  if (!params.empty()) {
+    out += ",\"params\":{";
+    bool first = true;
+    for (const auto& member : params) {
+      if (!first) out += ',';
+      first = false;
+      writer.dump(json(member.first), false, false, 0);
+      out += ':';
+      writer.dump(member.second, false, false, 0);
+    }
+    out += '}';
+  }
+  out += '}';
+  return out;
+}
+
 json parseReply(const std::string& text) {
   json reply;
   DepthLimitedBuilder builder(reply);
@@ -87,9 +116,7 @@ JsonRpcClient::JsonRpcClient(std::shared_ptr<IClientConnector> connector, versio
 
 json JsonRpcClient::CallMethodNamed(const std::string& id, const std::string& name,
                                     const named_parameter& params) {
-  json request = {{"id", id}, {"jsonrpc", "2.0"}, {"method", name}};
-  if (!params.empty()) request["params"] = params;
-  const std::string reply_text = connector_->Send(request.dump());
+  const std::string reply_text = connector_->Send(requestText(id, name, params));
 
   json reply = parseReply(reply_text);
   // find(), not operator[]: a reply that is JSON but not an object has
