@@ -27,6 +27,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr auto kLockWait = std::chrono::milliseconds(100);
+// The most reply buffer kept from one request to the next.
+constexpr std::size_t kKeptParserBytes = 1 << 20;
 // The file every record of the transport names.
 constexpr const char* kLogFile = "connector_asio.h";
 
@@ -419,6 +421,9 @@ std::string ConnectorAsio::Send(const std::string& request) {
     throw VornException(-6, "RPC request timeout.");
   }
   request_ = nullptr;
+  // The parser keeps its buffer for the next reply of a similar size; after
+  // a large one it lets the memory go before the reply is decoded.
+  if (parser_.payloadCapacity() > kKeptParserBytes) parser_ = FrameParser();
   return std::move(reply_);
 }
 
