@@ -30,6 +30,9 @@ class ZUDIRO_API ForceControl {
  public:
   ForceControl() = default;
   virtual ~ForceControl();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  ForceControl(const ForceControl&) = delete;
+  ForceControl& operator=(const ForceControl&) = delete;
 
   // Enabling and state.
   int fcEnable();

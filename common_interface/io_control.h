@@ -35,6 +35,9 @@ class ZUDIRO_API IoControl {
  public:
   IoControl() = default;
   virtual ~IoControl();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  IoControl(const IoControl&) = delete;
+  IoControl& operator=(const IoControl&) = delete;
 
   // Number of IO in each group.
   int getStandardDigitalInputNum();

@@ -66,6 +66,20 @@ LogHandler chooseHandler(const LogHandler& own) {
 
 }  // namespace
 
+void logRecord(const LogHandler& handler, int level, const char* file, int line,
+               const std::string& text) noexcept {
+  try {
+    if (handler) {
+      handler(level, file, line, text);
+    } else if (BaseClass_statics<void>::log_handler) {
+      BaseClass_statics<void>::log_handler(level, file, line, text);
+    } else {
+      defaultLogHandler(level, file, line, text);
+    }
+  } catch (...) {
+  }
+}
+
 Log::Log(const LogHandler& handler) : buf_(chooseHandler(handler)), stream_(&buf_) {}
 
 Log::~Log() { stream_.flush(); }

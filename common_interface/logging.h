@@ -96,6 +96,13 @@ class ZUDIRO_API LogBuf : public std::streambuf {
 // A Log into which nothing was streamed calls no handler. Not thread-safe: one
 // record belongs to one thread. Nothing here throws except std::bad_alloc from
 // the constructor; the destructor never throws.
+// One whole record with a ready text, for hot paths: no stream and no copy of
+// the handler. Goes to `handler` when it is not empty, else to the
+// process-wide default; an exception from the handler is absorbed. Never
+// throws. Thread-safe as far as the handler is.
+ZUDIRO_API void logRecord(const LogHandler& handler, int level, const char* file, int line,
+                          const std::string& text) noexcept;
+
 class ZUDIRO_API Log {
  public:
   explicit Log(const LogHandler& handler);
@@ -119,3 +126,8 @@ class ZUDIRO_API Log {
 // and reaches its handler, at the end of the statement.
 #define ZUDIRO_LOG(handler, level) \
   ::kesh::Log(handler).stream((level), ::kesh::fileBaseName(__FILE__), __LINE__)
+
+// The same with the record's file named explicitly (a string literal): a
+// component's records carry its header's base name, such as
+// "connector_asio.h", whichever source file issues them.
+#define ZUDIRO_LOG_AS(file, handler, level) ::kesh::Log(handler).stream((level), (file), __LINE__)

@@ -28,6 +28,9 @@ class ZUDIRO_API Math {
  public:
   Math() = default;
   virtual ~Math();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  Math(const Math&) = delete;
+  Math& operator=(const Math&) = delete;
 
   std::vector<double> poseAdd(const std::vector<double>& p1, const std::vector<double>& p2);
   std::vector<double> poseSub(const std::vector<double>& p1, const std::vector<double>& p2);

@@ -63,6 +63,9 @@ class ZUDIRO_API MotionControl {
  public:
   MotionControl() = default;
   virtual ~MotionControl();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  MotionControl(const MotionControl&) = delete;
+  MotionControl& operator=(const MotionControl&) = delete;
 
   // Point-to-point and path moves. Joint targets travel as "q", Cartesian
   // ones as "pose"; the resume variants and moveSpline carry no

@@ -35,6 +35,9 @@ class ZUDIRO_API RegisterControl {
  public:
   RegisterControl() = default;
   virtual ~RegisterControl();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  RegisterControl(const RegisterControl&) = delete;
+  RegisterControl& operator=(const RegisterControl&) = delete;
 
   // Modbus signals, known by name. The four lists answer for all signals.
   int modbusSetSignalUpdateFrequency(const std::string& signal_name, int update_frequency);

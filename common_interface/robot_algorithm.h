@@ -36,6 +36,9 @@ class ZUDIRO_API RobotAlgorithm {
 
   RobotAlgorithm() = default;
   virtual ~RobotAlgorithm();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  RobotAlgorithm(const RobotAlgorithm&) = delete;
+  RobotAlgorithm& operator=(const RobotAlgorithm&) = delete;
 
   // Kinematics and dynamics. ResultWithCode: [values, code], code read
   // first; the solution sets: [[joint vectors..], code], read in that order.

@@ -38,6 +38,9 @@ class ZUDIRO_API RobotConfig {
 
   RobotConfig() = default;
   virtual ~RobotConfig();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  RobotConfig(const RobotConfig&) = delete;
+  RobotConfig& operator=(const RobotConfig&) = delete;
 
   // Identity and kinematics.
   std::string getName();

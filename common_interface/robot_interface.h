@@ -28,6 +28,9 @@ class ZUDIRO_API RobotInterface {
  public:
   RobotInterface() = default;
   virtual ~RobotInterface();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  RobotInterface(const RobotInterface&) = delete;
+  RobotInterface& operator=(const RobotInterface&) = delete;
 
   std::shared_ptr<RobotConfig> getRobotConfig();
   std::shared_ptr<MotionControl> getMotionControl();

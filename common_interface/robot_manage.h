@@ -26,6 +26,9 @@ class ZUDIRO_API RobotManage {
  public:
   RobotManage() = default;
   virtual ~RobotManage();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  RobotManage(const RobotManage&) = delete;
+  RobotManage& operator=(const RobotManage&) = delete;
 
   // Power and recovery; no parameters.
   int poweron();

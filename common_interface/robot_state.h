@@ -28,6 +28,9 @@ class ZUDIRO_API RobotState {
  public:
   RobotState() = default;
   virtual ~RobotState();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  RobotState(const RobotState&) = delete;
+  RobotState& operator=(const RobotState&) = delete;
 
   // Robot and control-box electrical state.
   double getRobotCurrent();

@@ -30,6 +30,9 @@ class ZUDIRO_API RuntimeMachine {
  public:
   RuntimeMachine() = default;
   virtual ~RuntimeMachine();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  RuntimeMachine(const RuntimeMachine&) = delete;
+  RuntimeMachine& operator=(const RuntimeMachine&) = delete;
 
   // Tasks.
   int newTask(bool daemon);

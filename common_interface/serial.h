@@ -30,6 +30,9 @@ class ZUDIRO_API Serial {
  public:
   Serial() = default;
   virtual ~Serial();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  Serial(const Serial&) = delete;
+  Serial& operator=(const Serial&) = delete;
 
   // stop_bits travels as the float widened to double (1.2f is 1.2000000476837158).
   int serialOpen(const std::string& device, int baud, float stop_bits, int even,

@@ -30,6 +30,9 @@ class ZUDIRO_API Socket {
  public:
   Socket() = default;
   virtual ~Socket();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
 
   int socketOpen(const std::string& address, int port, const std::string& socket_name);
   int socketClose(const std::string& socket_name);

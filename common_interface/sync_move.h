@@ -28,6 +28,9 @@ class ZUDIRO_API SyncMove {
  public:
   SyncMove() = default;
   virtual ~SyncMove();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  SyncMove(const SyncMove&) = delete;
+  SyncMove& operator=(const SyncMove&) = delete;
 
   int syncMoveOn(const std::string& syncident, const std::unordered_set<std::string>& taskset);
   int syncMoveOff(const std::string& syncident);

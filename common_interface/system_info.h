@@ -22,6 +22,9 @@ class ZUDIRO_API SystemInfo {
  public:
   SystemInfo() = default;
   virtual ~SystemInfo();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  SystemInfo(const SystemInfo&) = delete;
+  SystemInfo& operator=(const SystemInfo&) = delete;
 
   // major * 1000000 + minor * 1000 + patch of the controller's remote interface.
   int getInterfaceVersionCode();

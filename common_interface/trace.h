@@ -29,6 +29,9 @@ class ZUDIRO_API Trace {
  public:
   Trace() = default;
   virtual ~Trace();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  Trace(const Trace&) = delete;
+  Trace& operator=(const Trace&) = delete;
 
   int textmsg(const std::string& msg);
   int popup(TraceLevel level, const std::string& title, const std::string& msg, int mode);

@@ -28,6 +28,9 @@ class ZUDIRO_API VornApi {
  public:
   VornApi() = default;
   virtual ~VornApi();
+  // Made once, in place, and shared: a copy would outlive the block it points to.
+  VornApi(const VornApi&) = delete;
+  VornApi& operator=(const VornApi&) = delete;
 
   // The same object on every call; never null on an RpcClient.
   std::shared_ptr<Math> getMath();

@@ -111,20 +111,24 @@ auto remoteCallWith(const ApiImpl* d, const char* method, Decode&& decode)
   return callAndDecode(d, method, build, decode);
 }
 
-// Base of every implementation class `X1`: makes the block on construction,
-// frees it on destruction. Interface objects are made by make_shared and
-// never copied or moved.
+// Base of every implementation class `X1`: owns the block it makes, and
+// sets the facade's `d` (the raw pointer the stubs read) to it. Interface
+// objects are made by make_shared and never copied or moved.
 template <typename Facade>
 class ZUDIRO_API ApiObject : public Facade {
  public:
   ApiObject(const ApiObject&) = delete;
   ApiObject& operator=(const ApiObject&) = delete;
-  ~ApiObject() override { delete this->d; }
+  ~ApiObject() override = default;
 
  protected:
-  ApiObject(ClientPtr client, std::string prefix) {
-    this->d = new ApiImpl(std::move(client), std::move(prefix));
+  ApiObject(ClientPtr client, std::string prefix)
+      : block_(std::make_unique<ApiImpl>(std::move(client), std::move(prefix))) {
+    this->d = block_.get();
   }
+
+ private:
+  std::unique_ptr<ApiImpl> block_;
 };
 
 }  // namespace jsonrpc_client

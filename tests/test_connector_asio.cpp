@@ -31,6 +31,16 @@ std::string request(const std::string& id, const std::string& method = "Test.m")
   return R"({"id":")" + id + R"(","jsonrpc":"2.0","method":")" + method + "\"}";
 }
 
+// Connects `conn` to a loopback peer and logs it in, with `timeout_ms` and,
+// when given, a handler that keeps the records.
+void connectTo(ConnectorAsio& conn, const LoopbackPeer& peer, int timeout_ms,
+               Records* records = nullptr) {
+  if (records) conn.setLogHandler(records->handler());
+  ASSERT_EQ(conn.connect("127.0.0.1", peer.port()), 0);
+  conn.login("u", "p");
+  conn.setRequestTimeout(timeout_ms);
+}
+
 class ConnectorSim : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -83,7 +93,7 @@ TEST(ConnectorAsioLifecycle, StateMachineAndRecords) {
   ASSERT_FALSE(recs.empty());
   EXPECT_EQ(recs[0].level, 3);
   EXPECT_EQ(recs[0].text, "Connect to 127.0.0.1:" + std::to_string(sim.rpcPort()));
-  EXPECT_EQ(recs[0].file.rfind("connector_asio", 0), 0u) << recs[0].file;
+  EXPECT_EQ(recs[0].file, "connector_asio.h");  // the header names the records
   EXPECT_GT(recs[0].line, 0);
 }
 
@@ -178,10 +188,7 @@ TEST(ConnectorAsioWire, ReplyInPiecesIsAssembledWithOneRecordPerExtraRead) {
   LoopbackPeer peer(steps);
   Records records;
   ConnectorAsio conn;
-  conn.setLogHandler(records.handler());
-  ASSERT_EQ(conn.connect("127.0.0.1", peer.port()), 0);
-  conn.login("u", "p");
-  conn.setRequestTimeout(5000);
+  ASSERT_NO_FATAL_FAILURE(connectTo(conn, peer, 5000, &records));
   EXPECT_EQ(conn.Send(req), reply);
   // Five pieces: one to four extra reads, each with its record (pieces that
   // arrive together are read together).
@@ -191,6 +198,7 @@ TEST(ConnectorAsioWire, ReplyInPiecesIsAssembledWithOneRecordPerExtraRead) {
   for (auto& r : records.snapshot()) {
     if (r.text == "Read more ...") {
       EXPECT_EQ(r.level, 4);
+      EXPECT_EQ(r.file, "connector_asio.h");
     }
   }
 }
@@ -268,4 +276,95 @@ TEST_F(ConnectorSim, EmptyPayloadFrameEndsReadingWithoutReply) {
   sim.script("Test.m", {{{"raw_hex", "534f46010000000000"}}});
   EXPECT_EQ(zudiro_test::outcomeOf([&] { conn.Send(request("1")); }).code, -6);
   EXPECT_TRUE(conn.hasConnected());
+}
+
+// Hostile peers: whatever the peer does, a request ends within its time-out
+// plus the margin the header states, and leaves no half frame on the wire.
+namespace {
+
+// How long a hostile peer keeps the client's socket open after its script:
+// the rest of the test (its destructor closes it).
+constexpr size_t kSilentUntilTheEnd = size_t(1) << 40;
+
+double msSince(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+}  // namespace
+
+TEST(ConnectorAsioHostile, NonFrameStreamPastTheTimeoutThenSilenceStaysBounded) {
+  const std::string req = request("g");
+  // Bytes that never make a frame keep arriving past the time-out; then the
+  // peer stays silent with the socket open.
+  std::vector<LoopbackPeer::Step> steps{LoopbackPeer::read(8 + req.size())};
+  for (int i = 0; i < 400; ++i) steps.push_back(LoopbackPeer::write(std::string(64 * 1024, 'x')));
+  steps.push_back(LoopbackPeer::read(kSilentUntilTheEnd));
+  LoopbackPeer peer(steps);
+  ConnectorAsio conn;
+  ASSERT_NO_FATAL_FAILURE(connectTo(conn, peer, 300));
+
+  auto first = std::async(std::launch::async, [&] {
+    auto t0 = Clock::now();
+    auto o = zudiro_test::outcomeOf([&] { conn.Send(req); });
+    return std::make_pair(o, msSince(t0));
+  });
+  ASSERT_TRUE(peer.waitReceived(8 + req.size()));
+  // A second caller meanwhile is busy within its own bound.
+  auto t1 = Clock::now();
+  auto busy = zudiro_test::outcomeOf([&] { conn.Send(request("h")); });
+  const double busy_ms = msSince(t1);
+  EXPECT_EQ(busy.code, -4) << busy.what;
+  EXPECT_LT(busy_ms, 100 + 400);
+
+  auto result = first.get();
+  EXPECT_EQ(result.first.code, -6) << result.first.what;
+  EXPECT_EQ(result.first.what, "RPC request timeout.");
+  EXPECT_LT(result.second, 300 + 700) << "the call must not wait for the peer";
+  EXPECT_EQ(conn.disconnect(), 0);
+  EXPECT_FALSE(conn.hasConnected());
+}
+
+TEST(ConnectorAsioHostile, TimeoutInsideAPartlyWrittenFrameClosesTheConnection) {
+  // The peer reads nothing, so a request larger than the socket buffers is
+  // still being written when its time runs out.
+  LoopbackPeer peer({LoopbackPeer::pause(0)});
+  Records records;
+  ConnectorAsio conn;
+  ASSERT_NO_FATAL_FAILURE(connectTo(conn, peer, 300, &records));
+  const std::string big = R"({"id":"big","jsonrpc":"2.0","method":"Test.m","params":{"p":")" +
+                          std::string(32u << 20, 'a') + R"("}})";
+
+  auto t0 = Clock::now();
+  zudiro_test::Outcome o = zudiro_test::outcomeOf([&] { conn.Send(big); });
+  EXPECT_EQ(o.code, -6) << o.what;
+  EXPECT_EQ(o.what, "RPC request timeout.");
+  EXPECT_LT(msSince(t0), 300 + 700);
+  // No later frame could be read right after half a frame: the connection is gone.
+  EXPECT_FALSE(conn.hasConnected());
+  EXPECT_FALSE(conn.hasLogined());
+  EXPECT_EQ(records.count("RPC client disconnected."), 1);
+
+  auto t1 = Clock::now();
+  o = zudiro_test::outcomeOf([&] { conn.Send(request("next")); });
+  EXPECT_EQ(o.code, -1);
+  EXPECT_EQ(o.what, "RPC client has not connected");
+  EXPECT_LT(msSince(t1), 150) << "fails at once, not by its time-out";
+}
+
+TEST(ConnectorAsioHostile, BusyTextQuotesABoundedPreviewOfTheRequest) {
+  const std::string big = R"({"id":"long","jsonrpc":"2.0","method":"Test.m","params":{"p":")" +
+                          std::string(100000, 'q') + R"("}})";
+  LoopbackPeer peer({LoopbackPeer::read(8 + big.size()), LoopbackPeer::read(kSilentUntilTheEnd)});
+  ConnectorAsio conn;
+  ASSERT_NO_FATAL_FAILURE(connectTo(conn, peer, 600));
+  auto first = std::async(std::launch::async,
+                          [&] { return zudiro_test::outcomeOf([&] { conn.Send(big); }); });
+  ASSERT_TRUE(peer.waitReceived(8 + big.size()));
+  auto busy = zudiro_test::outcomeOf([&] { conn.Send(request("h")); });
+  EXPECT_EQ(busy.code, -4);
+  const std::string head = "RPC client is busy(" + big.substr(0, 100);
+  EXPECT_EQ(busy.what.rfind(head, 0), 0u) << busy.what.substr(0, 200);
+  EXPECT_LT(busy.what.size(), 1000u);
+  EXPECT_EQ(busy.what.back(), ')');
+  EXPECT_EQ(first.get().code, -6);
 }

@@ -158,6 +158,32 @@ TEST(Log, DefaultHandlerIsInstalledAndWritesOneLineToStderr) {
       "[Error] [test_core_logging.cpp:" + std::to_string(line) + "] RPC client disconnected.\n");
 }
 
+TEST(Log, NamedFileAndReadyTextRecords) {
+  Recorder recorder;
+  const LogHandler handler = recorder.handler();
+  // clang-format off
+  const int line = __LINE__; ZUDIRO_LOG_AS("connector_asio.h", handler, 4) << "Read " << 2;
+  // clang-format on
+  kesh::logRecord(handler, 4, "rpc.h", 12, "Read more ...");
+  ASSERT_EQ(recorder.records.size(), 2u);
+  EXPECT_EQ(recorder.records[0].file, "connector_asio.h");
+  EXPECT_EQ(recorder.records[0].line, line);
+  EXPECT_EQ(recorder.records[0].message, "Read 2");
+  EXPECT_EQ(recorder.records[1].level, 4);
+  EXPECT_EQ(recorder.records[1].file, "rpc.h");
+  EXPECT_EQ(recorder.records[1].line, 12);
+  EXPECT_EQ(recorder.records[1].message, "Read more ...");
+
+  // Without a handler of its own the record goes to the default; a failing
+  // handler loses only its record.
+  testing::internal::CaptureStderr();
+  kesh::logRecord(LogHandler(), 2, "rpc.h", 3, "w");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Warning] [rpc.h:3] w\n");
+  EXPECT_NO_THROW(kesh::logRecord(
+      [](int, const char*, int, const std::string&) { throw std::runtime_error("x"); }, 1, "f", 1,
+      "lost"));
+}
+
 TEST(Log, DefaultHandlerLevelNames) {
   const std::pair<int, const char*> cases[] = {
       {0, "Critical"}, {1, "Error"},     {2, "Warning"}, {3, "Info"},

@@ -9,10 +9,27 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "common_interface/force_control.h"
+#include "common_interface/io_control.h"
+#include "common_interface/math.h"
+#include "common_interface/motion_control.h"
+#include "common_interface/register_control.h"
+#include "common_interface/robot_algorithm.h"
+#include "common_interface/robot_config.h"
+#include "common_interface/robot_interface.h"
+#include "common_interface/robot_manage.h"
+#include "common_interface/robot_state.h"
+#include "common_interface/runtime_machine.h"
+#include "common_interface/serial.h"
+#include "common_interface/socket.h"
+#include "common_interface/sync_move.h"
+#include "common_interface/trace.h"
+#include "common_interface/vorn_api.h"
 #include "common_interface/vorn_exception.h"
 #include "jsonrpc_client/api_impl.h"
 #include "jsonrpc_client/system_info1.h"
@@ -94,6 +111,15 @@ TEST_F(Canned, ReplyRulesAndTypedResults) {
       {R"({"id":"1","error":{"code":-32601,"message":"Method not found"}})", asInt, -32601,
        "m--32601: Method not found"},
       {R"({"id":"1","error":"boom"})", asInt, -32603, "m--32603: boom"},
+      // A code counts only as a negative integer that fits int.
+      {R"({"id":"1","error":{"code":-4294967296,"message":"x"}})", asInt, -32603,
+       R"(m--32603: invalid error response: "code" (negative number) and "message" (string) are required)"},
+      {R"({"id":"1","error":{"code":-2147483649,"message":"x"}})", asInt, -32603,
+       R"(m--32603: invalid error response: "code" (negative number) and "message" (string) are required)"},
+      {R"({"id":"1","error":{"code":2147483648,"message":"x"}})", asInt, -32603,
+       R"(m--32603: invalid error response: "code" (negative number) and "message" (string) are required)"},
+      {R"({"id":"1","error":{"code":-2147483648,"message":"x"}})", asInt, -2147483647 - 1,
+       "m--2147483648: x"},
       {R"({"result":1})", asInt, -32603,
        R"(m--32603: invalid server response: neither "result" nor "error" fields found)"},
       {"5", asInt, -32603,
@@ -336,4 +362,92 @@ TEST(InterfaceLifetime, FacadeWithoutImplementationAndDestructionThroughFacade) 
   EXPECT_FALSE(weak.expired());  // the block holds a share
   owned.reset();                 // runs the implementation's destructor via the facade
   EXPECT_TRUE(weak.expired());
+}
+
+// Interface objects are made once, in place, and shared: a copy would carry
+// a block pointer that its original frees.
+template <typename T>
+constexpr bool kNotCopyableOrMovable =
+    !std::is_copy_constructible<T>::value && !std::is_copy_assignable<T>::value &&
+    !std::is_move_constructible<T>::value && !std::is_move_assignable<T>::value;
+namespace ci = kesh::common_interface;
+static_assert(kNotCopyableOrMovable<ci::VornApi> && kNotCopyableOrMovable<ci::RobotInterface> &&
+                  kNotCopyableOrMovable<ci::SystemInfo> && kNotCopyableOrMovable<ci::Math> &&
+                  kNotCopyableOrMovable<ci::RuntimeMachine> &&
+                  kNotCopyableOrMovable<ci::RegisterControl> && kNotCopyableOrMovable<ci::Serial> &&
+                  kNotCopyableOrMovable<ci::Socket> && kNotCopyableOrMovable<ci::RobotConfig> &&
+                  kNotCopyableOrMovable<ci::MotionControl> &&
+                  kNotCopyableOrMovable<ci::ForceControl> && kNotCopyableOrMovable<ci::IoControl> &&
+                  kNotCopyableOrMovable<ci::SyncMove> &&
+                  kNotCopyableOrMovable<ci::RobotAlgorithm> &&
+                  kNotCopyableOrMovable<ci::RobotManage> && kNotCopyableOrMovable<ci::RobotState> &&
+                  kNotCopyableOrMovable<ci::Trace> && kNotCopyableOrMovable<SystemInfo1>,
+              "facades and their implementations are neither copyable nor movable");
+
+namespace {
+
+// `depth` arrays inside each other.
+std::string nestedArrays(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+const char* const kTooDeep =
+    "m--32700: invalid JSON response from server: nesting deeper than 512 levels";
+
+}  // namespace
+
+TEST_F(WithSim, DeeplyNestedRepliesFailUnparsedAndTheConnectionStaysUsable) {
+  ApiImpl block(client, "Test.");
+  // No "id": the transport takes such a reply, so the JSON-RPC layer sees it.
+  sim.script("Test.m", {{{"raw", R"({"jsonrpc":"2.0","result":)" + nestedArrays(100000) + "}"}},
+                        {{"raw", R"({"error":{"code":-5,"data":)" + nestedArrays(100000) +
+                                     R"(,"message":"m"},"jsonrpc":"2.0"})"}},
+                        {{"result", 5}}});
+  for (int i = 0; i < 2; ++i) {
+    Outcome o = outcomeOf([&] { remoteCall<int>(&block, "m"); });
+    EXPECT_EQ(o.code, -32700);
+    EXPECT_EQ(o.what, kTooDeep);
+  }
+  EXPECT_EQ(remoteCall<int>(&block, "m"), 5);
+}
+
+TEST_F(Canned, ReplyNestedToTheBoundStillDecodes) {
+  // The reply object is the first level.
+  conn->reply = R"({"id":"1","result":)" + nestedArrays(511) + "}";
+  json result = client->CallMethodNamed("1", "Test.m");
+  size_t depth = 0;
+  for (const json* j = &result; j->is_array(); j = &j->front()) {
+    ++depth;
+    if (j->empty()) break;
+  }
+  EXPECT_EQ(depth, 511u);
+  conn->reply = R"({"id":"1","error":{"code":-5,"message":"m","data":)" + nestedArrays(510) + "}}";
+  EXPECT_EQ(outcomeOf([&] { remoteCall<int>(&block, "m"); }).code, -5);
+
+  conn->reply = R"({"id":"1","result":)" + nestedArrays(512) + "}";
+  EXPECT_EQ(outcomeOf([&] { remoteCall<int>(&block, "m"); }).what, kTooDeep);
+  conn->reply = R"({"id":"1","error":{"code":-5,"message":"m","data":)" + nestedArrays(511) + "}}";
+  EXPECT_EQ(outcomeOf([&] { remoteCall<int>(&block, "m"); }).what, kTooDeep);
+  // Objects count like arrays.
+  std::string objects;
+  for (int i = 0; i < 512; ++i) objects += R"({"a":)";
+  objects += "1" + std::string(512, '}');
+  conn->reply = R"({"id":"1","result":)" + objects + "}";
+  EXPECT_EQ(outcomeOf([&] { remoteCall<int>(&block, "m"); }).what, kTooDeep);
+}
+
+TEST_F(Canned, RequestTextIsTheCompactDumpOfTheRequestObject) {
+  conn->reply = R"({"id":"1","result":0})";
+  const kesh::jsonrpc_client::Params params{
+      {"s", "quote \" backslash \\ \u00e9 \x01 tab\t"},
+      {"o", json{{"z", 1}, {"a", json::array({1.5, nullptr, -0.0, 1e300})}}},
+      {"e", json::object()},
+      {"n", -7},
+      {"\u00fcber", true}};
+  remoteCall<int>(&block, "m", params);
+  ASSERT_EQ(conn->sent.size(), 1u);
+  const json sent = json::parse(conn->sent[0]);
+  const json expected = {
+      {"id", sent.at("id")}, {"jsonrpc", "2.0"}, {"method", "Test.m"}, {"params", json(params)}};
+  EXPECT_EQ(conn->sent[0], expected.dump());
+  // A text the JSON writer refuses fails the call like any other failure.
+  EXPECT_EQ(outcomeOf([&] { remoteCall<int>(&block, "m", {{"bad", "\xff"}}); }).code, -1);
 }

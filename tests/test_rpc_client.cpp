@@ -79,7 +79,8 @@ TEST_F(Rpc, HandshakeAcceptsOnlyZeroTwentyTwoAndLater) {
     EXPECT_EQ(versionRequests(), 1);
     for (auto& r : sim.requests()) EXPECT_FALSE(r["json"].contains("params"));
   }
-  EXPECT_EQ(records.snapshot()[1].file, "rpc.cpp");  // the client's own records
+  EXPECT_EQ(records.snapshot()[1].file,
+            "rpc.h");  // the client's own records, named after its header
 
   // Three answers of 0 read as 0.0.0: three requests, refused.
   sim.command({{"cmd", "clear"}});

@@ -2,6 +2,11 @@
 
 #include "jsonrpc_client/json_decode.h"
 
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+
 namespace jsonrpccxx {
 
 JsonRpcException::JsonRpcException(int code, const std::string& message)
@@ -10,30 +15,110 @@ JsonRpcException::JsonRpcException(int code, const std::string& message)
       has_data_(false),
       text_(std::to_string(code) + ": " + message) {}
 
-JsonRpcException::JsonRpcException(int code, const std::string& message, const json& data)
+JsonRpcException::JsonRpcException(int code, const std::string& message, json data)
     : code_(code),
       message_(message),
-      data_(data),
+      data_(std::move(data)),
       has_data_(true),
-      text_(std::to_string(code) + ": " + message + ", data: " + data.dump()) {}
+      text_(std::to_string(code) + ": " + message + ", data: " + data_.dump()) {}
 
 JsonRpcException::~JsonRpcException() = default;
+
+namespace {
+
+// Builds the reply's tree with the JSON library's own builder and refuses a
+// level beyond kMaxReplyDepth as it opens, so no deep tree is ever made.
+class DepthLimitedBuilder {
+ public:
+  explicit DepthLimitedBuilder(json& root) : builder_(root, true) {}
+
+  bool null() { return builder_.null(); }
+  bool boolean(bool v) { return builder_.boolean(v); }
+  bool number_integer(json::number_integer_t v) { return builder_.number_integer(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return builder_.number_unsigned(v); }
+  bool number_float(json::number_float_t v, const json::string_t& s) {
+    return builder_.number_float(v, s);
+  }
+  bool string(json::string_t& v) { return builder_.string(v); }
+  bool binary(json::binary_t& v) { return builder_.binary(v); }
+  bool key(json::string_t& v) { return builder_.key(v); }
+  bool start_object(std::size_t n) { return deeper() && builder_.start_object(n); }
+  bool end_object() { return --depth_, builder_.end_object(); }
+  bool start_array(std::size_t n) { return deeper() && builder_.start_array(n); }
+  bool end_array() { return --depth_, builder_.end_array(); }
+  template <typename Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+    return builder_.parse_error(position, token, e);  // throws e
+  }
+
+  bool tooDeep() const { return too_deep_; }
+
+ private:
+  bool deeper() {
+    if (++depth_ <= kMaxReplyDepth) return true;
+    too_deep_ = true;
+    return false;  // stops the parser
+  }
+
+  nlohmann::detail::json_sax_dom_parser<json> builder_;
+  std::size_t depth_ = 0;
+  bool too_deep_ = false;
+};
+
+// The request object's compact text, written straight from its parts: the
+// same bytes as dumping {"id":..,"jsonrpc":"2.0","method":..,"params":{..}}
+// (members in key order, each value by the JSON library's own writer),
+// without first building that object and copying the parameters into it.
+std::string requestText(const std::string& id, const std::string& name,
+                        const named_parameter& params) {
+  std::string out;
+  out.reserve(64 + id.size() + name.size() + 32 * params.size());
+  nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char>(out), ' ');
+  out += "{\"id\":";
+  writer.dump(json(id), false, false, 0);
+  out += ",\"jsonrpc\":\"2.0\",\"method\":";
+  writer.dump(json(name), false, false, 0);
+  if (!params.empty()) {
+    out += ",\"params\":{";
+    bool first = true;
+    for (const auto& member : params) {
+      if (!first) out += ',';
+      first = false;
+      writer.dump(json(member.first), false, false, 0);
+      out += ':';
+      writer.dump(member.second, false, false, 0);
+    }
+    out += '}';
+  }
+  out += '}';
+  return out;
+}
+
+json parseReply(const std::string& text) {
+  json reply;
+  DepthLimitedBuilder builder(reply);
+  try {
+    json::sax_parse(text, &builder);
+  } catch (const json::parse_error& e) {
+    throw JsonRpcException(-32700, std::string("invalid JSON response from server: ") + e.what());
+  }
+  if (builder.tooDeep()) {
+    throw JsonRpcException(-32700, "invalid JSON response from server: nesting deeper than " +
+                                       std::to_string(kMaxReplyDepth) + " levels");
+  }
+  return reply;
+}
+
+}  // namespace
 
 JsonRpcClient::JsonRpcClient(std::shared_ptr<IClientConnector> connector, version)
     : connector_(std::move(connector)) {}
 
 json JsonRpcClient::CallMethodNamed(const std::string& id, const std::string& name,
                                     const named_parameter& params) {
-  json request = {{"id", id}, {"jsonrpc", "2.0"}, {"method", name}};
-  if (!params.empty()) request["params"] = params;
-  const std::string reply_text = connector_->Send(request.dump());
+  const std::string reply_text = connector_->Send(requestText(id, name, params));
 
-  json reply;
-  try {
-    reply = json::parse(reply_text);
-  } catch (const json::parse_error& e) {
-    throw JsonRpcException(-32700, std::string("invalid JSON response from server: ") + e.what());
-  }
+  json reply = parseReply(reply_text);
   // find(), not operator[]: a reply that is JSON but not an object has
   // neither member.
   if (reply.is_object()) {
@@ -42,12 +127,17 @@ json JsonRpcClient::CallMethodNamed(const std::string& id, const std::string& na
       if (error->is_object()) {
         auto code = error->find("code");
         auto message = error->find("message");
+        // A code counts only as a negative integer that fits int: a wider
+        // one must not arrive cut to its low bits.
         if (code != error->end() && code->is_number_integer() && !code->is_number_unsigned() &&
-            code->get<std::int64_t>() < 0 && message != error->end() && message->is_string()) {
+            code->get<std::int64_t>() < 0 &&
+            code->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+            message != error->end() && message->is_string()) {
+          const int value = static_cast<int>(code->get<std::int64_t>());
           auto data = error->find("data");
           if (data != error->end())
-            throw JsonRpcException(code->get<int>(), message->get<std::string>(), *data);
-          throw JsonRpcException(code->get<int>(), message->get<std::string>());
+            throw JsonRpcException(value, message->get<std::string>(), std::move(*data));
+          throw JsonRpcException(value, message->get<std::string>());
         }
         throw JsonRpcException(
             -32603,
@@ -61,7 +151,7 @@ json JsonRpcClient::CallMethodNamed(const std::string& id, const std::string& na
       // The id is read, not compared: a string stays, anything else must be
       // an integer (the transport already drops replies of other requests).
       if (!reply_id->is_string()) (void)kesh::jsonrpc_client::decodeInteger<int>(*reply_id);
-      return *result;
+      return std::move(*result);
     }
   }
   throw JsonRpcException(-32603,

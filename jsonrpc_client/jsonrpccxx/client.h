@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <map>
 #include <memory>
@@ -18,13 +19,19 @@ using named_parameter = std::map<std::string, json>;
 
 enum class version { v2 };
 
+// The deepest reply accepted, counting the reply object as the first level
+// (ample for every result of the API). A deeper reply fails as one that
+// cannot be parsed (-32700), found while parsing, before any recursive copy,
+// dump or conversion could run out of stack.
+constexpr std::size_t kMaxReplyDepth = 512;
+
 // A JSON-RPC error: the server's (code, message[, data]) or the client's own
 // -32700 / -32603. what() = code in decimal, ": ", message, and ", data: " with
 // the data's compact JSON when data was given (even when it is null).
 class ZUDIRO_API JsonRpcException : public std::exception {
  public:
   JsonRpcException(int code, const std::string& message);
-  JsonRpcException(int code, const std::string& message, const json& data);
+  JsonRpcException(int code, const std::string& message, json data);
   ~JsonRpcException() override;
 
   int Code() const noexcept { return code_; }
@@ -51,10 +58,11 @@ class ZUDIRO_API JsonRpcClient {
   // One call; returns the reply's "result". The request is
   // {"id":id,"jsonrpc":"2.0","method":name,"params":{...}}, compact, members
   // sorted, without "params" when there are none.
-  // Throws JsonRpcException (-32700 reply not JSON, -32603 malformed reply,
-  // or the server's error), nlohmann::json exceptions (a request text that is
-  // not valid UTF-8, a reply id that is not a string or an integer), and
-  // whatever the connector throws.
+  // Throws JsonRpcException (-32700 reply not JSON or nested deeper than
+  // kMaxReplyDepth, -32603 malformed reply, an error "code" that is not a
+  // negative int among them, or the server's error), nlohmann::json exceptions (a request text that
+  // is not valid UTF-8, a reply id that is not a string or an integer), and whatever the connector
+  // throws.
   json CallMethodNamed(const std::string& id, const std::string& name,
                        const named_parameter& params = {});
 

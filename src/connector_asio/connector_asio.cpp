@@ -2,15 +2,18 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <system_error>
 
 #include <asio/connect.hpp>
 #include <asio/ip/address.hpp>
-#include <asio/write.hpp>
 #include <nlohmann/json.hpp>
 
 #include "common_interface/vorn_exception.h"
@@ -19,10 +22,20 @@ namespace kesh {
 namespace vorn_sdk {
 
 using common_interface::VornException;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr auto kLockWait = std::chrono::milliseconds(100);
+// The most reply buffer kept from one request to the next.
+constexpr std::size_t kKeptParserBytes = 1 << 20;
+// The file every record of the transport names.
+constexpr const char* kLogFile = "connector_asio.h";
+
+const LogHandler& orEmpty(const std::shared_ptr<const LogHandler>& handler) {
+  static const LogHandler none;
+  return handler ? *handler : none;
+}
 
 void setIntOption(asio::ip::tcp::socket& s, int level, int name, int value, asio::error_code& ec) {
   if (::setsockopt(s.native_handle(), level, name, &value, sizeof value) != 0)
@@ -34,8 +47,26 @@ void setTimeoutOption(asio::ip::tcp::socket& s, int name) {
   ::setsockopt(s.native_handle(), SOL_SOCKET, name, &tv, sizeof tv);
 }
 
-// Reads the top-level "id" of a JSON-RPC message and stops there, so a
-// request or reply is not parsed twice in full on the hot path. `id` is the
+asio::error_code lastError() { return asio::error_code(errno, asio::system_category()); }
+
+// Waits until fd has one of `events` (or an error or hang-up) or the deadline
+// passed; returns false for the deadline. Without fd (-1) it waits for the
+// deadline alone.
+bool waitFor(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return false;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+    pollfd p{fd, events, 0};
+    const int r = ::ppoll(fd >= 0 ? &p : nullptr, fd >= 0 ? 1 : 0, &ts, nullptr);
+    if (r > 0) return true;
+    // r == 0: the time ran out (checked above); EINTR and the rest: try again
+    // until the deadline, which bounds even a failing poll.
+  }
+}
+
+// Reads the top-level "id" of a JSON-RPC message and stops there. `id` is the
 // id's compact JSON, empty when the message has none usable (null, an object
 // or an array) or is not JSON up to that point.
 class IdScanner : public nlohmann::json_sax<nlohmann::json> {
@@ -83,9 +114,93 @@ std::string idOf(const char* text, std::size_t length) {
   return scanner.id;
 }
 
+// The quick look at a message's top-level "id": walks the members of the
+// outer object without building anything (no allocation, no recursion) and
+// returns the raw text of the value of the first member written "id" when
+// that is a string (quotes included), a number or true/false. Anything else,
+// or text it does not follow, gives an empty span; callers then take the
+// full reading above.
+struct Cursor {
+  const char* p;
+  const char* end;
+  void skipSpace() {
+    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
+  }
+  bool skipString() {  // at '"'
+    for (++p; p < end; ++p) {
+      if (*p == '\\') {
+        ++p;
+      } else if (*p == '"') {
+        ++p;
+        return true;
+      }
+    }
+    return false;
+  }
+  bool skipScalar() {
+    const char* start = p;
+    while (p < end && *p != ',' && *p != '}' && *p != ']' && *p != ' ' && *p != '\t' &&
+           *p != '\n' && *p != '\r' && *p != '"' && *p != '{' && *p != '[')
+      ++p;
+    return p > start;
+  }
+  bool skipValue() {
+    if (p >= end) return false;
+    if (*p == '"') return skipString();
+    if (*p != '{' && *p != '[') return skipScalar();
+    std::size_t depth = 0;
+    while (p < end) {
+      const char c = *p;
+      if (c == '"') {
+        if (!skipString()) return false;
+        continue;
+      }
+      ++p;
+      if (c == '{' || c == '[') ++depth;
+      if ((c == '}' || c == ']') && --depth == 0) return true;
+    }
+    return false;
+  }
+};
+
+bool quickIdOf(const char* text, std::size_t length, const char*& id, std::size_t& id_size) {
+  Cursor c{text, text + length};
+  c.skipSpace();
+  if (c.p >= c.end || *c.p != '{') return false;
+  ++c.p;
+  for (;;) {
+    c.skipSpace();
+    if (c.p >= c.end || *c.p != '"') return false;
+    const char* key = c.p;
+    if (!c.skipString()) return false;
+    const bool is_id = c.p - key == 4 && std::memcmp(key, "\"id\"", 4) == 0;
+    c.skipSpace();
+    if (c.p >= c.end || *c.p != ':') return false;
+    ++c.p;
+    c.skipSpace();
+    const char* value = c.p;
+    if (is_id) {
+      if (c.p >= c.end || *c.p == '{' || *c.p == '[') return false;
+      if (!c.skipValue()) return false;
+      const std::size_t n = static_cast<std::size_t>(c.p - value);
+      if (n == 4 && std::memcmp(value, "null", 4) == 0) return false;
+      id = value;
+      id_size = n;
+      return true;
+    }
+    if (!c.skipValue()) return false;
+    c.skipSpace();
+    if (c.p >= c.end || *c.p != ',') return false;
+    ++c.p;
+  }
+}
+
 }  // namespace
 
-ConnectorAsio::ConnectorAsio() : timer_(io_) {}
+ConnectorAsio::ConnectorAsio()
+    : on_frame_([this](char* payload, std::size_t length, char) { onFrame(payload, length); }) {
+  pending_request_.reserve(kBusyPreviewBytes + 3);
+}
 
 ConnectorAsio::~ConnectorAsio() {
   std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
@@ -93,18 +208,30 @@ ConnectorAsio::~ConnectorAsio() {
   closeSocket(ec);
 }
 
-LogHandler ConnectorAsio::handler() {
+std::shared_ptr<const LogHandler> ConnectorAsio::handler() const {
   std::lock_guard<std::mutex> lock(handler_mutex_);
   return log_handler_;
 }
 
 void ConnectorAsio::setLogHandler(LogHandler handler) {
   if (!handler) return;
+  auto replacement = std::make_shared<const LogHandler>(std::move(handler));
   std::lock_guard<std::mutex> lock(handler_mutex_);
-  log_handler_ = std::move(handler);
+  log_handler_ = std::move(replacement);
 }
 
-LogHandler ConnectorAsio::getLogHandler() { return handler(); }
+LogHandler ConnectorAsio::getLogHandler() { return orEmpty(handler()); }
+
+void ConnectorAsio::setPending(const std::string& request) {
+  // A bounded preview: the busy text names the request, it need not carry
+  // megabytes of it. Cut at a UTF-8 character boundary.
+  std::size_t n = std::min(request.size(), kBusyPreviewBytes);
+  while (n > 0 && n < request.size() && (static_cast<unsigned char>(request[n]) & 0xC0) == 0x80)
+    --n;
+  std::lock_guard<std::mutex> lock(pending_mutex_);
+  pending_request_.assign(request, 0, n);
+  if (n < request.size()) pending_request_ += "...";
+}
 
 std::string ConnectorAsio::pendingRequest() {
   std::lock_guard<std::mutex> lock(pending_mutex_);
@@ -122,7 +249,8 @@ void ConnectorAsio::closeSocket(asio::error_code& ec) {
 int ConnectorAsio::connect(const std::string& ip, int port) {
   std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
   if (socket_) {
-    ZUDIRO_LOG(handler(), 4) << "Disconnect before connect to " << ip << ":" << port;
+    ZUDIRO_LOG_AS(kLogFile, orEmpty(handler()), 4)
+        << "Disconnect before connect to " << ip << ":" << port;
     asio::error_code ignored;
     closeSocket(ignored);
     io_.restart();
@@ -144,7 +272,8 @@ int ConnectorAsio::connect(const std::string& ip, int port) {
       // The old socket is already gone: the flags must not claim otherwise.
       connected_ = false;
       logined_ = false;
-      ZUDIRO_LOG(handler(), 1) << "Connect to " << ip << ":" << port << " FAILED: " << ec.message();
+      ZUDIRO_LOG_AS(kLogFile, orEmpty(handler()), 1)
+          << "Connect to " << ip << ":" << port << " FAILED: " << ec.message();
       return -8;
     }
     socket_ = std::move(sock);
@@ -155,7 +284,7 @@ int ConnectorAsio::connect(const std::string& ip, int port) {
     logined_ = false;
     throw;
   }
-  ZUDIRO_LOG(handler(), 3) << "Connect to " << ip << ":" << port;
+  ZUDIRO_LOG_AS(kLogFile, orEmpty(handler()), 3) << "Connect to " << ip << ":" << port;
   return 0;
 }
 
@@ -175,10 +304,10 @@ bool ConnectorAsio::hasConnected() {
     ssize_t r = ::recv(socket_->native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     if (r > 0) return true;
     if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    ec = r == 0 ? asio::error_code(asio::error::eof)
-                : asio::error_code(errno, asio::system_category());
+    ec = r == 0 ? asio::error_code(asio::error::eof) : lastError();
   }
-  ZUDIRO_LOG(handler(), 4) << "Check connection with server FAILED: " << ec.message();
+  ZUDIRO_LOG_AS(kLogFile, orEmpty(handler()), 4)
+      << "Check connection with server FAILED: " << ec.message();
   connected_ = false;
   asio::error_code ignored;
   closeSocket(ignored);
@@ -191,7 +320,7 @@ int ConnectorAsio::login(const std::string& /*user*/, const std::string& /*passw
   // The remote API has no login message: this only opens the request gate.
   if (!connected_) return 0;
   logined_ = true;
-  ZUDIRO_LOG(handler(), 3) << "RPC Client login";
+  ZUDIRO_LOG_AS(kLogFile, orEmpty(handler()), 3) << "RPC Client login";
   return 0;
 }
 
@@ -204,7 +333,7 @@ int ConnectorAsio::setRequestTimeout(int milliseconds) {
 
 int ConnectorAsio::logout() {
   logined_ = false;
-  ZUDIRO_LOG(handler(), 3) << "RPC Client logout";
+  ZUDIRO_LOG_AS(kLogFile, orEmpty(handler()), 3) << "RPC Client logout";
   return 0;
 }
 
@@ -219,12 +348,18 @@ int ConnectorAsio::disconnect() {
   logined_ = false;
   io_.stop();
   if (ec) return -1;
-  ZUDIRO_LOG(handler(), 3) << "RPC client disconnected.";
+  ZUDIRO_LOG_AS(kLogFile, orEmpty(handler()), 3) << "RPC client disconnected.";
   return 0;
 }
 
 void ConnectorAsio::setSkipLoginCheck(bool skip) { skip_login_check_ = skip; }
 
+// One request, start to end on this thread: the frame is written with
+// non-blocking sends, then the thread waits for the socket to become
+// readable and reads what is there, until the reply frame is complete or the
+// request's deadline passes. Nothing is left pending when Send returns, so
+// nothing of one request can run inside another, and no completion can
+// prolong a request past its deadline.
 std::string ConnectorAsio::Send(const std::string& request) {
   std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
   const bool locked = lock.try_lock_for(kLockWait);
@@ -241,106 +376,136 @@ std::string ConnectorAsio::Send(const std::string& request) {
     throw VornException(-3, "RPC client socket has not open");
   }
   if (!locked) throw VornException(-4, "RPC client is busy(" + pendingRequest() + ")");
-  {
-    std::lock_guard<std::mutex> pending(pending_mutex_);
-    pending_request_ = request;
-  }
+  setPending(request);
   // Keep the socket alive for this request even if a failure path drops it.
   std::shared_ptr<asio::ip::tcp::socket> sock = socket_;
   if (!sock) throw VornException(-3, "RPC client socket has not open");
 
-  frame_.clear();
-  buildFrame(1, request.data(), request.size(), frame_);
-  request_id_ = idOf(request.data(), request.size());
+  std::uint8_t header[8];
+  const std::size_t header_size = buildFrameHeader(1, request.size(), header);
+  request_ = &request;
+  request_id_ = IdSpan{};
+  request_id_slow_done_ = false;
+  if (!quickIdOf(request.data(), request.size(), request_id_.data, request_id_.size))
+    request_id_ = IdSpan{};
   parser_.reset();
+  reply_.clear();
+  reply_ready_ = false;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(request_timeout_ms_.load());
 
   asio::error_code ignored;
   setIntOption(*sock, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
   sock->set_option(asio::ip::tcp::no_delay(true));
 
-  io_.restart();
-  reply_.clear();
-  reply_ready_ = false;
-  failure_ = Failure{};
-  timer_fired_ = false;
-
-  timer_.expires_after(std::chrono::milliseconds(request_timeout_ms_.load()));
-  ++outstanding_;
-  timer_.async_wait([this](const asio::error_code& ec) {
-    --outstanding_;
-    // Our own cancel never counts as a timeout.
-    if (ec != asio::error::operation_aborted) timer_fired_ = true;
-  });
-  ++outstanding_;
-  asio::async_write(*sock, asio::buffer(frame_), [this](const asio::error_code& ec, std::size_t) {
-    --outstanding_;
-    if (ec == asio::error::operation_aborted) return;
-    if (ec) {
-      disconnect();
-      failure_ = {-5, "RPC send failed: " + ec.message()};
-      return;
-    }
-    startRead();
-  });
-
-  bool timed_out = false;
+  std::size_t sent = 0;
+  const int fd = sock->native_handle();
+  bool in_time;
   try {
-    while (!reply_ready_ && failure_.code == 0) {
-      if (io_.run_one() == 0) break;  // stopped, or nothing left to wait for
-      if (reply_ready_ || failure_.code != 0) break;
-      if (timer_fired_) {
-        hasConnected();  // finds and closes a dead connection
-        timed_out = true;
-        break;
-      }
-    }
-  } catch (...) {
-    finishRequest(*sock);
-    throw;
+    in_time = writeFrame(fd, header, header_size, request, deadline, sent);
+  } catch (const std::system_error& e) {
+    disconnect();
+    throw VornException(-5, std::string("RPC send failed: ") + e.code().message());
   }
-  finishRequest(*sock);
-
-  if (failure_.code != 0) throw VornException(failure_.code, failure_.message);
-  if (timed_out) throw VornException(-6, "RPC request timeout.");
+  if (!in_time) {
+    if (sent > 0) {
+      // Part of the frame is on the wire: the peer would read the next
+      // request as the rest of this one. The connection cannot be used.
+      disconnect();
+    } else {
+      hasConnected();  // finds and closes a dead connection
+    }
+    throw VornException(-6, "RPC request timeout.");
+  }
+  if (!readReply(*sock, deadline)) {
+    hasConnected();  // finds and closes a dead connection
+    throw VornException(-6, "RPC request timeout.");
+  }
+  request_ = nullptr;
+  // The parser keeps its buffer for the next reply of a similar size; after
+  // a large one it lets the memory go before the reply is decoded.
+  if (parser_.payloadCapacity() > kKeptParserBytes) parser_ = FrameParser();
   return std::move(reply_);
 }
 
-void ConnectorAsio::startRead() {
-  if (!socket_) return;
-  asio::error_code ignored;
-  setIntOption(*socket_, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
-  setIntOption(*socket_, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
-  buffer_.fill(0);
-  ++outstanding_;
-  socket_->async_read_some(asio::buffer(buffer_),
-                           [this](const asio::error_code& ec, std::size_t n) {
-                             --outstanding_;
-                             onRead(ec, n);
-                           });
+bool ConnectorAsio::writeFrame(int fd, const std::uint8_t* header, std::size_t header_size,
+                               const std::string& request, Clock::time_point deadline,
+                               std::size_t& sent) {
+  const std::size_t total = header_size + request.size();
+  while (sent < total) {
+    iovec parts[2];
+    int count = 0;
+    if (sent < header_size) {
+      parts[count++] = {const_cast<std::uint8_t*>(header) + sent, header_size - sent};
+      parts[count++] = {const_cast<char*>(request.data()), request.size()};
+    } else {
+      const std::size_t at = sent - header_size;
+      parts[count++] = {const_cast<char*>(request.data()) + at, request.size() - at};
+    }
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = static_cast<std::size_t>(count);
+    const ssize_t n = ::sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n >= 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) throw std::system_error(lastError());
+    // The socket's buffer is full: wait until it takes more, within the time.
+    if (!waitFor(fd, POLLOUT, deadline)) return false;
+  }
+  return true;
 }
 
-void ConnectorAsio::onRead(const asio::error_code& ec, std::size_t n) {
-  if (ec == asio::error::operation_aborted) return;
-  if (ec == asio::error::eof) return;  // the peer closed: the request ends by its timer
-  if (ec) {
-    disconnect();
-    failure_ = {-7, "RPC client recv package failed: " + ec.message()};
-    return;
-  }
-  empty_frame_seen_ = false;
-  try {
-    parser_.parse(buffer_.data(), n,
-                  [this](char* payload, std::size_t length, char) { onFrame(payload, length); });
-  } catch (const std::length_error& e) {
-    disconnect();
-    failure_ = {-7, std::string("RPC client recv package failed: ") + e.what()};
-    return;
-  }
-  if (reply_ready_ || empty_frame_seen_) return;
-  // No frame yet, or only late replies of earlier requests.
-  if (connected_) {
-    ZUDIRO_LOG(handler(), 4) << "Read more ...";
-    startRead();
+bool ConnectorAsio::readReply(asio::ip::tcp::socket& sock, Clock::time_point deadline) {
+  static const std::string kReadMore = "Read more ...";
+  const int fd = sock.native_handle();
+  asio::error_code ignored;
+  setIntOption(sock, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
+  setIntOption(sock, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
+  // The reply cannot be there the moment the request is out: wait before the
+  // first read, and after a read that left the socket empty.
+  bool readable = false;
+  for (;;) {
+    if (!readable && !waitFor(fd, POLLIN, deadline)) return false;
+    buffer_.fill(0);
+    const ssize_t n = ::recv(fd, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        readable = false;
+        continue;
+      }
+      const asio::error_code ec = lastError();
+      disconnect();
+      throw VornException(-7, "RPC client recv package failed: " + ec.message());
+    }
+    if (n == 0) {
+      // The peer closed: nothing more is read; the request ends by its time.
+      waitFor(-1, 0, deadline);
+      return false;
+    }
+    empty_frame_seen_ = false;
+    try {
+      parser_.parse(buffer_.data(), static_cast<std::size_t>(n), on_frame_);
+    } catch (const std::length_error& e) {
+      disconnect();
+      throw VornException(-7, std::string("RPC client recv package failed: ") + e.what());
+    }
+    if (reply_ready_) return true;
+    if (empty_frame_seen_ || !connected_) {
+      // An empty frame ends the reading without a reply.
+      waitFor(-1, 0, deadline);
+      return false;
+    }
+    // No frame yet, or only late replies of earlier requests. A peer that
+    // keeps sending must not keep the request alive past its time.
+    if (Clock::now() >= deadline) return false;
+    logRecord(orEmpty(handler()), 4, kLogFile, __LINE__, kReadMore);
+    setIntOption(sock, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
+    setIntOption(sock, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
+    // A full buffer suggests more is waiting: read again before waiting.
+    readable = static_cast<std::size_t>(n) == buffer_.size();
   }
 }
 
@@ -354,26 +519,24 @@ void ConnectorAsio::onFrame(const char* payload, std::size_t length) {
   reply_ready_ = true;
 }
 
-bool ConnectorAsio::isOwnReply(const char* payload, std::size_t length) const {
-  if (request_id_.empty()) return true;
-  std::string id = idOf(payload, length);
-  if (id.empty() || id == request_id_) return true;
+bool ConnectorAsio::isOwnReply(const char* payload, std::size_t length) {
+  // The usual case: the reply repeats the request's id byte for byte.
+  const char* id = nullptr;
+  std::size_t id_size = 0;
+  if (request_id_.size > 0 && quickIdOf(payload, length, id, id_size) &&
+      id_size == request_id_.size && std::memcmp(id, request_id_.data, id_size) == 0)
+    return true;
+  // Otherwise compare the ids as JSON values.
+  if (!request_id_slow_done_) {
+    request_id_slow_ = request_ ? idOf(request_->data(), request_->size()) : std::string();
+    request_id_slow_done_ = true;
+  }
+  if (request_id_slow_.empty()) return true;
+  const std::string reply_id = idOf(payload, length);
+  if (reply_id.empty() || reply_id == request_id_slow_) return true;
   // Another request's reply is dropped only when it is JSON at all: a reply
   // that is not is taken, so the JSON-RPC layer reports it.
   return !nlohmann::json::accept(payload, payload + length);
-}
-
-void ConnectorAsio::finishRequest(asio::ip::tcp::socket& sock) {
-  // Nothing of this request may run inside a later one: cancel what is still
-  // pending and run the completions now (they see operation_aborted).
-  asio::error_code ignored;
-  timer_.cancel();
-  sock.cancel(ignored);
-  io_.restart();
-  while (outstanding_ > 0) {
-    if (io_.run_one() == 0) io_.restart();
-  }
-  io_.restart();
 }
 
 }  // namespace vorn_sdk

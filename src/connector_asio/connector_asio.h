@@ -2,6 +2,8 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,7 +11,6 @@
 
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
-#include <asio/steady_timer.hpp>
 
 #include "common_interface/export.h"
 #include "common_interface/logging.h"
@@ -22,28 +23,42 @@ namespace vorn_sdk {
 
 // The framed JSON-RPC connection: one TCP connection, one request at a time,
 // each request one type-1 frame answered by one type-1 frame. It has no
-// thread: the thread that sends a request runs the connection's event
-// processing until the reply has arrived or the request timeout expired.
+// thread: the thread that sends a request does the connection's work itself
+// (write, reads, the wait for the reply or the request timeout).
 //
 // Thread-safety: every operation may be called from any thread. Requests are
 // serialised by a recursive request lock: Send waits at most 100 ms for it
 // (then fails as busy), disconnect and hasConnected wait at most 100 ms (then
 // do not touch the socket), connect waits without limit. The flags, the
 // timeout and the log handler are safe to use concurrently without the lock.
+//
+// Records name this header ("connector_asio.h") as their file.
 class ZUDIRO_API ConnectorAsio : public Connector {
  public:
+  // How long Send may take beyond its request timeout once it holds the
+  // request lock, whatever the peer does (sending, silent, closing, resetting).
+  static constexpr int kSendMarginMs = 50;
+  // The most of the pending request that the busy text quotes, in bytes.
+  static constexpr std::size_t kBusyPreviewBytes = 256;
+
   ConnectorAsio();
   // Closes the socket.
   ~ConnectorAsio() override;
   ConnectorAsio(const ConnectorAsio&) = delete;
   ConnectorAsio& operator=(const ConnectorAsio&) = delete;
 
-  // Sends one request text and returns the reply frame's payload (empty when
-  // the wait ended without one). Throws common_interface::VornException
-  // (code, message): -1 not connected, -2 not logged in (unless the check is
-  // skipped), -3 no socket, -4 busy, -5 send failed, -6 timeout, -7 receive
-  // failed; std::system_error when no-delay cannot be set. A reply frame that
-  // carries another request's "id" (a late reply) is dropped.
+  // Sends one request text and returns the reply frame's payload. Returns or
+  // throws within 100 ms (the lock) + the request timeout + kSendMarginMs.
+  // Throws common_interface::VornException (code, message): -1 not
+  // connected, -2 not logged in (unless the check is skipped), -3 no socket,
+  // -4 busy (the text quotes at most kBusyPreviewBytes of the pending
+  // request, cut at a character boundary, "..." marking a cut), -5 send
+  // failed, -6 timeout, -7 receive failed; std::system_error when no-delay
+  // cannot be set; std::length_error for a request of 2^31 bytes or more.
+  // After -5 and -7 the connection is closed; after -6 too when the time ran
+  // out inside the request's frame (a half frame would spoil every later
+  // one), else it stays open unless the probe finds it lost. A reply frame
+  // that carries another request's "id" (a late reply) is dropped.
   std::string Send(const std::string& request) override;
 
   // An empty handler is ignored.
@@ -70,43 +85,51 @@ class ZUDIRO_API ConnectorAsio : public Connector {
   void setSkipLoginCheck(bool skip) override;
 
  private:
-  struct Failure {
-    int code = 0;
-    std::string message;
+  // The raw text of a top-level "id" value inside a message (with a
+  // string's quotes); empty when not found the quick way.
+  struct IdSpan {
+    const char* data = nullptr;
+    std::size_t size = 0;
   };
 
-  LogHandler handler();
+  std::shared_ptr<const LogHandler> handler() const;
+  void setPending(const std::string& request);
   std::string pendingRequest();
   void closeSocket(asio::error_code& ec);
-  void startRead();
-  void onRead(const asio::error_code& ec, std::size_t n);
+  // Writes the frame header and the request without joining them; false
+  // when the deadline passed first. Sets `sent` to the bytes written.
+  bool writeFrame(int fd, const std::uint8_t* header, std::size_t header_size,
+                  const std::string& request, std::chrono::steady_clock::time_point deadline,
+                  std::size_t& sent);
+  // Reads until the reply frame has arrived (true) or the deadline passed
+  // (false). Throws -7 after disconnecting on a receive failure.
+  bool readReply(asio::ip::tcp::socket& sock, std::chrono::steady_clock::time_point deadline);
   void onFrame(const char* payload, std::size_t length);
-  bool isOwnReply(const char* payload, std::size_t length) const;
-  void finishRequest(asio::ip::tcp::socket& sock);
+  bool isOwnReply(const char* payload, std::size_t length);
 
   RecursiveTimedMutex request_mutex_;
   asio::io_context io_;
   std::shared_ptr<asio::ip::tcp::socket> socket_;
-  asio::steady_timer timer_;
 
-  std::mutex handler_mutex_;
-  LogHandler log_handler_;
+  // Replaced whole and read by pointer, so a record copies no handler.
+  mutable std::mutex handler_mutex_;
+  std::shared_ptr<const LogHandler> log_handler_;
 
   FrameParser parser_;
+  FrameCallback on_frame_;
   std::array<char, 1024> buffer_{};
-  std::vector<std::uint8_t> frame_;
 
   std::mutex pending_mutex_;
-  std::string pending_request_;
+  std::string pending_request_;  // a bounded preview
 
   // Per request; touched only by the thread holding the request lock.
-  std::string request_id_;  // compact JSON of the request's "id", empty if none
+  const std::string* request_ = nullptr;
+  IdSpan request_id_;            // quick form of the request's "id"
+  std::string request_id_slow_;  // compact JSON of the request's "id", when needed
+  bool request_id_slow_done_ = false;
   std::string reply_;
-  Failure failure_;
   bool reply_ready_ = false;
-  bool timer_fired_ = false;
   bool empty_frame_seen_ = false;
-  int outstanding_ = 0;  // asynchronous operations whose completion has not run
 
   std::atomic<bool> has_socket_{false};
   std::atomic<bool> connected_{false};

@@ -20,7 +20,7 @@ constexpr std::uint32_t kMaxLength = std::numeric_limits<std::int32_t>::max();
 
 }  // namespace
 
-void buildFrame(char type, const void* data, std::size_t size, std::vector<std::uint8_t>& out) {
+std::size_t buildFrameHeader(char type, std::size_t size, std::uint8_t (&out)[8]) {
   int length_bytes;
   std::size_t max_size;
   switch (type) {
@@ -40,6 +40,19 @@ void buildFrame(char type, const void* data, std::size_t size, std::vector<std::
     throw std::length_error("frame payload of " + std::to_string(size) + " bytes exceeds " +
                             std::to_string(max_size));
   }
+  out[0] = 'S';
+  out[1] = 'O';
+  out[2] = 'F';
+  out[3] = static_cast<std::uint8_t>(type);
+  for (int i = 0; i < length_bytes; ++i) {
+    out[4 + i] = static_cast<std::uint8_t>(size >> (8 * (length_bytes - 1 - i)));
+  }
+  return 4 + static_cast<std::size_t>(length_bytes);
+}
+
+void buildFrame(char type, const void* data, std::size_t size, std::vector<std::uint8_t>& out) {
+  std::uint8_t header[8];
+  const std::size_t header_size = buildFrameHeader(type, size, header);
 
   // The payload may live inside `out`; find it again after reserve moves it.
   const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -47,12 +60,6 @@ void buildFrame(char type, const void* data, std::size_t size, std::vector<std::
   const bool inside = size > 0 && std::less_equal<const std::uint8_t*>()(old_begin, bytes) &&
                       std::less<const std::uint8_t*>()(bytes, old_begin + out.size());
   const std::size_t offset = inside ? static_cast<std::size_t>(bytes - old_begin) : 0;
-
-  std::uint8_t header[8] = {'S', 'O', 'F', static_cast<std::uint8_t>(type)};
-  const std::size_t header_size = 4 + length_bytes;
-  for (int i = 0; i < length_bytes; ++i) {
-    header[4 + i] = static_cast<std::uint8_t>(size >> (8 * (length_bytes - 1 - i)));
-  }
 
   const std::size_t at = out.size();
   out.reserve(at + header_size + size);

@@ -29,6 +29,12 @@ using FrameCallback = std::function<void(char* payload, std::size_t length, char
 ZUDIRO_API void buildFrame(char type, const void* data, std::size_t size,
                            std::vector<std::uint8_t>& out);
 
+// Writes the header of a frame of `type` 0 or 1 around `size` payload bytes
+// ("SOF", the type, the length) to `out` and returns its size (6 or 8), so a
+// payload can be written beside it without being copied into a frame. Throws
+// as buildFrame does; `out` is then unchanged. Thread-safe.
+ZUDIRO_API std::size_t buildFrameHeader(char type, std::size_t size, std::uint8_t (&out)[8]);
+
 // Appends one type-0 (real-time) frame around `payload` to `out`. A payload
 // above 65535 bytes throws std::length_error and appends nothing: a truncated
 // length would desynchronise the stream. `payload` and `out` may be the same.

@@ -52,6 +52,8 @@ struct RpcClientImpl {
 namespace {
 
 constexpr const char* kSdkInterfaceVersion = "0.22.3";
+// The file every record of the client names.
+constexpr const char* kLogFile = "rpc.h";
 constexpr const char* kDefaultSocketPath = "/run/kesh/rpc.socket";
 
 }  // namespace
@@ -101,12 +103,13 @@ int RpcClient::checkInterfaceVersion() {
       code = impl.system_info->getInterfaceVersionCode();
       read = true;
     } catch (const VornException& e) {
-      ZUDIRO_LOG(impl.connector->getLogHandler(), 3)
+      ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
           << "SDK getInterfaceVersionCode error: " << e.what();
       code = 0;
       read = false;
     } catch (...) {
-      ZUDIRO_LOG(impl.connector->getLogHandler(), 3) << "SDK getInterfaceVersionCode unkown error";
+      ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
+          << "SDK getInterfaceVersionCode unkown error";
       code = 0;
       read = false;
     }
@@ -117,9 +120,9 @@ int RpcClient::checkInterfaceVersion() {
   const int major = code / 1000000;
   const int minor = (code % 1000000) / 1000;
   const int patch = code % 1000;
-  ZUDIRO_LOG(impl.connector->getLogHandler(), 3)
+  ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
       << "SDK INTERFACE VERSION: " << kSdkInterfaceVersion;
-  ZUDIRO_LOG(impl.connector->getLogHandler(), 3)
+  ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
       << "SERVER INTERFACE VERSION: " << major << "." << minor << "." << patch;
   if (major == 0 && minor >= 22) {
     impl.version_accepted = true;

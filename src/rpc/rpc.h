@@ -13,6 +13,8 @@ namespace vorn_sdk {
 // connection, checks the server's interface version on connect, discovers
 // the robots on login and hands out the interface objects (VornApi).
 //
+// Records name this header ("rpc.h") as their file.
+//
 // Thread-safe; starts no thread. Interface objects share the JSON-RPC client,
 // so they stay valid after the client is gone; their calls then fail with
 // VornException(-1, "<method>-RPC client has not connected").

@@ -64,6 +64,7 @@ void LoopbackPeer::run() {
           got += static_cast<size_t>(r);
           std::lock_guard<std::mutex> lk(mu_);
           received_.append(buf, static_cast<size_t>(r));
+          cv_.notify_all();
         }
         break;
       }
@@ -78,6 +79,9 @@ void LoopbackPeer::run() {
         break;
       case Step::Close:
         ::shutdown(fd, SHUT_WR);
+        break;
+      case Step::Serve:
+        serve(fd, s.answer);
         break;
       case Step::Reset: {
         linger l{1, 0};
@@ -107,6 +111,40 @@ bool LoopbackPeer::waitDone(std::chrono::milliseconds timeout) {
 std::string LoopbackPeer::received() {
   std::lock_guard<std::mutex> lk(mu_);
   return received_;
+}
+
+namespace {
+
+bool recvExactly(int fd, char* buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::recv(fd, buf + got, n - got, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    got += static_cast<size_t>(r);
+  }
+  return true;
+}
+
+}  // namespace
+
+void LoopbackPeer::serve(int fd, const Answer& answer) {
+  unsigned char head[8];
+  std::string payload;
+  while (recvExactly(fd, reinterpret_cast<char*>(head), sizeof head) && head[3] == 1) {
+    const size_t n = size_t(head[4]) << 24 | size_t(head[5]) << 16 | size_t(head[6]) << 8 | head[7];
+    payload.resize(n);
+    if (!recvExactly(fd, &payload[0], n)) return;
+    const std::string reply = answer(payload);
+    if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size()))
+      return;
+  }
+}
+
+bool LoopbackPeer::waitReceived(size_t n, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lk(mu_);
+  return cv_.wait_for(lk, timeout, [&] { return received_.size() >= n || done_; }) &&
+         received_.size() >= n;
 }
 
 }  // namespace zudiro_test
