@@ -75,17 +75,23 @@ void BM_RtdeDecodeDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_RtdeDecodeDispatch);
 
-void BM_RtdePublish(benchmark::State& state) {
-  Peer peer(0, false, PeerMode::RtdeSink);
-  RtdeClient client;
+// A client polling a loopback peer, its records dropped.
+void loginTo(RtdeClient& client, const Peer& peer) {
   client.setLogHandler(noLog);
   client.connect("127.0.0.1", peer.port());
   client.login("", "");
-  const std::vector<double> q{0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
+}
+
+const std::vector<double> kJoints{0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
+
+void BM_RtdePublish(benchmark::State& state) {
+  Peer peer(0, false, PeerMode::RtdeSink);
+  RtdeClient client;
+  loginTo(client, peer);
   std::vector<double> us;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    if (client.publish(3, [&](OutputBuilder& b) { b.push(q); }) != 0)
+    if (client.publish(3, [&](OutputBuilder& b) { b.push(kJoints); }) != 0)
       state.SkipWithError("publish");
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
@@ -96,20 +102,17 @@ BENCHMARK(BM_RtdePublish)->UseRealTime();
 void BM_RtdeEcho(benchmark::State& state) {
   Peer peer(0, false, PeerMode::RtdeEcho);
   RtdeClient client;
-  client.setLogHandler(noLog);
-  client.connect("127.0.0.1", peer.port());
-  client.login("", "");
+  loginTo(client, peer);
   std::atomic<int> received{0};
   client.subscribe(3, [&](InputParser& p) {
     benchmark::DoNotOptimize(p.popVectorDouble());
     received.fetch_add(1, std::memory_order_release);
   });
-  const std::vector<double> q{0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
   std::vector<double> us;
   int sent = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    client.publish(3, [&](OutputBuilder& b) { b.push(q); });
+    client.publish(3, [&](OutputBuilder& b) { b.push(kJoints); });
     ++sent;
     const auto deadline = t0 + std::chrono::seconds(1);
     while (received.load(std::memory_order_acquire) < sent) {

@@ -17,7 +17,6 @@
 #include <asio/ip/address.hpp>
 #include <asio/post.hpp>
 
-#include "common_interface/json_integer.h"
 #include "src/connector_asio/socket_options.h"
 
 namespace kesh {
@@ -41,20 +40,10 @@ const json& member(const json& j, const char* key) {
   return it == j.end() ? null_value : *it;
 }
 
-// An int from a JSON number; a float outside the 64-bit range or NaN is the
-// JSON library's type error, like every other wrong value.
-int intOf(const json& j) {
-  try {
-    return common_interface::decodeInteger<int>(j);
-  } catch (const std::out_of_range& e) {
-    throw json::type_error::create(302, e.what(), nullptr);
-  }
-}
-
 std::map<std::string, int> nameMap(const json& j) {
   std::map<std::string, int> out;
   for (const auto& item : j.get<std::map<std::string, json>>())
-    out[item.first] = intOf(item.second);
+    out[item.first] = peerInteger<int>(item.second);
   return out;
 }
 
@@ -241,7 +230,7 @@ int AsioTcp::connect(const std::string& ip, int port) {
   }
   const json table = json::parse(text);
   (void)member(table, "protocol").get<std::string>();
-  const int version = intOf(member(table, "version"));
+  const int version = peerInteger<int>(member(table, "version"));
   auto input = nameMap(member(table, "input"));
   auto output = nameMap(member(table, "output"));
 

@@ -28,6 +28,7 @@
 #include <mutex>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -38,6 +39,7 @@
 #include <asio/steady_timer.hpp>
 #include <nlohmann/json.hpp>
 
+#include "common_interface/json_integer.h"
 #include "common_interface/logging.h"
 #include "common_interface/type_def.h"
 #include "src/connector_rtde_tcp/rtde_client.h"
@@ -73,6 +75,18 @@ struct PacketAccess {
     return OutputBuilder(std::move(state));
   }
 };
+
+// An integer of T's width from a peer's JSON number (a float truncated
+// toward zero, then the low bits kept); a float outside the 64-bit range or
+// NaN raises the JSON library's type error 302, like any other wrong value.
+template <typename T>
+T peerInteger(const nlohmann::json& j) {
+  try {
+    return common_interface::decodeInteger<T>(j);
+  } catch (const std::out_of_range& e) {
+    throw nlohmann::json::type_error::create(302, e.what(), nullptr);
+  }
+}
 
 // Writes "len: <n> data: " and the bytes as two lowercase hex digits each,
 // separated by single blanks.

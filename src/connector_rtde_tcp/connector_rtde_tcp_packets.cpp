@@ -12,7 +12,6 @@
 #include <asio/error.hpp>
 #include <asio/post.hpp>
 
-#include "common_interface/json_integer.h"
 #include "src/connector_asio/socket_options.h"
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
 
@@ -29,14 +28,6 @@ constexpr auto kSendWait = std::chrono::milliseconds(100);
 const json& firstOrNull(const json& array) {
   static const json null_value;
   return array.empty() ? null_value : array.front();
-}
-
-int chanelOf(const json& j) {
-  try {
-    return common_interface::decodeInteger<int>(j);
-  } catch (const std::out_of_range& e) {
-    throw json::type_error::create(302, e.what(), nullptr);
-  }
 }
 
 bool holdsString(const json& j) {
@@ -83,7 +74,7 @@ int AsioTcp::handlePackage(const char* payload, std::size_t length) {
       ZUDIRO_LOG(handler(), 1) << "Json str is not array: \"" << compact() << "\"";
       return 0;
     }
-    const int chanel = chanelOf(firstOrNull(value));
+    const int chanel = peerInteger<int>(firstOrNull(value));
     std::shared_ptr<const SubscriberCallback> callback;
     {
       std::lock_guard<std::mutex> lock(registry_mutex_);

@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "common_interface/json_integer.h"
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
 
 namespace kesh {
@@ -24,17 +23,6 @@ const json* next(InputParser::State& s) {
   return &s.packet[static_cast<std::size_t>(s.position++)];
 }
 
-// An integer of the target's width from a peer's number; a float the 64-bit
-// range cannot hold (or NaN) is a type error like any other wrong value.
-template <typename T>
-T integerOf(const json& j) {
-  try {
-    return common_interface::decodeInteger<T>(j);
-  } catch (const std::out_of_range& e) {
-    throw json::type_error::create(302, e.what(), nullptr);
-  }
-}
-
 template <typename T>
 T read(InputParser::State& s, T empty) {
   const json* e = next(s);
@@ -47,17 +35,17 @@ InputParser::InputParser(std::shared_ptr<State> state) : d_(std::move(state)) {}
 
 int InputParser::popInt32() {
   const json* e = next(*d_);
-  return e ? integerOf<int>(*e) : 0;
+  return e ? rtde::peerInteger<int>(*e) : 0;
 }
 
 std::int64_t InputParser::popInt64() {
   const json* e = next(*d_);
-  return e ? integerOf<std::int64_t>(*e) : 0;
+  return e ? rtde::peerInteger<std::int64_t>(*e) : 0;
 }
 
 char InputParser::popChar() {
   const json* e = next(*d_);
-  return e ? integerOf<char>(*e) : '\0';
+  return e ? rtde::peerInteger<char>(*e) : '\0';
 }
 
 double InputParser::popDouble() { return read<double>(*d_, 0.0); }
