@@ -2,6 +2,7 @@
 // thread, login and logout, the probe, disconnect and destruction.
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
 
+#include <cxxabi.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -168,7 +169,15 @@ void AsioTcp::poll() {
   startRead(currentConn());
   ZUDIRO_LOG(handler(), 3) << "Start RTDE polling...";
   while (logined_) {
-    if (io_.run_one() == 0) break;  // stopped: the client is going away
+    try {
+      if (io_.run_one() == 0) break;  // stopped: the client is going away
+    } catch (const abi::__forced_unwind&) {
+      throw;
+    } catch (const std::exception& e) {
+      // A handler's failure (the packet path catches its own) must not end
+      // the thread, and with it the process.
+      ZUDIRO_LOG(handler(), 1) << "RTDE client event failed: " << e.what();
+    }
     if (pause_requests_ != pauses_seen_) break;
     bool closed;
     {
