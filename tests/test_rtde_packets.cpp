@@ -276,6 +276,24 @@ TEST_F(RtdeReceive, DecodeTable) {
        {"RTDE type_error: [json.exception.type_error.302] type must be number, but is null",
         "len: 1 data: 80"},
        {}},
+      {"deep CBOR",
+       [&] {
+         sim.command({{"cmd", "rtde_frame"},
+                      {"type", 0},
+                      {"hex", toHex(std::string(60000, '\x81') + "\x01")}});
+       },
+       {"RTDE parse_error: [json.exception.parse_error.101] parse error: nesting deeper "
+        "than 64 levels",
+        "len: 60001 data: 81 81"},
+       {}},
+      {"deep JSON",
+       [&] {
+         sim.command({{"cmd", "rtde_json"}, {"text", std::string(60000, '[')}});
+       },
+       {"RTDE parse_error: [json.exception.parse_error.101] parse error: nesting deeper "
+        "than 64 levels",
+        "len: 60000 data: 5b 5b"},
+       {}},
       {"garbage, one byte per write",
        [&] {
          sim.command(
@@ -327,6 +345,23 @@ TEST_F(RtdeReceive, SubscriberFailuresAreRecorded) {
   EXPECT_EQ(texts[1], "len: 4 data: 82 04 61 73");
   EXPECT_EQ(texts[2], "RTDE callback failed: boom");
   EXPECT_EQ(texts[3], "len: 2 data: 81 05");
+}
+
+TEST_F(RtdeReceive, AKeptParserKeepsItsPacket) {
+  std::mutex kept_mu;
+  std::vector<InputParser> kept;
+  client->subscribe(4, [&](InputParser& p) {
+    std::lock_guard<std::mutex> lk(kept_mu);
+    kept.push_back(p);
+  });
+  sendPacket({4, 1.5});
+  sendPacket({4, 2.5});
+  sendPacket({3, 99.0});
+  ASSERT_TRUE(receivedLast(99.0));
+  std::lock_guard<std::mutex> lk(kept_mu);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].popDouble(), 1.5);
+  EXPECT_EQ(kept[1].popDouble(), 2.5);
 }
 
 TEST_F(RtdeSim, TableAndPacketInOneWrite) {

@@ -71,6 +71,9 @@ struct PacketAccess {
     state->packet = std::move(packet);
     return InputParser(std::move(state));
   }
+  static InputParser parserOn(std::shared_ptr<InputParser::State> state) {
+    return InputParser(std::move(state));
+  }
   static OutputBuilder builderOn(std::shared_ptr<OutputBuilder::State> state) {
     return OutputBuilder(std::move(state));
   }
@@ -232,7 +235,8 @@ class AsioTcp {
   std::mutex feed_mutex_;
   std::string leftover_;
   bool reset_parser_ = false;
-  FrameParser parser_;  // "rtde" thread only
+  std::shared_ptr<InputParser::State> packet_;  // "rtde" thread only: the last packet
+  FrameParser parser_;                          // "rtde" thread only
 };
 
 }  // namespace rtde

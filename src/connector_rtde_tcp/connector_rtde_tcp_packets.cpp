@@ -30,6 +30,121 @@ const json& firstOrNull(const json& array) {
   return array.empty() ? null_value : array.front();
 }
 
+constexpr std::size_t kMaxDepth = 64;
+
+// Builds a decoded packet into an existing tree, reusing its nodes: a packet
+// of the same shape as the one before allocates nothing. Nesting is bounded,
+// so a hostile payload cannot exhaust the stack of the recursive readers.
+// A JSON text's syntax error is raised as the JSON library's parse_error.
+class InPlaceBuilder {
+ public:
+  // `raise`: a syntax error is thrown (the JSON pass) rather than only
+  // ending the parse (the CBOR pass, whose failure means "try JSON").
+  InPlaceBuilder(json& root, bool raise) : root_(root), raise_(raise) {}
+
+  bool null() { return set(nullptr); }
+  bool boolean(bool v) { return set(v); }
+  bool number_integer(json::number_integer_t v) { return set(v); }
+  bool number_unsigned(json::number_unsigned_t v) { return set(v); }
+  bool number_float(json::number_float_t v, const json::string_t&) { return set(v); }
+  bool string(json::string_t& v) {
+    json* s = slot();
+    if (s->is_string()) {
+      s->get_ref<json::string_t&>().assign(v);
+    } else {
+      *s = std::move(v);
+    }
+    return true;
+  }
+  bool binary(json::binary_t& v) {
+    *slot() = v.has_subtype() ? json::binary(v, v.subtype()) : json::binary(v);
+    return true;
+  }
+  bool start_object(std::size_t) {
+    json* s = slot();
+    *s = json::object();
+    return push(s);
+  }
+  bool key(json::string_t& k) {
+    key_slot_ = &(*frames_[depth_ - 1].node)[k];
+    return true;
+  }
+  bool end_object() {
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t n) {
+    json* s = slot();
+    if (!s->is_array()) *s = json::array();
+    if (n != static_cast<std::size_t>(-1)) s->get_ref<json::array_t&>().resize(n);
+    return push(s);
+  }
+  bool end_array() {
+    Frame& f = frames_[--depth_];
+    auto& a = f.node->get_ref<json::array_t&>();
+    if (f.index < a.size()) a.resize(f.index);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    if (const auto* p = dynamic_cast<const json::parse_error*>(&e)) {
+      if (raise_) throw *p;
+    }
+    return false;
+  }
+  bool tooDeep() const { return too_deep_; }
+
+ private:
+  struct Frame {
+    json* node;
+    std::size_t index;
+  };
+  template <typename V>
+  bool set(V&& v) {
+    *slot() = std::forward<V>(v);
+    return true;
+  }
+  bool push(json* node) {
+    if (depth_ == kMaxDepth) {
+      too_deep_ = true;
+      return false;
+    }
+    frames_[depth_++] = {node, 0};
+    return true;
+  }
+  json* slot() {
+    if (depth_ == 0) return &root_;
+    Frame& f = frames_[depth_ - 1];
+    if (f.node->is_object()) return key_slot_;
+    auto& a = f.node->get_ref<json::array_t&>();
+    if (f.index < a.size()) return &a[f.index++];
+    a.emplace_back();
+    ++f.index;
+    return &a.back();
+  }
+
+  json& root_;
+  bool raise_;
+  Frame frames_[kMaxDepth];
+  std::size_t depth_ = 0;
+  json* key_slot_ = nullptr;
+  bool too_deep_ = false;
+};
+
+// Decodes one payload into `into`: exactly one CBOR item, else a JSON text.
+// Throws json::parse_error when it is neither.
+void decodePacket(const char* payload, std::size_t length, json& into) {
+  {
+    InPlaceBuilder cbor(into, false);
+    if (json::sax_parse(payload, payload + length, &cbor, json::input_format_t::cbor, true)) return;
+    if (cbor.tooDeep())
+      throw json::parse_error::create(101, 0, "nesting deeper than 64 levels", nullptr);
+  }
+  InPlaceBuilder text(into, true);
+  if (!json::sax_parse(payload, payload + length, &text, json::input_format_t::json, true))
+    throw json::parse_error::create(
+        101, 0, text.tooDeep() ? "nesting deeper than 64 levels" : "syntax error", nullptr);
+}
+
 bool holdsString(const json& j) {
   if (j.is_string()) return true;
   if (j.is_array() || j.is_object()) {
@@ -59,9 +174,11 @@ int AsioTcp::handlePackage(const char* payload, std::size_t length) {
     return s.str();
   };
   try {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(payload);
-    json value = json::from_cbor(bytes, bytes + length, true, false);
-    if (value.is_discarded()) value = json::parse(payload, payload + length);
+    // The previous packet's tree is reused unless its subscriber kept it.
+    if (!packet_ || packet_.use_count() != 1) packet_ = std::make_shared<InputParser::State>();
+    packet_->position = 1;
+    json& value = packet_->packet;
+    decodePacket(payload, length, value);
     // The compact text is needed only for records, but taking it is what
     // refuses a string that is not UTF-8; without strings it cannot fail.
     std::string text;
@@ -85,7 +202,7 @@ int AsioTcp::handlePackage(const char* payload, std::size_t length) {
       ZUDIRO_LOG(handler(), 1) << "Cannot find chanel " << chanel << ": \"" << compact() << "\"";
       return 0;
     }
-    InputParser parser = PacketAccess::parserOver(std::move(value));
+    InputParser parser = PacketAccess::parserOn(packet_);
     (*callback)(parser);
     {
       std::lock_guard<std::mutex> lock(registry_mutex_);
