@@ -10,7 +10,9 @@
 //                         gets it: a round trip through the receive path
 // Latency counters (p50_us, p99_us) are per-iteration wall times.
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #include <benchmark/benchmark.h>
@@ -103,10 +105,16 @@ void BM_RtdeEcho(benchmark::State& state) {
   Peer peer(0, false, PeerMode::RtdeEcho);
   RtdeClient client;
   loginTo(client, peer);
-  std::atomic<int> received{0};
+  // The waiter blocks, as the raw floor's reader does, rather than spinning
+  // against the threads it waits for.
+  std::mutex mu;
+  std::condition_variable cv;
+  int received = 0;
   client.subscribe(3, [&](InputParser& p) {
     benchmark::DoNotOptimize(p.popVectorDouble());
-    received.fetch_add(1, std::memory_order_release);
+    std::lock_guard<std::mutex> lk(mu);
+    ++received;
+    cv.notify_one();
   });
   std::vector<double> us;
   int sent = 0;
@@ -114,12 +122,10 @@ void BM_RtdeEcho(benchmark::State& state) {
     auto t0 = Clock::now();
     client.publish(3, [&](OutputBuilder& b) { b.push(kJoints); });
     ++sent;
-    const auto deadline = t0 + std::chrono::seconds(1);
-    while (received.load(std::memory_order_acquire) < sent) {
-      if (Clock::now() > deadline) {
-        state.SkipWithError("no echo");
-        break;
-      }
+    std::unique_lock<std::mutex> lk(mu);
+    if (!cv.wait_for(lk, std::chrono::seconds(1), [&] { return received >= sent; })) {
+      state.SkipWithError("no echo");
+      break;
     }
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
