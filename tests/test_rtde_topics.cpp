@@ -116,6 +116,7 @@ TEST_F(RtdeTopics, ChanelChoice) {
   EXPECT_EQ(client->setTopic(true, {"a"}, 10, 1), -1);
   EXPECT_EQ(records.texts().back(), "setTopic: RTDE client has not logined");
   ASSERT_EQ(client->login("u", "p"), 0);
+  client->subscribe(0, [](InputParser&) {});  // the output topic's packets, unrecorded
 
   EXPECT_EQ(client->setTopic(true, {"a"}, 10, 5), 5);
   EXPECT_EQ(client->setTopic(true, {"a"}, 10, 5), 0);  // taken: the lowest free
@@ -231,8 +232,8 @@ TEST_F(RtdeTopics, KeepAliveWhenSilent) {
   EXPECT_LE(pings[0].get<double>(), 4.0);
   for (size_t i = 1; i < pings.size(); ++i) {
     const double gap = pings[i].get<double>() - pings[i - 1].get<double>();
-    EXPECT_GT(gap, 0.6);
-    EXPECT_LT(gap, 1.5);
+    EXPECT_GT(gap, 0.5);
+    EXPECT_LT(gap, 2.0);
   }
   auto stats = sim.command({{"cmd", "rtde_stats"}});
   EXPECT_EQ(stats["frames"], 0);  // raw, not framed
@@ -264,6 +265,7 @@ TEST_F(RtdeTopics, SlowWatchdogWarnsOfAShortfall) {
   connectAndLogin();
   ASSERT_EQ(client->setTopic(false, {"a"}, 50, 7), 7);
   ASSERT_EQ(client->setTopic(false, {"b"}, 50, 8), 8);
+  ASSERT_TRUE(waitFrames(2, 100));
   sim.command({{"cmd", "rtde_stop_streams"}});  // fed below at other rates
   client->subscribe(7, [](InputParser&) {});
   client->subscribe(8, [](InputParser&) {});

@@ -202,10 +202,13 @@ class RtdeSide:
                 payload = bytes(buf[6:6 + n])
                 del buf[:6 + n]
                 done.append(self.decode(conn, now, payload))
-            conn.frames.extend(done)
-            self.lock.notify_all()
+        # Topic requests take effect before their frames show, so a test that
+        # waited for a request's frame sees its sender started or stopped.
         for f in done:
             self.control(conn, f)
+        with self.lock:
+            conn.frames.extend(done)
+            self.lock.notify_all()
 
     @staticmethod
     def decode(conn, now, payload):
