@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common_interface/vorn_exception.h"
+#include "src/connector_asio/socket_options.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -35,16 +36,6 @@ constexpr const char* kLogFile = "connector_asio.h";
 const LogHandler& orEmpty(const std::shared_ptr<const LogHandler>& handler) {
   static const LogHandler none;
   return handler ? *handler : none;
-}
-
-void setIntOption(asio::ip::tcp::socket& s, int level, int name, int value, asio::error_code& ec) {
-  if (::setsockopt(s.native_handle(), level, name, &value, sizeof value) != 0)
-    ec = asio::error_code(errno, asio::system_category());
-}
-
-void setTimeoutOption(asio::ip::tcp::socket& s, int name) {
-  timeval tv{10, 0};
-  ::setsockopt(s.native_handle(), SOL_SOCKET, name, &tv, sizeof tv);
 }
 
 asio::error_code lastError() { return asio::error_code(errno, asio::system_category()); }
@@ -66,7 +57,8 @@ bool waitFor(int fd, short events, Clock::time_point deadline) {
   }
 }
 
-// Reads the top-level "id" of a JSON-RPC message and stops there. `id` is the
+// Reads the top-level "id" of a JSON-RPC message and stops there, so a
+// request or reply is not parsed twice in full on the hot path. `id` is the
 // id's compact JSON, empty when the message has none usable (null, an object
 // or an array) or is not JSON up to that point.
 class IdScanner : public nlohmann::json_sax<nlohmann::json> {
