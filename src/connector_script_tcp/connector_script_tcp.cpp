@@ -9,6 +9,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <cerrno>
 #include <chrono>
 #include <deque>
@@ -18,9 +20,11 @@
 
 #include <asio/ip/address.hpp>
 #include <asio/post.hpp>
+#include <nlohmann/json.hpp>
 
 #include "src/connector_asio/socket_options.h"
 #include "src/connector_script_tcp/event_batch.h"
+#include "src/connector_script_tcp/script_event.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -480,7 +484,10 @@ void ConnectorScriptTcp::onRead(const std::weak_ptr<Socket>& reader, const asio:
     if (endsWithTerminator(accumulated_)) {
       std::string batch;
       batch.swap(accumulated_);
-      splitEventBatch(batch, [this](std::string text) { parseEvent(std::move(text)); });
+      // A callback that released the last owner ends the delivery.
+      splitEventBatch(batch, [this](std::string text) {
+        if (running_) parseEvent(std::move(text));
+      });
     } else if (accumulated_.size() > kMaxBatchBytes) {
       std::string().swap(accumulated_);
       failRead("batch exceeds " + std::to_string(kMaxBatchBytes) + " bytes without terminator");
@@ -494,7 +501,45 @@ void ConnectorScriptTcp::failRead(const std::string& message) {
   SCRIPT_LOG(1) << "Script Tcp client recv package failed: " << message;
 }
 
-int ConnectorScriptTcp::parseEvent(std::string /*event*/) { return 0; }
+int ConnectorScriptTcp::parseEvent(std::string event) {
+  repairEventOpening(event);
+  try {
+    // Trailing white space, the batch terminator included, is accepted.
+    const nlohmann::json object = nlohmann::json::parse(event);
+    const nlohmann::json& kind = memberOrNull(object, "event");
+    std::shared_ptr<const VariableUpdateCallback> on_variable;
+    std::shared_ptr<const ScriptErrorCallback> on_error;
+    std::shared_ptr<const ScriptErrorCallback2> on_error2;
+    {
+      std::lock_guard<std::mutex> lock(callback_mutex_);
+      on_variable = variable_callback_;
+      on_error = error_callback_;
+      on_error2 = error_callback2_;
+    }
+    if (on_variable && kind == "updateVariable") {
+      const std::string value = variableValueText(object);
+      const std::string name = memberOrNull(object, "name").get<std::string>();
+      (*on_variable)(name, value);
+    }
+    if (kind == "error") {
+      const std::string data = memberOrNull(object, "data").dump();
+      if (on_error2) {
+        const auto traceback = object.find("traceback");
+        (*on_error2)(data, traceback == object.end() ? std::string() : traceback->dump());
+      } else if (on_error) {
+        (*on_error)(data);
+      }
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    SCRIPT_LOG(2) << "Parse json string |" << event << "| FAILED:" << e.what();
+  } catch (abi::__forced_unwind&) {
+    throw;  // thread cancellation must go on
+  } catch (...) {
+    SCRIPT_LOG(2) << "Parse json string |" << event << "| FAILED:unknown exception";
+  }
+  return -1;
+}
 
 int ConnectorScriptTcp::checkSendable(Pending& pending, const char* not_logined) {
   if (!connected_) {
