@@ -54,6 +54,19 @@ double processCpuSeconds() {
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
+// Holds the receive thread inside its first event until released.
+struct HoldingConnector : ConnectorScriptTcp {
+  std::promise<void> entered, release;
+  std::atomic<bool> first{true};
+  int parseEvent(std::string) override {
+    if (first.exchange(false)) {
+      entered.set_value();
+      release.get_future().wait();
+    }
+    return 0;
+  }
+};
+
 // A connector logged in to a fresh simulator, its event texts captured.
 class ScriptChannel : public ::testing::Test {
  protected:
@@ -248,6 +261,7 @@ TEST_F(ScriptChannel, WriterRunsWithoutTheConnectorLock) {
       return 0;
     }
   } replying;
+  replying.setLogHandler(records.handler());
   ASSERT_EQ(replying.connect("127.0.0.1", sim.scriptPort()), 0);
   ASSERT_TRUE(zudiro_test::waitScriptConnections(sim, 2));
   ASSERT_EQ(replying.login("u", "p"), 0);
@@ -365,14 +379,7 @@ TEST_F(ScriptChannel, ResetDisconnectsThenReportsTheRead) {
 TEST_F(ScriptChannel, FailedWriteClosesAndCallsTheEventCallback) {
   // The receive thread is held inside an event, so only the write can see
   // the reset.
-  struct Holding : ConnectorScriptTcp {
-    std::promise<void> entered, release;
-    int parseEvent(std::string) override {
-      entered.set_value();
-      release.get_future().wait();
-      return 0;
-    }
-  } holding;
+  HoldingConnector holding;
   Records holding_records;
   WaitList<int> holding_events;
   holding.setLogHandler(holding_records.handler());
@@ -399,6 +406,28 @@ TEST_F(ScriptChannel, FailedWriteClosesAndCallsTheEventCallback) {
   EXPECT_FALSE(holding.hasLogined());
   EXPECT_EQ(holding.disconnect(), 0);  // not connected: silent
   EXPECT_EQ(holding_records.count("SCRIPT Tcp client disconnected"), 0);
+}
+
+TEST_F(ScriptChannel, ReloginBeforeTheThreadLooks) {
+  // Disconnect, connect and login while the thread is inside an event: when
+  // it looks, the flag is set again, yet its polling round must end so that
+  // it acknowledges the new login.
+  HoldingConnector holding;
+  holding.setLogHandler(records.handler());
+  conn.disconnect();
+  ASSERT_EQ(holding.connect("127.0.0.1", sim.scriptPort()), 0);
+  ASSERT_TRUE(zudiro_test::waitScriptConnections(sim, 2));
+  ASSERT_EQ(holding.login("u", "p"), 0);
+  zudiro_test::sendBatch(sim, {"{}"});
+  holding.entered.get_future().wait();
+  EXPECT_EQ(holding.disconnect(), 0);
+  ASSERT_EQ(holding.connect("127.0.0.1", sim.scriptPort()), 0);
+  auto login = std::async(std::launch::async, [&] { return holding.login("u", "p"); });
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (!holding.hasLogined() && Clock::now() < deadline) std::this_thread::yield();
+  holding.release.set_value();
+  EXPECT_EQ(login.get(), 0);
+  EXPECT_EQ(holding.disconnect(), 0);
 }
 
 TEST_F(ScriptChannel, ConcurrentProbesSendsAndReplacedCallbacks) {

@@ -272,12 +272,11 @@ void ConnectorScriptTcp::callEventCallback(int code) {
   if (callback) (*callback)(code);
 }
 
-ConnectorScriptTcp::SocketPtr ConnectorScriptTcp::currentSocket() const {
-  std::lock_guard<std::mutex> lock(socket_mutex_);
-  return socket_;
-}
-
-void ConnectorScriptTcp::wakeThread() {
+void ConnectorScriptTcp::requestPause() {
+  // Noted by the thread when it acknowledges: a login that sets the flag
+  // again before the thread looks must still end this polling round, or the
+  // thread would never acknowledge that login.
+  ++pause_requests_;
   wake_.notify_all();
   // A polling thread waits inside the loop, not on the condition.
   if (polling_) asio::post(io_, [] {});
@@ -364,7 +363,7 @@ bool ConnectorScriptTcp::probe(Pending& pending) {
     logined_ = false;
   }
   lost.reset();
-  wakeThread();
+  requestPause();
   pending.event(1);
   return false;
 }
@@ -402,10 +401,7 @@ bool ConnectorScriptTcp::hasLogined() { return logined_; }
 
 int ConnectorScriptTcp::logout() {
   logined_ = false;
-  // Noted by the thread when it acknowledges: a login that sets the flag
-  // again before the thread looks must still end this polling round.
-  ++pause_requests_;
-  wakeThread();
+  requestPause();
   SCRIPT_LOG(3) << "Script Tcp Client logout";
   return 0;
 }
@@ -433,7 +429,7 @@ int ConnectorScriptTcp::disconnectLocked(Pending& pending) {
     dropped = std::move(socket_);
   }
   dropped.reset();  // closes it unless a send still holds it
-  wakeThread();
+  requestPause();
   if (ec) {
     SCRIPT_RECORD(pending, 3) << "SCRIPT Tcp client disconnected FAILED: " << ec.message();
     return -1;
@@ -472,13 +468,18 @@ void ConnectorScriptTcp::onRead(const std::weak_ptr<Socket>& reader, const asio:
   // The probe, a send or disconnect ends the connection.
   if (ec == asio::error::eof) return;
   if (ec) {
-    bool dropped_or_closed;
+    bool dropped;
+    bool closed;
     {
       std::lock_guard<std::mutex> lock(socket_mutex_);
       SocketPtr sock = reader.lock();
-      dropped_or_closed = !sock || sock != socket_ || !sock->is_open();
+      dropped = !sock || sock != socket_;
+      closed = !dropped && !sock->is_open();
     }
-    if (ec != asio::error::operation_aborted || !dropped_or_closed) failRead(ec.message());
+    // A read of a dropped socket (its completion may run after a reconnect)
+    // says nothing about the current connection; our own cancellation of a
+    // closed one is no failure either.
+    if (!dropped && !(closed && ec == asio::error::operation_aborted)) failRead(ec.message());
   } else if (n > 0) {
     accumulated_.append(buffer_.data(), n);
     if (endsWithTerminator(accumulated_)) {
@@ -576,7 +577,7 @@ int ConnectorScriptTcp::writeScript(const std::string& text, bool is_file, Pendi
     }
     if (close_error) throw std::system_error(close_error, "close");
   }
-  wakeThread();
+  requestPause();
   if (is_file) pending.event(1);
   return -1;
 }
@@ -675,15 +676,15 @@ void ConnectorScriptTcp::run() {
     polling_ = true;
     ConnectorScriptTcp::doRead();
     SCRIPT_LOG(3) << "Start vorn_script recv polling...";
-    while (logined_ && running_ && pause_requests_ == noted) {
-      io_.run_one();
-      const SocketPtr sock = currentSocket();
-      bool open;
+    for (;;) {
+      // A closed or dropped socket ends the polling: also one closed before
+      // this round began, whose closer could not wake us in the loop.
       {
         std::lock_guard<std::mutex> lock(socket_mutex_);
-        open = sock && sock->is_open();
+        if (!socket_ || !socket_->is_open()) logined_ = false;
       }
-      if (!open) logined_ = false;
+      if (!logined_ || !running_ || pause_requests_ != noted) break;
+      io_.run_one();
     }
     polling_ = false;
     SCRIPT_LOG(3) << "Pause vorn_script recv polling...";

@@ -100,7 +100,6 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   using SocketPtr = std::shared_ptr<Socket>;
 
   std::shared_ptr<const LogHandler> logHandler() const;
-  SocketPtr currentSocket() const;
   bool probe(Pending& pending);
   int connectLocked(const std::string& ip, int port, Pending& pending);
   int disconnectLocked(Pending& pending);
@@ -109,7 +108,7 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   int sendChecked(const std::string& text, bool is_file, Pending& pending);
   void onRead(const std::weak_ptr<Socket>& reader, const asio::error_code& ec, std::size_t n);
   void failRead(const std::string& message);
-  void wakeThread();
+  void requestPause();
   void callEventCallback(int code);
   void run();
   void release();
