@@ -254,9 +254,9 @@ int ConnectorAsio::connect(const std::string& ip, int port) {
     sock->set_option(asio::socket_base::keep_alive(true));
     sock->set_option(asio::ip::tcp::no_delay(true));
     asio::error_code ignored;
-    setIntOption(*sock, IPPROTO_TCP, TCP_SYNCNT, 2, ignored);
-    setTimeoutOption(*sock, SO_RCVTIMEO);
-    setTimeoutOption(*sock, SO_SNDTIMEO);
+    setIntOption(sock->native_handle(), IPPROTO_TCP, TCP_SYNCNT, 2, ignored);
+    setTimeoutOption(sock->native_handle(), SO_RCVTIMEO);
+    setTimeoutOption(sock->native_handle(), SO_SNDTIMEO);
 
     asio::error_code ec;
     sock->connect(endpoint, ec);
@@ -386,7 +386,7 @@ std::string ConnectorAsio::Send(const std::string& request) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(request_timeout_ms_.load());
 
   asio::error_code ignored;
-  setIntOption(*sock, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
+  setIntOption(sock->native_handle(), IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
   sock->set_option(asio::ip::tcp::no_delay(true));
 
   std::size_t sent = 0;
