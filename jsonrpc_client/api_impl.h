@@ -113,6 +113,14 @@ auto remoteCallWith(const ApiImpl* d, const char* method, Decode&& decode)
   return callAndDecode(d, method, build, decode);
 }
 
+// The general form with both callables given: `build` (returning Params or a
+// reference to them) and `decode` (json -> R), both inside the conversion.
+// For a result whose reading order is part of its failure texts.
+template <typename R, typename Build, typename Decode>
+R remoteCallDecoded(const ApiImpl* d, const char* method, Build&& build, Decode&& decode) {
+  return callAndDecode(d, method, build, decode);
+}
+
 // Base of every implementation class `X1`: makes the block on construction,
 // frees it on destruction. Interface objects are made by make_shared and
 // never copied or moved.
