@@ -14,7 +14,6 @@
 
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
-using zudiro_test::ServiceSim;
 
 namespace {
 
@@ -122,12 +121,8 @@ const char* const kFk = "rob1.RobotAlgorithm.forwardKinematics";
 const char* const kTcp = "rob1.RobotConfig.getTcpOffset";
 const char* const kRpyToQuat = "Math.rpyToQuaternion";
 
-class ServiceFk : public ServiceSim {
+class ServiceFk : public zudiro_test::LoggedInService {
  protected:
-  void SetUp() override {
-    loginOk();
-    sim.command({{"cmd", "clear"}});
-  }
   std::vector<std::string> methods() {
     std::vector<std::string> out;
     for (auto& r : sim.requests()) out.push_back(r["method"]);

@@ -120,4 +120,14 @@ class ServiceSim : public ::testing::Test {
   std::unique_ptr<ServiceInterface> service = std::make_unique<ServiceInterface>();
 };
 
+// A service logged in to the simulator (robot "rob1"), with the login's
+// requests and events cleared, for tests of the service's operations.
+class LoggedInService : public ServiceSim {
+ protected:
+  void SetUp() override {
+    loginOk();
+    sim.command({{"cmd", "clear"}});
+  }
+};
+
 }  // namespace zudiro_test
