@@ -90,7 +90,9 @@ R remoteCall(const ApiImpl* d, const char* method, const Params& params = {}) {
 }
 
 // The same with the parameters made by `build` (a callable returning Params)
-// inside the conversion. A stub stays one line:
+// inside the conversion: a record whose JSON writer throws, or an allocation
+// failure, ends as VornException(-1, "<method>-...") like any other failure.
+// A stub stays one line:
 //   return remoteCall<int>(d, "moveLine", [&] { return Params{{"pose", pose}, {"a", a}}; });
 template <typename R, typename Build,
           typename = std::enable_if_t<std::is_invocable_r<Params, Build&>::value>>

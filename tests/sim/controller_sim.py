@@ -4,10 +4,16 @@
 Written from the wire format alone: it shares no code with the library, so it
 checks the client instead of mirroring it.
 
-Start it as `/usr/bin/python3 tests/sim/controller_sim.py` with stdin and
+Start it as `/usr/bin/python3 tests/sim/controller_sim.py [--base-port]
+[--no-rpc] [--no-rtde]` with stdin and
 stdout as pipes. Its first stdout line is a JSON object with the ports of its
 listeners (127.0.0.1), e.g. {"rpc": 40123}. After that each stdin line is one
 JSON command and gets one JSON reply line on stdout; raw bytes travel as hex.
+With --base-port it picks a port P with
+P + 4 and P + 10 free, serves JSON-RPC on P + 4 and the real-time channel on
+P + 10 (the robot service's layout; its table holds the nine state topics and
+"R1_message") and adds "base": P to the port line; --no-rpc and --no-rtde leave
+that listener out (its port is then free and refuses connections).
 End of file on stdin ends the process at once, so no simulator outlives the
 test that started it. Diagnostics go to stderr only.
 
@@ -327,6 +333,8 @@ class Sim:
                 self.closed(cid)
             return {"ok": True}
         if name.startswith("rtde_"):
+            if self.rtde is None:
+                return {"ok": False, "error": "no real-time listener"}
             return self.rtde.command(cmd)
         side = getattr(self, "script_side", None)
         reply = side.command(cmd) if side else None
@@ -335,16 +343,64 @@ class Sim:
         return {"ok": False, "error": "unknown command: %r" % (name,)}
 
 
-def main():
-    sim = Sim()
-    rpc = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    rpc.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    rpc.bind(("127.0.0.1", 0))
-    rpc.listen(16)
-    threading.Thread(target=sim.serve_rpc, args=(rpc,), daemon=True).start()
+SERVICE_TABLE_OUTPUTS = [
+    "R1_actual_q", "R1_actual_current", "R1_target_q", "R1_target_qd", "R1_joint_temperatures",
+    "R1_actual_TCP_pose", "R1_actual_qd", "R1_actual_joint_voltage", "R1_target_current",
+    "R1_message",
+]
 
-    sim.rtde = rtde_side.RtdeSide(sim)
-    ports = {"rpc": rpc.getsockname()[1], "rtde": sim.rtde.port}
+
+def listener_on(port):
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    sock.bind(("127.0.0.1", port))
+    return sock
+
+
+def base_port_listeners():
+    """P with P + 4 and P + 10 free: both bound (kept even when unused, so
+    nothing else takes them while the test runs)."""
+    import random
+    while True:
+        base = random.randrange(20000, 60000)
+        socks = []
+        try:
+            for off in (4, 10):
+                socks.append(listener_on(base + off))
+            return base, socks[0], socks[1]
+        except OSError:
+            for s in socks:
+                s.close()
+
+
+def main():
+    args = set(sys.argv[1:])
+    sim = Sim()
+    ports = {}
+    if "--base-port" in args:
+        base, rpc, rtde_sock = base_port_listeners()
+        ports["base"] = base
+        table = {"protocol": "rtde", "version": 2, "input": {"a": 0},
+                 "output": {n: i for i, n in enumerate(SERVICE_TABLE_OUTPUTS)}}
+    else:
+        rpc, rtde_sock, table = listener_on(0), None, None
+    if "--no-rpc" not in args:
+        rpc.listen(16)
+        threading.Thread(target=sim.serve_rpc, args=(rpc,), daemon=True).start()
+        ports["rpc"] = rpc.getsockname()[1]
+    else:
+        rpc.close()
+        ports["rpc"] = ports["base"] + 4 if "base" in ports else 0
+
+    if "--no-rtde" not in args:
+        sim.rtde = rtde_side.RtdeSide(sim, rtde_sock, table)
+        ports["rtde"] = sim.rtde.port
+    else:
+        if rtde_sock is not None:
+            rtde_sock.close()
+        sim.rtde = None
+        ports["rtde"] = ports["base"] + 10 if "base" in ports else 0
+
     sim.script_side = ScriptSide(sim)
     ports["script"] = sim.script_side.start()
 

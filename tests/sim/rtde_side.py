@@ -24,6 +24,12 @@ Commands (field "cmd"):
   rtde_stream chanel, hz, count, value [conn]  send count packets [chanel]+value
                                          at hz in the background
   rtde_stop_streams [conn]               stop every background sender
+  rtde_autostream on                     whether later topic requests start the
+                                         periodic sender (default true)
+  rtde_push   topic, values [all] [conn] send [chanel] + values on the chanel
+                                         the client asked for with a topic whose
+                                         first segment is `topic` (the latest
+                                         one; all: every such chanel)
 
 Control chanel 100: the packet [100, recipe] with "to_server" false and a
 frequency above 0 starts a periodic sender of the recipe's segments on its
@@ -92,6 +98,7 @@ class Conn:
         self.buf = bytearray()
         self.senders = {}  # chanel -> threading.Event (set: stop)
         self.recorded = set()  # to_server chanels whose packets are typed
+        self.topics = []  # (chanel, segments) of the client's output topics, in order
 
     def write(self, data, chunk=None, pause_ms=0):
         with self.write_lock:
@@ -114,14 +121,17 @@ def frame0(payload):
 
 
 class RtdeSide:
-    def __init__(self, sim):
+    def __init__(self, sim, listener=None, table=None):
         self.sim = sim
         self.lock = sim.lock  # one condition for the whole simulator
         self.conns = {}
-        self.table_cfg = {}
-        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self.listener.bind(("127.0.0.1", 0))
+        self.table_cfg = {"table": table} if table else {}
+        self.autostream = True
+        if listener is None:
+            listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            listener.bind(("127.0.0.1", 0))
+        self.listener = listener
         self.listener.listen(16)
         self.port = self.listener.getsockname()[1]
         threading.Thread(target=self.serve, daemon=True).start()
@@ -240,9 +250,13 @@ class RtdeSide:
             return
         with self.lock:
             old = conn.senders.pop(ch, None)
+            conn.topics = [t for t in conn.topics if t[0] != ch]
+            if freq and freq > 0:
+                conn.topics.append((ch, list(r.get("segments", []))))
+            autostream = self.autostream
         if old:
             old.set()
-        if freq and freq > 0:
+        if freq and freq > 0 and autostream:
             stop = threading.Event()
             with self.lock:
                 conn.senders[ch] = stop
@@ -277,9 +291,23 @@ class RtdeSide:
             with self.lock:
                 self.table_cfg = {k: v for k, v in cmd.items() if k != "cmd"}
             return {"ok": True}
+        if name == "rtde_autostream":
+            with self.lock:
+                self.autostream = bool(cmd["on"])
+            return {"ok": True}
         conn = self.pick(cmd)
         if conn is None:
             return {"ok": False, "error": "no rtde connection"}
+        if name == "rtde_push":
+            with self.lock:
+                chanels = [ch for ch, segs in conn.topics if segs[:1] == [cmd["topic"]]]
+            if not chanels:
+                return {"ok": False, "error": "no topic %r" % (cmd["topic"],)}
+            if not cmd.get("all"):
+                chanels = chanels[-1:]
+            for ch in chanels:
+                conn.write(frame0(cbor2.dumps([ch] + list(cmd["values"]))))
+            return {"ok": True, "chanels": chanels}
         if name == "rtde_frames":
             with self.lock:
                 frames = [f for f in conn.frames if "chanel" not in cmd or (

@@ -32,7 +32,9 @@ std::vector<std::string> childEnvironment() {
 
 }  // namespace
 
-SimProcess::SimProcess() {
+SimProcess::SimProcess() : SimProcess(std::vector<std::string>{}) {}
+
+SimProcess::SimProcess(const std::vector<std::string>& flags) {
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
   if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -47,7 +49,10 @@ SimProcess::SimProcess() {
 
   std::string python = ZUDIRO_TEST_PYTHON;
   std::string script = ZUDIRO_TEST_SIM;
-  std::vector<char*> argv{python.data(), script.data(), nullptr};
+  std::vector<std::string> args = flags;
+  std::vector<char*> argv{python.data(), script.data()};
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   auto env = childEnvironment();
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());

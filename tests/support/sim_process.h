@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -18,12 +19,16 @@ class SimProcess {
   // Starts the simulator and reads its port line. Throws std::runtime_error
   // when it cannot be started or does not report its ports in time.
   SimProcess();
+  // The same with simulator flags, e.g. {"--base-port"} (see controller_sim.py).
+  explicit SimProcess(const std::vector<std::string>& flags);
   ~SimProcess();
   SimProcess(const SimProcess&) = delete;
   SimProcess& operator=(const SimProcess&) = delete;
 
   int rpcPort() const { return ports_.value("rpc", 0); }
   int rtdePort() const { return ports_.value("rtde", 0); }
+  // P of the --base-port layout (JSON-RPC on P + 4, real-time on P + 10).
+  int basePort() const { return ports_.value("base", 0); }
   const nlohmann::json& ports() const { return ports_; }
   int scriptPort() const { return ports_.value("script", 0); }
 

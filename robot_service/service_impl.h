@@ -1,0 +1,130 @@
+#pragma once
+
+// Private state of ServiceInterface and the helpers every operation shares:
+// the error convention, the robot-interface guard and the short-answer check.
+// Internal to the library.
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "common_interface/robot_interface.h"
+#include "common_interface/vorn_exception.h"
+#include "robot_service/service_interface.h"
+#include "src/connector_rtde_tcp/rtde_client.h"
+#include "src/rpc/rpc.h"
+
+namespace kesh {
+namespace robot_service {
+
+// A registered callback: function and argument, always written together.
+template <typename Fn>
+struct Slot {
+  Fn fn = nullptr;
+  void* arg = nullptr;
+};
+
+// What the real-time handlers touch. Shared between the service and each
+// subscribed handler, so a handler that runs while the service is destroyed
+// (the last reference dropped inside a user callback, on the real-time
+// thread) still unlocks a live mutex and reads live slots.
+struct CallbackBlock {
+  std::mutex callbackMutex;
+  Slot<vorn_robot_namespace::RealtimeJointStatusCallback> jointStatusSlot;
+  Slot<vorn_robot_namespace::RealtimeRoadPointCallback> roadPointSlot;
+  Slot<vorn_robot_namespace::RealtimeEndSpeedCallback> endSpeedSlot;
+  Slot<vorn_robot_namespace::RobotEventCallback> robotEventSlot;
+  Slot<vorn_robot_namespace::MovepStepNumNotifyCallback> movepStepSlot;
+  std::atomic<int> eventFlag{0};
+};
+
+// Writes what() and a newline to standard error (flushed) and returns the
+// service code of the exception's code. Never throws. Thread-safe.
+int mapVornException(const common_interface::VornException& e) noexcept;
+
+// The text of a service result code, "" for a code without one. The pointer
+// stays valid for the process. Never throws (the table is built on first use,
+// thread-safe).
+const char* errorDescription(int code) noexcept;
+
+// Runs `f` (returning int) under the error convention.
+template <typename F>
+int underConvention(F&& f) {
+  try {
+    return std::forward<F>(f)();
+  } catch (const common_interface::VornException& e) {
+    return mapVornException(e);
+  }
+}
+
+// Throws VornException(-7, "<what>-answer holds N values, M expected") when
+// `values` holds fewer than `needed`; under the convention that is 10010.
+template <typename Container>
+void requireValues(const Container& values, std::size_t needed, const char* what) {
+  if (values.size() < needed) {
+    throw common_interface::VornException(
+        -7, what,
+        "answer holds " + std::to_string(values.size()) + " values, " + std::to_string(needed) +
+            " expected");
+  }
+}
+
+}  // namespace robot_service
+}  // namespace kesh
+
+struct ServiceInterface::Impl {
+  Impl();
+
+  // The robot interface of the login, or VornException(-1) saying the
+  // service is not logged in (under the convention: 10004).
+  kesh::common_interface::RobotInterface& robot() const;
+
+  std::shared_ptr<kesh::vorn_sdk::RpcClient> rpcClient;
+  std::shared_ptr<kesh::vorn_sdk::RtdeClient> rtdeClient;
+  std::shared_ptr<kesh::common_interface::RobotInterface> robotInterface;
+  int realtimeStateChanel = 0;
+  int messageChanel = 0;
+
+  std::shared_ptr<kesh::robot_service::CallbackBlock> callbacks =
+      std::make_shared<kesh::robot_service::CallbackBlock>();
+
+  double profileJointMaxAcc[6] = {};
+  double profileJointMaxVelc[6] = {};
+  double profileEndMaxLineAcc = 1.0;
+  double profileEndMaxLineVelc = 1.0;
+  double profileEndMaxAngleAcc = 1.0;
+  double profileEndMaxAngleVelc = 1.0;
+  vorn_robot_namespace::ToolInEndDesc profileTool{};
+  double jerkAccRatio = 0.0;
+  float profileBlendRadius = 0.0f;
+  double trackPlaybackCycle = 0.0;
+  int circularLoopTimes = 0;
+
+  std::mutex waypointMutex;
+  std::vector<vorn_robot_namespace::wayPoint_S> globalWaypoints;
+  vorn_robot_namespace::MoveRelative relativeMove{};
+  vorn_robot_namespace::CoordCalibrateByJointAngleAndTool relativeFrame{};
+  bool arrivalAheadEnabled = false;
+  double arrivalAheadDistance = 0.0;
+  double arrivalAheadTime = 0.0;
+  double arrivalAheadBlendDistance = 0.0;
+  vorn_robot_namespace::CoordCalibrateByJointAngleAndTool teachFrame{};
+
+  std::mutex offlineTrackMutex;
+  std::vector<vorn_robot_namespace::wayPoint_S> offlineTrack;
+
+  int boardMaxAcc = 1;
+  int teachKind = 0;
+  bool startupFlag1 = true;
+  bool startupFlag2 = true;
+  bool offlineTrackRunning = true;
+  bool tcp2CanbusMode = true;
+  vorn_robot_namespace::ToolDynamicsParam toolDynamicsCache{};
+  vorn_robot_namespace::ToolInEndDesc toolKinematicsCache{};
+  int collisionClass = 0;
+  std::unique_ptr<std::vector<double>> jointRangeMin;
+  std::unique_ptr<std::vector<double>> jointRangeMax;
+};

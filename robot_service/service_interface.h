@@ -1,0 +1,178 @@
+#pragma once
+
+// The robot service: a second programming interface for native programs on
+// top of the JSON-RPC client and the real-time client. Operations return int
+// result codes (0 success; RobotErrorCode values; 30000 unsupported).
+//
+// Error convention: an operation "under the convention" catches the
+// VornException of its remote calls, writes its what() and a newline to
+// standard error and answers the mapped code (-1/-2 10004, -3 10003, -4/-5
+// 10008, -6 10007, -7 10010, others 10008); other exception types pass
+// through. A per-robot operation on a service that holds no robot interface
+// (never logged in, or its JSON-RPC login failed) answers 10004 the same way.
+// An answer with fewer values than the operation reads answers 10010.
+// Argument rejections print their text and a newline on standard output.
+//
+// Threads: operations run on the caller's thread and lock nothing except the
+// callback slots, the global waypoints and the offline track; a caller that
+// shares one service between threads serialises its calls itself. The
+// real-time handlers run on the real-time client's thread.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common_interface/export.h"
+#include "robot_service/rs_types.h"
+
+namespace vorn_robot_namespace {
+
+// One robot event for the robot-event callback; lives only during the call.
+struct RobotEventInfo {
+  int eventType;
+  int eventCode;
+  std::string eventText;
+};
+
+}  // namespace vorn_robot_namespace
+
+class ZUDIRO_API ServiceInterface {
+ public:
+  // Not connected; creates the JSON-RPC client and the real-time client (its
+  // thread starts). Throws std::system_error when the thread cannot start.
+  ServiceInterface();
+  // Releases everything without a remote call of its own; the clients log
+  // out and disconnect when this held their last reference. Safe to run on
+  // the real-time thread (from inside a service callback).
+  ~ServiceInterface();
+  ServiceInterface(const ServiceInterface&) = delete;
+  ServiceInterface& operator=(const ServiceInterface&) = delete;
+  ServiceInterface(ServiceInterface&&) = delete;
+  ServiceInterface& operator=(ServiceInterface&&) = delete;
+
+  // ---- records: neutral states (never throw) --------------------------------
+  static void initPosDataType(vorn_robot_namespace::Pos& pos);
+  static void initOriDataType(vorn_robot_namespace::Ori& ori);
+  // Zeroes the joint angles only; position and orientation stay.
+  static void initWayPointDataType(vorn_robot_namespace::wayPoint_S& wp);
+  static void initToolInEndDescDataType(vorn_robot_namespace::ToolInEndDesc& tool);
+  static void initToolInertiaDataType(vorn_robot_namespace::ToolInertia& inertia);
+  static void initToolDynamicsParamDataType(vorn_robot_namespace::ToolDynamicsParam& param);
+  static void initMoveRelativeDataType(vorn_robot_namespace::MoveRelative& rel);
+  static void initCoordCalibrateByJointAngleAndToolDataType(
+      vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& coord);
+
+  // ---- result texts ---------------------------------------------------------
+  // The text of a result code; "" for any code without one. Thread-safe; the
+  // texts are built once and never move.
+  std::string getErrDescByCode(vorn_robot_namespace::RobotErrorCode code);
+
+  // ---- login and logout (under the convention) ------------------------------
+  // Request timeout 1000 ms; JSON-RPC on port + 4 (its robot interface: the
+  // controller's first robot), real-time on port + 10, then the two topics.
+  // 0; 10003 when a connect or login failed (the rest still runs); -1 with
+  // "Set message topic fail!" when the message topic cannot be set.
+  int robotServiceLogin(const char* host, int port, const char* user, const char* password);
+  // Also reads the DH parameters (-1 when incomplete, references unchanged)
+  // and the robot type (no matching text: reference unchanged).
+  int robotServiceLogin(const char* host, int port, const char* user, const char* password,
+                        vorn_robot_namespace::RobotType& type,
+                        vorn_robot_namespace::RobotDhPara& dh);
+  // Logs both clients out; connections stay open. 0.
+  int robotServiceLogout();
+  // The JSON-RPC logged-in state, also returned as 1/0. No request.
+  int robotServiceGetConnectStatus(bool& connected);
+  // "0.22.3"; no connection needed.
+  std::string getVersion();
+  // The controller's control-software version code as decimal text (the
+  // whole string is replaced). 0. Throws VornException (not under the
+  // convention).
+  int robotServiceGetServerVersionInfo(std::string& version);
+
+  // ---- callbacks ------------------------------------------------------------
+  // Each fills its slot (function and argument together) unless fn is null;
+  // 0. The callbacks run on the real-time thread under the callback lock: a
+  // callback that calls a registration or push switch of the same service
+  // deadlocks.
+  int robotServiceRegisterRealTimeJointStatusCallback(
+      vorn_robot_namespace::RealtimeJointStatusCallback fn, void* arg);
+  int robotServiceRegisterRealTimeRoadPointCallback(
+      vorn_robot_namespace::RealtimeRoadPointCallback fn, void* arg);
+  // Kept; the service never calls it.
+  int robotServiceRegisterRealTimeEndSpeedCallback(
+      vorn_robot_namespace::RealtimeEndSpeedCallback fn, void* arg);
+  int robotServiceRegisterRobotEventInfoCallback(vorn_robot_namespace::RobotEventCallback fn,
+                                                 void* arg);
+  int robotServiceRegisterMovepStepNumNotifyCallback(
+      vorn_robot_namespace::MovepStepNumNotifyCallback fn, void* arg);
+  // Forwards the JSON-RPC client's log records (on the writing thread).
+  // 10002 for a null fn.
+  int robotServiceRegisterLogPrintCallback(vorn_robot_namespace::LogPrintCallback fn, void* arg);
+  // false empties the slot, true leaves it. 0. Same deadlock rule.
+  int robotServiceSetRealTimeJointStatusPush(bool enable);
+  int robotServiceSetRealTimeRoadPointPush(bool enable);
+  int robotServiceSetRealTimeEndSpeedPush(bool enable);
+
+  // ---- move profile (no remote call) ----------------------------------------
+  // Joint limits: every |value| <= 180 or 10018 with a printed text.
+  int robotServiceSetGlobalMoveJointMaxAcc(const vorn_robot_namespace::JointVelcAccParam& p);
+  int robotServiceSetGlobalMoveJointMaxVelc(const vorn_robot_namespace::JointVelcAccParam& p);
+  void robotServiceGetGlobalMoveJointMaxAcc(vorn_robot_namespace::JointVelcAccParam& p);
+  void robotServiceGetGlobalMoveJointMaxVelc(vorn_robot_namespace::JointVelcAccParam& p);
+  // End limits: |value| <= 2.0 or 10018 with a printed text.
+  int robotServiceSetGlobalMoveEndMaxLineAcc(double value);
+  int robotServiceSetGlobalMoveEndMaxLineVelc(double value);
+  int robotServiceSetGlobalMoveEndMaxAngleAcc(double value);
+  int robotServiceSetGlobalMoveEndMaxAngleVelc(double value);
+  void robotServiceGetGlobalMoveEndMaxLineAcc(double& value);
+  void robotServiceGetGlobalMoveEndMaxLineVelc(double& value);
+  void robotServiceGetGlobalMoveEndMaxAngleAcc(double& value);
+  void robotServiceGetGlobalMoveEndMaxAngleVelc(double& value);
+  // 0 to 0.05 inclusive (single precision) or 10018 with a printed text.
+  int robotServiceSetGlobalBlendRadius(float value);
+  float robotServiceGetGlobalBlendRadius();
+  int robotServiceSetJerkAccRatio(double value);
+  void robotServiceGetJerkAccRatio(double& value);
+  void robotServiceSetGlobalCircularLoopTimes(int times);
+  int robotServiceGetGlobalCircularLoopTimes();
+  int robotServiceSetTrackPlaybackCycle(double second);
+  double robotServiceGetTrackPlaybackCycle();
+
+  // ---- global waypoints (thread-safe among themselves) ----------------------
+  int robotServiceAddGlobalWayPoint(const vorn_robot_namespace::wayPoint_S& wp);
+  // Replaces the caller's list with a copy.
+  void robotServiceGetGlobalWayPointVector(std::vector<vorn_robot_namespace::wayPoint_S>& out);
+  void robotServiceClearGlobalWayPointVector();
+
+  // ---- relative offset, teach frame, arrival ahead (no validation) ----------
+  int robotServiceSetMoveRelativeParam(
+      const vorn_robot_namespace::MoveRelative& rel,
+      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame);
+  // The frame becomes the base frame.
+  int robotServiceSetMoveRelativeParam(const vorn_robot_namespace::MoveRelative& rel);
+  int robotServiceSetTeachCoordinateSystem(
+      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame);
+  int robotServiceSetArrivalAheadDistanceMode(double distance);
+  int robotServiceSetArrivalAheadTimeMode(double second);
+  int robotServiceSetArrivalAheadBlendDistanceMode(double distance);
+  int robotServiceSetNoArrivalAhead();
+  // Joint limits 25, end line limits 3, waypoints, blend radius, loop times,
+  // relative offset and profile tool reset; the rest kept. 0.
+  int robotServiceInitGlobalMoveProfile();
+
+  // ---- rotation conversions (pure; never fail) ------------------------------
+  static int RPYToQuaternion(const vorn_robot_namespace::Rpy& rpy, vorn_robot_namespace::Ori& ori);
+  // Single precision, each angle rounded through degrees.
+  static int quaternionToRPY(const vorn_robot_namespace::Ori& ori, vorn_robot_namespace::Rpy& rpy);
+
+  // ---- forward kinematics (under the convention) ----------------------------
+  // The flange waypoint of six joint angles: 10002 when count is not 6 (no
+  // request), 10011 when the controller reports a failure; wp unchanged on
+  // any failure.
+  int robotServiceRobotFk(const double* jointAngles, int count, vorn_robot_namespace::wayPoint_S& wp);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};

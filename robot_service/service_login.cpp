@@ -1,0 +1,158 @@
+// ServiceInterface: login, logout, connection status and versions.
+
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common_interface/robot_config.h"
+#include "common_interface/system_info.h"
+#include "robot_service/service_handlers.h"
+#include "robot_service/service_impl.h"
+
+namespace ns = vorn_robot_namespace;
+
+namespace {
+
+const std::vector<std::string> kStateTopic = {
+    "R1_actual_q",         "R1_actual_current",   "R1_target_q",
+    "R1_target_qd",        "R1_joint_temperatures", "R1_actual_TCP_pose",
+    "R1_actual_qd",        "R1_actual_joint_voltage", "R1_target_current"};
+const std::vector<std::string> kMessageTopic = {"R1_message"};
+
+std::string text(const char* s) { return s == nullptr ? std::string() : std::string(s); }
+
+// A connect that throws (an address that is not numeric, a socket that
+// cannot be opened, a malformed connection table) counts as a failed one:
+// the login reports it and goes on like for any other failed connect.
+template <typename F>
+int connectResult(F&& connect) {
+  try {
+    return connect();
+  } catch (const std::system_error& e) {
+    std::cerr << e.what() << '\n' << std::flush;
+  } catch (const kesh::common_interface::VornException&) {
+    throw;  // under the login's convention
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << '\n' << std::flush;
+  }
+  return -1;
+}
+
+struct TypeRow {
+  const char* text;
+  ns::RobotType type;
+};
+
+const TypeRow kRobotTypes[] = {
+    {"vorn_q4", ns::ROBOT_TYPE_VORN_Q4},       {"vorn_q6", ns::ROBOT_TYPE_VORN_Q6},
+    {"vorn_q11", ns::ROBOT_TYPE_VORN_Q11},     {"Q2K", ns::ROBOT_TYPE_Q2K},
+    {"Q2V", ns::ROBOT_TYPE_Q2V},               {"Q4K", ns::ROBOT_TYPE_Q4K},
+    {"Q4VM", ns::ROBOT_TYPE_Q4VM},             {"Q4E_07", ns::ROBOT_TYPE_Q4E_07},
+    {"Q4E_08", ns::ROBOT_TYPE_Q4E_08},         {"Q4N", ns::ROBOT_TYPE_Q4N},
+    {"Q11K", ns::ROBOT_TYPE_Q11K},             {"Q15", ns::ROBOT_TYPE_Q15},
+    {"Q18", ns::ROBOT_TYPE_Q18},               {"Q18_1300", ns::ROBOT_TYPE_Q18_1300},
+    {"Q18_1450_E", ns::ROBOT_TYPE_Q18_1450_E}, {"Q18WP", ns::ROBOT_TYPE_Q18WP},
+    {"KX2", ns::ROBOT_TYPE_KX2},               {"KX5", ns::ROBOT_TYPE_KX5},
+    {"T11H", ns::ROBOT_TYPE_T11H},
+};
+
+}  // namespace
+
+int ServiceInterface::robotServiceLogin(const char* host, int port, const char* user,
+                                        const char* password) {
+  return kesh::robot_service::underConvention([&]() -> int {
+    Impl& d = *impl_;
+    const std::string ip = text(host);
+    int result = ns::ErrCode_Success;
+
+    d.rpcClient->setRequestTimeout(1000);
+    int rc = connectResult([&] { return d.rpcClient->connect(ip, port + 4); });
+    if (rc == 0) rc = d.rpcClient->login(text(user), text(password));
+    if (rc == 0) {
+      const auto names = d.rpcClient->getRobotNames();
+      if (names.empty()) {
+        rc = -1;  // no robot to serve: like a failed login
+      } else {
+        d.robotInterface = d.rpcClient->getRobotInterface(names.front());
+      }
+    }
+    if (rc != 0) result = ns::ErrCode_SocketConnectFailed;
+
+    rc = connectResult([&] { return d.rtdeClient->connect(ip, port + 10); });
+    if (rc != 0) {
+      result = ns::ErrCode_SocketConnectFailed;
+    } else if (d.rtdeClient->login(text(user), text(password)) != 0) {
+      result = ns::ErrCode_SocketConnectFailed;
+    }
+
+    auto block = d.callbacks;
+    d.realtimeStateChanel = d.rtdeClient->setTopic(false, kStateTopic, 50.0, 0);
+    if (d.rtdeClient->subscribe(d.realtimeStateChanel, [block](kesh::vorn_sdk::InputParser& in) {
+          kesh::robot_service::onRealtimeStateTopic(*block, in);
+        }) != 0) {
+      std::cout << "Subscribe to realtime state FAILED" << '\n' << std::flush;
+    }
+    d.messageChanel = d.rtdeClient->setTopic(false, kMessageTopic, 200.0, 0);
+    if (d.messageChanel < 0) {
+      std::cout << "Set message topic fail!" << '\n' << std::flush;
+      return -1;
+    }
+    if (d.rtdeClient->subscribe(d.messageChanel, [block](kesh::vorn_sdk::InputParser& in) {
+          kesh::robot_service::onRobotMessageTopic(*block, in);
+        }) != 0) {
+      std::cout << "Subscribe to realtime state FAILED" << '\n' << std::flush;
+    }
+    return result;
+  });
+}
+
+int ServiceInterface::robotServiceLogin(const char* host, int port, const char* user,
+                                        const char* password, ns::RobotType& type,
+                                        ns::RobotDhPara& dh) {
+  const int first = robotServiceLogin(host, port, user, password);
+  if (first != 0) return first;
+  return kesh::robot_service::underConvention([&]() -> int {
+    auto config = impl_->robot().getRobotConfig();
+    const auto groups = config->getKinematicsCompensate(20.0);
+    const char* const keys[] = {"a", "d", "alpha", "theta"};
+    double* const targets[] = {dh.a, dh.d, dh.alpha, dh.theta};
+    for (const char* key : keys) {
+      auto it = groups.find(key);
+      if (it == groups.end() || it->second.size() != 6) return -1;
+    }
+    for (int k = 0; k < 4; ++k) {
+      const auto& values = groups.at(keys[k]);
+      for (int i = 0; i < 6; ++i) targets[k][i] = values[i];
+    }
+    const std::string name = config->getRobotType();
+    for (const TypeRow& row : kRobotTypes) {
+      if (name == row.text) {
+        type = row.type;
+        break;
+      }
+    }
+    return ns::ErrCode_Success;
+  });
+}
+
+int ServiceInterface::robotServiceLogout() {
+  return kesh::robot_service::underConvention([&]() -> int {
+    impl_->rpcClient->logout();
+    impl_->rtdeClient->logout();
+    return ns::ErrCode_Success;
+  });
+}
+
+int ServiceInterface::robotServiceGetConnectStatus(bool& connected) {
+  connected = impl_->rpcClient->hasLogined();
+  return connected ? 1 : 0;
+}
+
+std::string ServiceInterface::getVersion() { return "0.22.3"; }
+
+int ServiceInterface::robotServiceGetServerVersionInfo(std::string& version) {
+  version = std::to_string(impl_->rpcClient->getSystemInfo()->getControlSoftwareVersionCode());
+  return ns::ErrCode_Success;
+}

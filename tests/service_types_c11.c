@@ -1,0 +1,25 @@
+/* The robot service's plain records must compile as C11: the C interface
+ * names them. The sizes match the C++ view (checked there too). */
+#include "robot_service/rs_types.h"
+
+_Static_assert(sizeof(JointStatus) == 34, "JointStatus is packed");
+_Static_assert(sizeof(wayPoint_S) == 104, "wayPoint_S");
+_Static_assert(sizeof(MoveProfile_t) == 432, "MoveProfile_t");
+_Static_assert(sizeof(RobotDhPara) == 240, "RobotDhPara");
+
+static void onStatus(const JointStatus* status, int count, void* arg) {
+  (void)status;
+  (void)count;
+  (void)arg;
+}
+
+int serviceTypesFromC(void) {
+  RealtimeJointStatusCallback cb = onStatus;
+  MoveRelative rel = {false, {0.0f, 0.0f, 0.0f}, {1.0, 0.0, 0.0, 0.0}};
+  LOG_LEVEL level = LOG_LEVEL_CRITICAL;
+  CoordFrameType frame = UserFrame;
+  RobotErrorCode code = ErrCode_FkFailed;
+  const RobotEventInfo* event = 0;
+  (void)event;
+  return (cb != 0) + (int)rel.offsetOrientation.w + (int)level + (int)frame + (int)code;
+}

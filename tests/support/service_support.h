@@ -1,0 +1,133 @@
+#pragma once
+
+// Shared pieces of the robot-service tests: a service logged in to a fresh
+// simulator in its base-port layout, and a collector for the service's
+// C-style callbacks.
+
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "robot_service/service_interface.h"
+#include "tests/support/rtde_support.h"
+#include "tests/support/sim_process.h"
+
+namespace zudiro_test {
+
+// Everything the service's callbacks delivered. Thread-safe.
+struct ServiceCallbacks {
+  struct Event {
+    int type;
+    int code;
+    std::string text;
+  };
+  std::mutex mu;
+  std::vector<std::vector<vorn_robot_namespace::JointStatus>> status;
+  std::vector<vorn_robot_namespace::wayPoint_S> roadPoints;
+  std::vector<int> steps;
+  std::vector<Event> events;
+  std::vector<std::pair<int, std::string>> logs;
+
+  static void onStatus(const vorn_robot_namespace::JointStatus* s, int count, void* arg) {
+    auto* self = static_cast<ServiceCallbacks*>(arg);
+    std::lock_guard<std::mutex> lk(self->mu);
+    self->status.emplace_back(s, s + count);
+  }
+  static void onRoadPoint(const vorn_robot_namespace::wayPoint_S* wp, void* arg) {
+    auto* self = static_cast<ServiceCallbacks*>(arg);
+    std::lock_guard<std::mutex> lk(self->mu);
+    self->roadPoints.push_back(*wp);
+  }
+  static void onStep(int step, void* arg) {
+    auto* self = static_cast<ServiceCallbacks*>(arg);
+    std::lock_guard<std::mutex> lk(self->mu);
+    self->steps.push_back(step);
+  }
+  static void onEvent(const vorn_robot_namespace::RobotEventInfo* e, void* arg) {
+    auto* self = static_cast<ServiceCallbacks*>(arg);
+    std::lock_guard<std::mutex> lk(self->mu);
+    self->events.push_back({e->eventType, e->eventCode, e->eventText});
+  }
+  static void onLog(vorn_robot_namespace::LOG_LEVEL level, const char* text, void* arg) {
+    auto* self = static_cast<ServiceCallbacks*>(arg);
+    std::lock_guard<std::mutex> lk(self->mu);
+    self->logs.emplace_back(static_cast<int>(level), text);
+  }
+
+  // Registers the four real-time callbacks on a service.
+  void registerOn(ServiceInterface& s) {
+    s.robotServiceRegisterRealTimeJointStatusCallback(&onStatus, this);
+    s.robotServiceRegisterRealTimeRoadPointCallback(&onRoadPoint, this);
+    s.robotServiceRegisterMovepStepNumNotifyCallback(&onStep, this);
+    s.robotServiceRegisterRobotEventInfoCallback(&onEvent, this);
+  }
+  size_t statusCount() {
+    std::lock_guard<std::mutex> lk(mu);
+    return status.size();
+  }
+  // The step callback comes last for each state packet.
+  size_t stepCount() {
+    std::lock_guard<std::mutex> lk(mu);
+    return steps.size();
+  }
+  size_t eventCount() {
+    std::lock_guard<std::mutex> lk(mu);
+    return events.size();
+  }
+};
+
+// The simulator in the base-port layout without generated topic packets
+// (tests push their own), and a service that is not logged in yet.
+class ServiceSim : public ::testing::Test {
+ protected:
+  ServiceSim() : sim(std::vector<std::string>{"--base-port"}) {
+    sim.command({{"cmd", "rtde_autostream"}, {"on", false}});
+  }
+
+  // Logs the service in; the result and the standard output.
+  int login() { return service->robotServiceLogin("127.0.0.1", sim.basePort(), "u", "p"); }
+  // ... and waits until the simulator has both topic requests.
+  void loginOk() {
+    ASSERT_EQ(login(), 0);
+    ASSERT_EQ(topicRequests(2).size(), 2u);
+  }
+
+  // Sends [chanel] + values on the chanel(s) the service asked for with
+  // `topic` ("R1_actual_q" or "R1_message").
+  void push(const std::string& topic, const nlohmann::json& values, bool all = false) {
+    sim.command({{"cmd", "rtde_push"}, {"topic", topic}, {"values", values}, {"all", all}});
+  }
+  // The service's topic requests on control chanel 100, in order, once at
+  // least `n` arrived (or 5 s passed).
+  nlohmann::json topicRequests(int n) {
+    try {
+      sim.command({{"cmd", "rtde_wait_frames"}, {"n", n}, {"chanel", 100}, {"timeout_ms", 5000}});
+    } catch (const std::runtime_error&) {
+      // fewer arrived: the caller's count check reports it
+    }
+    nlohmann::json out = nlohmann::json::array();
+    const nlohmann::json reply = sim.command({{"cmd", "rtde_frames"}, {"chanel", 100}});
+    for (auto& f : reply["frames"]) out.push_back(f["value"][1]);
+    return out;
+  }
+
+  SimProcess sim;
+  std::unique_ptr<ServiceInterface> service = std::make_unique<ServiceInterface>();
+};
+
+// A service logged in to the simulator (robot "rob1"), with the login's
+// requests and events cleared, for tests of the service's operations.
+class LoggedInService : public ServiceSim {
+ protected:
+  void SetUp() override {
+    loginOk();
+    sim.command({{"cmd", "clear"}});
+  }
+};
+
+}  // namespace zudiro_test
