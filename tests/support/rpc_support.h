@@ -155,4 +155,41 @@ inline void expectDecoded(const Outcome& o, const nlohmann::json& got, const std
       << o.what << "\n  should end with: " << tail;
 }
 
+// One row of an interface's wire table: the call, the bare method name, the
+// exact compact "params" text (nullptr: the request has no "params"), what
+// the simulator answers and what the call must return.
+template <typename Api>
+struct WireRow {
+  std::function<nlohmann::json(Api&)> call;
+  const char* method;
+  const char* params;
+  nlohmann::json result;
+  nlohmann::json expected;
+};
+
+// Answers each row's remote name (prefix + method; rows of one method share
+// the last row's answer), makes every call in order, and checks each result
+// and each request text exactly (id masked). Unlisted names get the
+// simulator's "Method not found", so a misspelt name fails its row.
+template <typename Api>
+void expectWireTable(SimProcess& sim, Api& api, const std::string& prefix,
+                     const std::vector<WireRow<Api>>& rows) {
+  for (const auto& row : rows) sim.setAction(prefix + row.method, {{"result", row.result}});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.method);
+    nlohmann::json got;
+    Outcome o = outcomeOf([&] { got = row.call(api); });
+    EXPECT_EQ(o.what, "");
+    EXPECT_EQ(got, row.expected);
+  }
+  auto reqs = sim.requests();
+  ASSERT_EQ(reqs.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string params =
+        rows[i].params ? std::string(R"(,"params":)") + rows[i].params : std::string();
+    EXPECT_EQ(withoutId(reqs[i]["text"]), R"({"id":"ID","jsonrpc":"2.0","method":")" + prefix +
+                                              rows[i].method + '"' + params + "}");
+  }
+}
+
 }  // namespace zudiro_test
