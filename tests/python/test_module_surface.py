@@ -261,6 +261,9 @@ def test_rpc_client_is_a_vorn_api_and_the_only_subclass():
 
 
 def test_signature_texts_show_the_registration_order():
+    # The enum is registered after RuntimeMachine: its C++ name shows.
+    assert z.RuntimeMachine.getStatus.__doc__ == (
+        "getStatus(self: zudiro_rur.RuntimeMachine) -> kesh::common_interface::RuntimeState\n")
     # RobotInterface is registered before VornApi.
     assert z.VornApi.getRobotInterface.__doc__ == (
         "getRobotInterface(self: zudiro_rur.VornApi, arg0: str) -> zudiro_rur.RobotInterface\n")
@@ -280,3 +283,5 @@ def test_bound_calls_take_positional_arguments_only():
 def test_bare_facade_fails_cleanly():
     with pytest.raises(z.VornException, match=r"^getMath-interface object has no implementation$"):
         z.VornApi().getMath()
+    with pytest.raises(z.VornException, match="^poseAdd-interface object has no implementation$"):
+        z.Math().poseAdd([0.0] * 6, [0.0] * 6)
