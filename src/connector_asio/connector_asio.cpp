@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common_interface/vorn_exception.h"
+#include "src/connector_asio/socket_options.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -23,16 +24,6 @@ using common_interface::VornException;
 namespace {
 
 constexpr auto kLockWait = std::chrono::milliseconds(100);
-
-void setIntOption(asio::ip::tcp::socket& s, int level, int name, int value, asio::error_code& ec) {
-  if (::setsockopt(s.native_handle(), level, name, &value, sizeof value) != 0)
-    ec = asio::error_code(errno, asio::system_category());
-}
-
-void setTimeoutOption(asio::ip::tcp::socket& s, int name) {
-  timeval tv{10, 0};
-  ::setsockopt(s.native_handle(), SOL_SOCKET, name, &tv, sizeof tv);
-}
 
 // Reads the top-level "id" of a JSON-RPC message and stops there, so a
 // request or reply is not parsed twice in full on the hot path. `id` is the

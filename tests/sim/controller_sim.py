@@ -27,6 +27,7 @@ Commands (field "cmd"):
   wait_events n, timeout_ms             wait until n events were recorded
   send     hex [, conn]                 write raw bytes on a connection (default: latest)
   close    [conn] / rst [conn]          close (FIN) or reset (RST) a connection
+  rtde_*                                the real-time side (tests/sim/rtde_side.py)
 
 An action is an object; every field is optional:
   result: R | error: {..} | raw: "text"  what the reply frame carries
@@ -48,6 +49,8 @@ import struct
 import sys
 import threading
 import time
+
+import rtde_side
 
 DEFAULT_RESULTS = {
     "SystemInfo.getInterfaceVersionCode": 22003,
@@ -246,6 +249,12 @@ class Sim:
     @staticmethod
     def reset(sock):
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        try:
+            # Wakes a thread blocked reading it; until that read returns the
+            # kernel keeps the socket, and the reset would not go out.
+            sock.shutdown(socket.SHUT_RD)
+        except OSError:
+            pass
         sock.close()
 
     # ---- control channel -----------------------------------------------
@@ -309,6 +318,8 @@ class Sim:
                 self.reset(sock)
                 self.closed(cid)
             return {"ok": True}
+        if name.startswith("rtde_"):
+            return self.rtde.command(cmd)
         return {"ok": False, "error": "unknown command: %r" % (name,)}
 
 
@@ -320,8 +331,10 @@ def main():
     rpc.listen(16)
     threading.Thread(target=sim.serve_rpc, args=(rpc,), daemon=True).start()
 
+    sim.rtde = rtde_side.RtdeSide(sim)
+
     out = sys.stdout
-    out.write(dumps({"rpc": rpc.getsockname()[1]}) + "\n")
+    out.write(dumps({"rpc": rpc.getsockname()[1], "rtde": sim.rtde.port}) + "\n")
     out.flush()
 
     stdin = sys.stdin.buffer

@@ -23,6 +23,7 @@ class SimProcess {
   SimProcess& operator=(const SimProcess&) = delete;
 
   int rpcPort() const { return ports_.value("rpc", 0); }
+  int rtdePort() const { return ports_.value("rtde", 0); }
   const nlohmann::json& ports() const { return ports_; }
 
   // Sends one command, returns its reply. Throws std::runtime_error on a
