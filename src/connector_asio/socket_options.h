@@ -1,7 +1,8 @@
 #pragma once
 
-// Socket options that the asio transports set beyond what asio names: plain
-// setsockopt on the native handle. Shared by every TCP connector.
+// Socket options that the TCP transports set beyond what asio names (SYN
+// retries, time-outs, quick acknowledgement): plain setsockopt, on a native
+// descriptor or on an asio socket's native handle. Shared by every TCP connector.
 
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -14,17 +15,26 @@
 namespace kesh {
 namespace vorn_sdk {
 
-// Sets an int option; a refusal is reported in `ec` (left untouched on success).
-inline void setIntOption(asio::ip::tcp::socket& s, int level, int name, int value,
-                         asio::error_code& ec) {
-  if (::setsockopt(s.native_handle(), level, name, &value, sizeof value) != 0)
+// setsockopt of an int option on a native descriptor; a refusal is stored in
+// ec (left untouched on success). Never throws.
+inline void setIntOption(int fd, int level, int name, int value, asio::error_code& ec) {
+  if (::setsockopt(fd, level, name, &value, sizeof value) != 0)
     ec = asio::error_code(errno, asio::system_category());
 }
 
-// Sets SO_RCVTIMEO or SO_SNDTIMEO to 10 s; the result is not examined.
-inline void setTimeoutOption(asio::ip::tcp::socket& s, int name) {
+// SO_RCVTIMEO or SO_SNDTIMEO of 10 s; the result is ignored. Never throws.
+inline void setTimeoutOption(int fd, int name) {
   timeval tv{10, 0};
-  ::setsockopt(s.native_handle(), SOL_SOCKET, name, &tv, sizeof tv);
+  ::setsockopt(fd, SOL_SOCKET, name, &tv, sizeof tv);
+}
+
+// The same on an asio socket.
+inline void setIntOption(asio::ip::tcp::socket& s, int level, int name, int value,
+                         asio::error_code& ec) {
+  setIntOption(s.native_handle(), level, name, value, ec);
+}
+inline void setTimeoutOption(asio::ip::tcp::socket& s, int name) {
+  setTimeoutOption(s.native_handle(), name);
 }
 
 }  // namespace vorn_sdk

@@ -80,6 +80,10 @@ class Sim:
         if self.proc.stdout:
             self.proc.stdout.close()
 
+    @property
+    def script_port(self):
+        return self.ports["script"]
+
 
 @pytest.fixture
 def sim():
