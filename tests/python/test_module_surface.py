@@ -89,10 +89,6 @@ def test_module_namespace_holds_exactly_the_registered_surface():
     assert z.__doc__ is None
     public = {n for n in dir(z) if not n.startswith("__")}
     enum_names = [e[0] for e in ENUMS]
-    missing_channel = [c for c in ("RtdeClient", "ScriptClient", "ScriptWriter", "InputParser",
-                                   "OutputBuilder") if not hasattr(z, c)]
-    if missing_channel:
-        pytest.skip("channel clients not built yet: %s" % missing_channel)
     expected = set(CLASSES) | set(enum_names) | set(_exported()) | {
         "VornException", "errorCode2Str", "returnValue2Str"}
     assert public == expected
@@ -210,8 +206,6 @@ def test_error_text_functions():
 
 @pytest.mark.parametrize("cls", ["ScriptWriter", "InputParser", "OutputBuilder"])
 def test_callback_only_classes_have_no_constructor(cls):
-    if not hasattr(z, cls):
-        pytest.skip("not built yet")
     with pytest.raises(TypeError, match=r"^zudiro_rur\.%s: No constructor defined!$" % cls):
         getattr(z, cls)()
 
@@ -248,6 +242,15 @@ def test_records_defaults_fields_and_copies():
     assert r.frequency == 50.0 and isinstance(r.frequency, float)
     with pytest.raises(TypeError):
         r.chanel = 1.5
+
+
+def test_clients_and_records_can_be_made_and_dropped():
+    for cls in (z.RpcClient, z.RtdeClient, z.ScriptClient, z.RobotMsg, z.RtdeRecipe):
+        obj = cls()
+        assert type(obj) is cls
+        with pytest.raises(AttributeError):
+            obj.extra = 1
+        del obj
 
 
 def test_rpc_client_is_a_vorn_api_and_the_only_subclass():
