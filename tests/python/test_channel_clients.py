@@ -26,6 +26,7 @@ def script(sim):
     c = z.ScriptClient()
     assert c.connect("127.0.0.1", sim.ports["script"]) == 0
     assert c.login("u", "p") == 0
+    assert sim.command({"cmd": "wait_script_conns", "n": 1})["ok"]
     yield c
     c.disconnect()
 
