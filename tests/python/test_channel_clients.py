@@ -177,3 +177,20 @@ def test_script_events_and_a_raising_callback(sim, script):
 def test_send_when_not_connected():
     c = z.ScriptClient()
     assert c.send("f", None) == -1
+
+
+def test_callable_signature_texts_and_empty_callables():
+    assert z.RtdeClient.subscribe.__doc__ == (
+        "subscribe(self: zudiro_rur.RtdeClient, arg0: int, "
+        "arg1: Callable[[kesh::vorn_sdk::InputParser], None]) -> int\n")
+    assert z.ScriptClient.send.__doc__ == (
+        "send(self: zudiro_rur.ScriptClient, arg0: str, "
+        "arg1: Callable[[kesh::vorn_sdk::ScriptWriter], int]) -> int\n")
+    assert z.RpcClient.setLogHandler.__doc__ == (
+        "setLogHandler(self: zudiro_rur.RpcClient, "
+        "arg0: Callable[[int, str, int, str], None]) -> None\n")
+    r = z.RtdeClient()
+    assert r.hasConnected1(None) is False
+    assert r.hasConnected1(lambda ok: None) is False
+    with pytest.raises(TypeError):
+        r.hasConnected1(1)
