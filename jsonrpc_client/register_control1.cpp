@@ -1,5 +1,7 @@
 #include "jsonrpc_client/register_control1.h"
 
+#include "jsonrpc_client/byte_param.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,23 +12,13 @@ namespace common_interface {
 using jsonrpc_client::json;
 using jsonrpc_client::Params;
 using jsonrpc_client::remoteCall;
+using jsonrpc_client::signedBytes;
 using Bytes = std::vector<char>;
 using Doubles = std::vector<double>;
 using Floats = std::vector<float>;
 using Ints = std::vector<int>;
 using Strings = std::vector<std::string>;
 
-namespace {
-
-// Bytes as signed integers whatever the platform's char signedness: the JSON
-// library would write a plain char as unsigned where char is unsigned.
-json signedBytes(const Bytes& bytes) {
-  json out = json::array();
-  for (char c : bytes) out.push_back(static_cast<signed char>(c));
-  return out;
-}
-
-}  // namespace
 
 RegisterControl::~RegisterControl() = default;
 

@@ -45,11 +45,8 @@ std::string wireName(const std::string& method) {
   return std::string(kRobot) + ".IoControl." + method;
 }
 
-// The request text (id masked) of a call of <robot>.IoControl.<method>.
 std::string request(const std::string& method, const char* params) {
-  std::string text = R"({"id":"ID","jsonrpc":"2.0","method":")" + wireName(method) + "\"";
-  if (params != nullptr) text += std::string(",\"params\":") + params;
-  return text + "}";
+  return zudiro_test::requestText(wireName(method), params);
 }
 
 }  // namespace
@@ -276,15 +273,7 @@ TEST_F(Io, ResultDecoders) {
     sim.script(wireName(row.method), {{{"result", row.result}}});
     json got;
     Outcome o = outcomeOf([&] { got = row.call(*io); });
-    if (row.tail.empty()) {
-      EXPECT_EQ(o.what, "");
-      EXPECT_EQ(got, row.expected);
-    } else {
-      EXPECT_EQ(o.code, -1);
-      EXPECT_EQ(o.what.rfind(std::string(row.method) + "-", 0), 0u) << o.what;
-      ASSERT_GE(o.what.size(), row.tail.size()) << o.what;
-      EXPECT_EQ(o.what.substr(o.what.size() - row.tail.size()), row.tail) << o.what;
-    }
+    zudiro_test::expectDecoded(o, got, row.method, row.expected, row.tail);
   }
   // The whole text: bare method name, no robot name or ".IoControl.".
   sim.script(wireName("getToolDigitalInput"), {{{"result", 1}}});
@@ -332,9 +321,17 @@ TEST(IoTwoRobots, EachSendsItsOwnNameOverTheOneConnection) {
   sim.setAction("R1.IoControl.getStandardDigitalInputs", {{"result", 1}, {"delay_ms", 3}});
   sim.setAction("R2.IoControl.getStandardDigitalInputs", {{"result", 2}, {"delay_ms", 3}});
   constexpr int kCalls = 8;
+  // A call that waited past the 100 ms request lock fails as busy (a loaded
+  // machine can do that); it sent nothing, so it is simply made again.
   auto run = [](std::shared_ptr<IoControl> io) {
     std::vector<std::uint32_t> got;
-    for (int i = 0; i < kCalls; ++i) got.push_back(io->getStandardDigitalInputs());
+    for (int tries = 0; got.size() < kCalls && tries < 100; ++tries) {
+      try {
+        got.push_back(io->getStandardDigitalInputs());
+      } catch (const kesh::common_interface::VornException& e) {
+        if (std::string(e.what()).find("RPC client is busy(") == std::string::npos) throw;
+      }
+    }
     return got;
   };
   auto a = std::async(std::launch::async, run, io1);

@@ -39,11 +39,7 @@ class WithSim : public zudiro_test::SimConnection {
   std::string sentText(size_t i) { return withoutId(sim.requests().at(i)["text"]); }
 };
 
-std::string requestText(const std::string& method, const char* params) {
-  std::string text = R"({"id":"ID","jsonrpc":"2.0","method":")" + method + "\"";
-  if (params != nullptr) text += std::string(",\"params\":") + params;
-  return text + "}";
-}
+using zudiro_test::requestText;
 
 using Call = std::function<json(MotionControl&)>;
 #define CALL(expr) [&](MotionControl& m) { return json(m.expr); }

@@ -35,11 +35,8 @@ class Registers : public zudiro_test::SimConnection {
 using Call = std::function<json(RegisterControl&)>;
 #define CALL(...) [](RegisterControl& r) { return plain(r.__VA_ARGS__); }
 
-// The request text (id masked) of a call of RegisterControl.<method>.
 std::string request(const std::string& method, const char* params) {
-  std::string text = R"({"id":"ID","jsonrpc":"2.0","method":"RegisterControl.)" + method + "\"";
-  if (params != nullptr) text += std::string(",\"params\":") + params;
-  return text + "}";
+  return zudiro_test::requestText("RegisterControl." + method, params);
 }
 
 const char* const kFloatTenth = "0.10000000149011612";  // 0.1f widened to double
@@ -247,15 +244,7 @@ TEST_F(Registers, ResultDecoders) {
     sim.script(std::string("RegisterControl.") + row.method, {{{"result", row.result}}});
     json got;
     Outcome o = outcomeOf([&] { got = row.call(*regs); });
-    if (row.tail.empty()) {
-      EXPECT_EQ(o.what, "");
-      EXPECT_EQ(got, row.expected);
-    } else {
-      EXPECT_EQ(o.code, -1);
-      EXPECT_EQ(o.what.rfind(std::string(row.method) + "-", 0), 0u) << o.what;
-      ASSERT_GE(o.what.size(), row.tail.size()) << o.what;
-      EXPECT_EQ(o.what.substr(o.what.size() - row.tail.size()), row.tail) << o.what;
-    }
+    zudiro_test::expectDecoded(o, got, row.method, row.expected, row.tail);
   }
 }
 

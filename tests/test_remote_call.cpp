@@ -1,9 +1,11 @@
 // The call convention of every remote method: request text, reply rules,
 // typed decoding, failure conversion, ids, names and object lifetime.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -145,6 +147,20 @@ TEST_F(Canned, IntegerTargetsTruncateAndWrapLikeIntegers) {
   reply(R"({"a":[1,2]})");
   auto m = remoteCall<std::map<std::string, std::vector<double>>>(&block, "m");
   EXPECT_EQ(m.at("a"), (std::vector<double>{1, 2}));
+}
+
+TEST(DecodeInteger, NarrowAndUnsignedTargetsKeepTheLowBits) {
+  using kesh::jsonrpc_client::decodeInteger;
+  // Truncated toward zero first, then wrapped to the target width.
+  EXPECT_EQ(decodeInteger<std::uint32_t>(json(-1.5)), 4294967295u);
+  EXPECT_EQ(decodeInteger<std::uint32_t>(json(4294967296.0 + 7.5)), 7u);
+  EXPECT_EQ(decodeInteger<std::int16_t>(json(70000.5)), 4464);
+  EXPECT_EQ(decodeInteger<std::int16_t>(json(-32769)), 32767);
+  EXPECT_EQ(decodeInteger<char>(json(321.0)), 0x41);
+  EXPECT_EQ(decodeInteger<char>(json(true)), 1);
+  // Outside 64 bits there are no low bits to keep, whatever the width.
+  EXPECT_THROW(decodeInteger<std::int16_t>(json(-1e19)), std::out_of_range);
+  EXPECT_THROW(decodeInteger<char>(json(1e20)), std::out_of_range);
 }
 
 TEST_F(Canned, NonJsonRpcFailuresAreConvertedAndNothingIsRetried) {

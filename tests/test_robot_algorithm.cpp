@@ -23,9 +23,10 @@ using kesh::jsonrpc_client::ClientPtr;
 using kesh::jsonrpc_client::RobotAlgorithm1;
 using nlohmann::json;
 using zudiro_test::CannedConnector;
+using zudiro_test::checkDecodes;
+using zudiro_test::DecodeRow;
 using zudiro_test::Outcome;
 using zudiro_test::outcomeOf;
-using zudiro_test::withoutId;
 
 namespace {
 
@@ -34,20 +35,12 @@ class WithSim : public zudiro_test::SimConnection {
   std::shared_ptr<RobotAlgorithm> algo = std::make_shared<RobotAlgorithm1>(client, "rob1");
 };
 
-using Call = std::function<json(RobotAlgorithm&)>;
 // A call whose result is compared as JSON (tuples as arrays).
 #define CALL(...) [&](RobotAlgorithm& a) { return json(a.__VA_ARGS__); }
 
 }  // namespace
 
 TEST_F(WithSim, EveryMethodSendsItsNameAndParameters) {
-  struct Row {
-    Call call;
-    const char* method;
-    std::string params;  // the exact "params" text; empty: no "params" member
-    json result;         // what the controller answers
-    json expected;       // what the method returns, as JSON
-  };
   const std::vector<double> q = {0.5, -1.25, 2.0};
   const std::string q_text = "[0.5,-1.25,2.0]";
   const std::vector<double> pose = {0.1, 0.2, 0.3, 0.0, 3.25, -1.5};
@@ -73,7 +66,7 @@ TEST_F(WithSim, EveryMethodSendsItsNameAndParameters) {
   TrajConfig bare{};
   bare.move_axis = static_cast<MoveAxisType>(7);
 
-  const std::vector<Row> rows = {
+  const std::vector<zudiro_test::WireRow<RobotAlgorithm>> rows = {
       // Kinematics and dynamics.
       {CALL(forwardKinematics(q)), "forwardKinematics", R"({"q":)" + q_text + "}", rwc, rwc},
       {CALL(forwardToolKinematics(q)), "forwardToolKinematics", R"({"q":)" + q_text + "}",
@@ -130,24 +123,7 @@ TEST_F(WithSim, EveryMethodSendsItsNameAndParameters) {
        {1.25, {0.0, 0.1}, json::array(), {0.5}}, {1.25, {0.0, 0.1}, json::array(), {0.5}}},
   };
   ASSERT_EQ(rows.size(), 19u);  // 18 methods, the trajectory twice
-  for (const auto& row : rows) {
-    sim.script(std::string("rob1.RobotAlgorithm.") + row.method, {{{"result", row.result}}});
-  }
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.method);
-    json got;
-    Outcome o = outcomeOf([&] { got = row.call(*algo); });
-    EXPECT_EQ(o.what, "");
-    EXPECT_EQ(got, row.expected);
-  }
-  auto reqs = sim.requests();
-  ASSERT_EQ(reqs.size(), rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    std::string expected = R"({"id":"ID","jsonrpc":"2.0","method":"rob1.RobotAlgorithm.)" +
-                           std::string(rows[i].method) + "\"";
-    if (!rows[i].params.empty()) expected += R"(,"params":)" + rows[i].params;
-    EXPECT_EQ(withoutId(reqs[i]["text"]), expected + "}");
-  }
+  zudiro_test::expectWireTable(sim, *algo, "rob1.RobotAlgorithm.", rows);
 }
 
 TEST(TrajConfigRecord, EnumNamesByTable) {
@@ -166,32 +142,10 @@ TEST(TrajConfigRecord, EnumNamesByTable) {
 
 namespace {
 
-struct DecodeRow {
-  const char* result;
-  std::string what;      // the failure's exact text; empty: decodes to `value`
-  json value = nullptr;  // the decoded value as JSON
-};
-
 // A RobotAlgorithm over a connector that answers every request with one
 // canned result, for the decoder tables.
 class Canned : public ::testing::Test {
  protected:
-  // Answers `call` with each row's result; checks the value or the failure.
-  template <typename F>
-  void check(const std::vector<DecodeRow>& rows, F call) {
-    for (const auto& row : rows) {
-      SCOPED_TRACE(row.result);
-      conn->reply = R"({"id":"1","jsonrpc":"2.0","result":)" + std::string(row.result) + "}";
-      json got;
-      Outcome o = outcomeOf([&] { got = json(call()); });
-      EXPECT_EQ(o.what, row.what);
-      if (row.what.empty()) {
-        EXPECT_EQ(got, row.value);
-      } else {
-        EXPECT_EQ(o.code, -1);
-      }
-    }
-  }
   std::shared_ptr<CannedConnector> conn = std::make_shared<CannedConnector>();
   ClientPtr client = std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
   RobotAlgorithm1 algo{client, "rob1"};
@@ -204,8 +158,8 @@ const std::string kRange = "[json.exception.out_of_range.401] array index ";
 
 TEST_F(Canned, ForceSensorCalibrationsReadElementsInOrder) {
   const std::string e = "calibrateTcpForceSensor-";
-  check(
-      {
+  checkDecodes(
+      *conn, {
           {"[[1],[2,2.5],3,[4]]", "", {{1.0}, {2.0, 2.5}, 3.0, {4.0}}},
           {"[[],[],0.5,[],9,[7]]", "", {json::array(), json::array(), 0.5, json::array()}},
           {"[[1],[2],3]", e + kRange + "3 is out of range"},
@@ -216,8 +170,8 @@ TEST_F(Canned, ForceSensorCalibrationsReadElementsInOrder) {
       },
       [&] { return algo.calibrateTcpForceSensor({}, {}); });
   const std::string e2 = "calibrateTcpForceSensor2-";
-  check(
-      {
+  checkDecodes(
+      *conn, {
           {"[[1],[2],3,[4],5.5]", "", {{1.0}, {2.0}, 3.0, {4.0}, 5.5}},
           {"[[1],[2],3,[4],5,null]", "", {{1.0}, {2.0}, 3.0, {4.0}, 5.0}},
           {"[[1],[2],3,[4]]", e2 + kRange + "4 is out of range"},
@@ -229,8 +183,8 @@ TEST_F(Canned, ForceSensorCalibrationsReadElementsInOrder) {
 
 TEST_F(Canned, SolutionSetsKeepTheirCode) {
   const std::string e = "inverseKinematicsAll-";
-  check(
-      {
+  checkDecodes(
+      *conn, {
           {"[[],0]", "", {json::array(), 0}},
           {"[[[1,2],[3]],-3,\"extra\"]", "", {{{1.0, 2.0}, {3.0}}, -3}},
           {"[[],2.9]", "", {json::array(), 2}},
@@ -241,15 +195,15 @@ TEST_F(Canned, SolutionSetsKeepTheirCode) {
           {"[[],1e20]", e + "number 1e+20 does not fit a 64-bit integer"},
       },
       [&] { return algo.inverseKinematicsAll({}); });
-  check({{R"({"solutions":[],"code":0})",
+  checkDecodes(*conn, {{R"({"solutions":[],"code":0})",
           "inverseToolKinematicsAll-" + kTypeError + "array, but is object"}},
         [&] { return algo.inverseToolKinematicsAll({}); });
 }
 
 TEST_F(Canned, TypedResultsShareTheCommonReaders) {
   const std::string e = "forwardKinematics-";
-  check(
-      {
+  checkDecodes(
+      *conn, {
           {"[[0.5,1],-4]", "", {{0.5, 1.0}, -4}},
           {"[[0.5],0,[9]]", "", {{0.5}, 0}},
           {"[[0.5]]", e + kRange + "1 is out of range"},
@@ -259,19 +213,19 @@ TEST_F(Canned, TypedResultsShareTheCommonReaders) {
           {"{}", e + "[json.exception.type_error.304] cannot use at() with object"},
       },
       [&] { return algo.forwardKinematics({}); });
-  check(
-      {
+  checkDecodes(
+      *conn, {
           {"[2,[1],[],[3],0]", "", {2.0, {1.0}, json::array(), {3.0}}},
           {"[2,[1],[]]", "getPayloadIdentifyResult-" + kRange + "3 is out of range"},
       },
       [&] { return algo.getPayloadIdentifyResult(); });
-  check(
-      {
+  checkDecodes(
+      *conn, {
           {"false", "", false},
           {"1", "frictionModelIdentify-" + kTypeError + "boolean, but is number"},
       },
       [&] { return algo.frictionModelIdentify({}, {}, {}, {}); });
-  check({{"[[0,1],[2]]", "", {{0.0, 1.0}, {2.0}}},
+  checkDecodes(*conn, {{"[[0,1],[2]]", "", {{0.0, 1.0}, {2.0}}},
          {"[0,1]", "pathMovej-" + kTypeError + "array, but is number"}},
         [&] { return algo.pathMovej({}, 0, {}, 0, 0); });
 }

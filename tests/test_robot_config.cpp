@@ -25,9 +25,10 @@ using kesh::jsonrpc_client::ClientPtr;
 using kesh::jsonrpc_client::RobotConfig1;
 using nlohmann::json;
 using zudiro_test::CannedConnector;
+using zudiro_test::checkDecodes;
+using zudiro_test::DecodeRow;
 using zudiro_test::Outcome;
 using zudiro_test::outcomeOf;
-using zudiro_test::withoutId;
 
 namespace {
 
@@ -162,20 +163,12 @@ class WithSim : public zudiro_test::SimConnection {
   std::shared_ptr<RobotConfig> config = std::make_shared<RobotConfig1>(client, "rob1");
 };
 
-using Call = std::function<json(RobotConfig&)>;
 // A call whose result is compared as JSON (tuples as arrays, maps as objects).
 #define CALL(...) [&](RobotConfig& c) { return json(c.__VA_ARGS__); }
 
 }  // namespace
 
 TEST_F(WithSim, EveryMethodSendsItsNameAndParameters) {
-  struct Row {
-    Call call;
-    const char* method;
-    std::string params;  // the exact "params" text; empty: no "params" member
-    json result;         // what the controller answers
-    json expected;       // what the method returns, as JSON
-  };
   const std::vector<double> pose = {0.5, -1.25, 2.0, 0.0, 3.5, -0.75};
   const std::string pose_text = "[0.5,-1.25,2.0,0.0,3.5,-0.75]";
   const std::vector<double> none;
@@ -185,7 +178,7 @@ TEST_F(WithSim, EveryMethodSendsItsNameAndParameters) {
   const json payload = {2.5, {0.0, 0.0, 0.1}, {1.0}, {0.1, 0.2, 0.3, 0.0, 0.0, 0.0}};
   const json dh_json = {{"a", {0.1, 0.2}}, {"d", {0.3}}};
 
-  const std::vector<Row> rows = {
+  const std::vector<zudiro_test::WireRow<RobotConfig>> rows = {
       // Identity and kinematics.
       {CALL(getName()), "getName", "", "rob1", "rob1"},
       {CALL(getDof()), "getDof", "", 6, 6},
@@ -277,57 +270,15 @@ TEST_F(WithSim, EveryMethodSendsItsNameAndParameters) {
   };
   ASSERT_EQ(rows.size(), 62u);  // 60 methods, two with a second case
   // Only the listed names are answered: a misspelt name gets "Method not found".
-  for (const auto& row : rows) {
-    sim.script(std::string("rob1.RobotConfig.") + row.method, {{{"result", row.result}}});
-  }
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.method);
-    json got;
-    Outcome o = outcomeOf([&] { got = row.call(*config); });
-    EXPECT_EQ(o.what, "");
-    EXPECT_EQ(got, row.expected);
-  }
-  auto reqs = sim.requests();
-  ASSERT_EQ(reqs.size(), rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) {
-    std::string expected = R"({"id":"ID","jsonrpc":"2.0","method":"rob1.RobotConfig.)" +
-                           std::string(rows[i].method) + "\"";
-    if (!rows[i].params.empty()) expected += R"(,"params":)" + rows[i].params;
-    EXPECT_EQ(withoutId(reqs[i]["text"]), expected + "}");
-  }
+  zudiro_test::expectWireTable(sim, *config, "rob1.RobotConfig.", rows);
 }
 
 namespace {
 
 // A RobotConfig over a connector that answers every request with one canned
 // result, for the decoder tables.
-struct DecodeRow {
-  const char* result;
-  std::string what;  // the failure's exact text; empty: decodes to `value`
-  json value = nullptr;  // the decoded value as JSON
-};
-
 class Canned : public ::testing::Test {
  protected:
-  void reply(const std::string& result) {
-    conn->reply = R"({"id":"1","jsonrpc":"2.0","result":)" + result + "}";
-  }
-  // Answers `call` with each row's result; checks the value or the failure.
-  template <typename F>
-  void check(const std::vector<DecodeRow>& rows, F call) {
-    for (const auto& row : rows) {
-      SCOPED_TRACE(row.result);
-      reply(row.result);
-      json got;
-      Outcome o = outcomeOf([&] { got = json(call()); });
-      EXPECT_EQ(o.what, row.what);
-      if (row.what.empty()) {
-        EXPECT_EQ(got, row.value);
-      } else {
-        EXPECT_EQ(o.code, -1);
-      }
-    }
-  }
   std::shared_ptr<CannedConnector> conn = std::make_shared<CannedConnector>();
   ClientPtr client = std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
   RobotConfig1 config{client, "rob1"};
@@ -351,7 +302,7 @@ TEST_F(Canned, PayloadReadsFourElementsInOrder) {
       {R"({"m":1})", e + kTypeError + "array, but is object"},
       {"null", e + kTypeError + "array, but is null"},
   };
-  check(rows, [&] { return config.getPayload(); });
+  checkDecodes(*conn, rows, [&] { return config.getPayload(); });
 }
 
 TEST_F(Canned, FirmwareProgressReadsElementOneFirst) {
@@ -367,7 +318,7 @@ TEST_F(Canned, FirmwareProgressReadsElementOneFirst) {
       {R"("flashing")", e + kTypeError + "array, but is string"},
       {R"({"0":"x","1":2})", e + kTypeError + "array, but is object"},
   };
-  check(rows, [&] { return config.getFirmwareUpdateProcess(); });
+  checkDecodes(*conn, rows, [&] { return config.getFirmwareUpdateProcess(); });
 }
 
 TEST_F(Canned, KinematicsMapsAreObjectsOfNumberArrays) {
@@ -382,11 +333,9 @@ TEST_F(Canned, KinematicsMapsAreObjectsOfNumberArrays) {
       {R"({"a":1})", e + kTypeError + "array, but is number"},
       {R"({"a":[1,"x"]})", e + kTypeError + "number, but is string"},
   };
-  check(rows, [&] { return config.getKinematicsCompensate(20); });
-  reply(R"({"a":{}})");
-  Outcome o = outcomeOf([&] { config.getKinematicsParam(true); });
-  EXPECT_EQ(o.code, -1);
-  EXPECT_EQ(o.what, "getKinematicsParam-" + kTypeError + "array, but is object");
+  checkDecodes(*conn, rows, [&] { return config.getKinematicsCompensate(20); });
+  checkDecodes(*conn, {{R"({"a":{}})", "getKinematicsParam-" + kTypeError + "array, but is object"}},
+               [&] { return config.getKinematicsParam(true); });
 }
 
 TEST_F(Canned, ChecksumsAreUnsigned32Bit) {
@@ -398,12 +347,11 @@ TEST_F(Canned, ChecksumsAreUnsigned32Bit) {
       {"7.9", "", 7},
       {"-1", "", 4294967295u},
   };
-  check(rows, [&] { return config.getSafetyParametersCheckSum(); });
-  check(rows, [&] { return config.calcSafetyParametersCheckSum(record); });
-  reply(R"("abc")");
-  Outcome o = outcomeOf([&] { config.calcSafetyParametersCheckSum(record); });
-  EXPECT_EQ(o.code, -1);
-  EXPECT_EQ(o.what, "calcSafetyParametersCheckSum-" + kTypeError + "number, but is string");
+  checkDecodes(*conn, rows, [&] { return config.getSafetyParametersCheckSum(); });
+  checkDecodes(*conn, rows, [&] { return config.calcSafetyParametersCheckSum(record); });
+  checkDecodes(*conn,
+               {{R"("abc")", "calcSafetyParametersCheckSum-" + kTypeError + "number, but is string"}},
+               [&] { return config.calcSafetyParametersCheckSum(record); });
 }
 
 TEST_F(WithSim, FailuresCarryTheBareMethodName) {

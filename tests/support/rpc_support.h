@@ -130,4 +130,99 @@ nlohmann::json plain(const std::vector<T>& v) {
   return a;
 }
 
+// The compact text of a request of `method` (id masked as by withoutId) with
+// `params` as its exact "params" text, or without "params" when null or "".
+inline std::string requestText(const std::string& method, const char* params) {
+  std::string text = R"({"id":"ID","jsonrpc":"2.0","method":")" + method + "\"";
+  if (params != nullptr && *params != '\0') text += std::string(",\"params\":") + params;
+  return text + "}";
+}
+
+// Checks one row of a result-decoder table: with `tail` empty the call
+// succeeded and returned `expected`; otherwise it failed with code -1 and a
+// text that starts with "<method>-" and ends with `tail`.
+inline void expectDecoded(const Outcome& o, const nlohmann::json& got, const std::string& method,
+                          const nlohmann::json& expected, const std::string& tail) {
+  if (tail.empty()) {
+    EXPECT_EQ(o.what, "");
+    EXPECT_EQ(got, expected);
+    return;
+  }
+  EXPECT_EQ(o.code, -1);
+  EXPECT_EQ(o.what.rfind(method + "-", 0), 0u) << o.what;
+  EXPECT_TRUE(o.what.size() >= tail.size() &&
+              o.what.compare(o.what.size() - tail.size(), tail.size(), tail) == 0)
+      << o.what << "\n  should end with: " << tail;
+}
+
+// One row of an interface's wire table: the call, the bare method name, the
+// exact compact "params" text (nullptr or "": the request has no "params"), what
+// the simulator answers and what the call must return.
+// The "params" text of a row, written as a literal, a built string, or
+// nullptr for none.
+struct ParamsText {
+  ParamsText(std::nullptr_t) {}
+  ParamsText(const char* t) : text(t != nullptr ? t : "") {}
+  ParamsText(std::string t) : text(std::move(t)) {}
+  std::string text;
+};
+
+template <typename Api>
+struct WireRow {
+  std::function<nlohmann::json(Api&)> call;
+  const char* method;
+  ParamsText params;
+  nlohmann::json result;
+  nlohmann::json expected;
+};
+
+// Scripts each row's result once (rows of one method answer in row order),
+// makes the calls in row order, and checks every returned value and every
+// request's exact text (id masked). Unscripted names get the simulator's
+// "Method not found", so a misspelt name fails its row.
+template <typename Api>
+void expectWireTable(SimProcess& sim, Api& api, const std::string& prefix,
+                     const std::vector<WireRow<Api>>& rows) {
+  for (const auto& row : rows) sim.script(prefix + row.method, {{{"result", row.result}}});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.method);
+    nlohmann::json got;
+    Outcome o = outcomeOf([&] { got = row.call(api); });
+    EXPECT_EQ(o.what, "");
+    EXPECT_EQ(got, row.expected);
+  }
+  auto reqs = sim.requests();
+  ASSERT_EQ(reqs.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].method);
+    EXPECT_EQ(withoutId(reqs[i]["text"]), requestText(prefix + rows[i].method, rows[i].params.text.c_str()));
+  }
+}
+
+// One row of a decoder table: the reply's "result" text, and either the
+// failure's exact text or (when that is empty) the decoded value as JSON.
+struct DecodeRow {
+  const char* result;
+  std::string what;
+  nlohmann::json value = nullptr;
+};
+
+// Answers `call` with each row's result through `conn`; checks the value, or
+// code -1 and the text.
+template <typename F>
+void checkDecodes(CannedConnector& conn, const std::vector<DecodeRow>& rows, F call) {
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.result);
+    conn.reply = R"({"id":"1","jsonrpc":"2.0","result":)" + std::string(row.result) + "}";
+    nlohmann::json got;
+    Outcome o = outcomeOf([&] { got = nlohmann::json(call()); });
+    EXPECT_EQ(o.what, row.what);
+    if (row.what.empty()) {
+      EXPECT_EQ(got, row.value);
+    } else {
+      EXPECT_EQ(o.code, -1);
+    }
+  }
+}
+
 }  // namespace zudiro_test
