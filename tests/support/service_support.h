@@ -81,6 +81,28 @@ struct ServiceCallbacks {
   }
 };
 
+// A captured standard stream without the default log handler's records
+// ("[Level] [file:line] ..." lines): what the service itself wrote.
+inline std::string serviceOutput(const std::string& captured) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < captured.size()) {
+    std::size_t end = captured.find('\n', at);
+    end = end == std::string::npos ? captured.size() : end + 1;
+    if (captured[at] != '[') out.append(captured, at, end - at);
+    at = end;
+  }
+  return out;
+}
+
+// The number of lines the service itself wrote to a captured stream.
+inline int serviceLines(const std::string& captured) {
+  const std::string out = serviceOutput(captured);
+  int n = 0;
+  for (char c : out) n += c == '\n';
+  return n;
+}
+
 // The simulator in the base-port layout without generated topic packets
 // (tests push their own), and a service that is not logged in yet.
 class ServiceSim : public ::testing::Test {
@@ -127,6 +149,13 @@ class LoggedInService : public ServiceSim {
   void SetUp() override {
     loginOk();
     sim.command({{"cmd", "clear"}});
+  }
+
+  // The methods of the recorded requests, in order.
+  std::vector<std::string> methods() {
+    std::vector<std::string> out;
+    for (auto& r : sim.requests()) out.push_back(r["method"]);
+    return out;
   }
 };
 
