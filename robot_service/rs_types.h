@@ -224,5 +224,6 @@ typedef void (*RealtimeJointStatusCallback)(const JointStatus* status, int count
 #endif
 
 #include "robot_service/rs_state_types.h"
+#include "robot_service/rs_io_types.h"
 
 #endif /* ZUDIRO_ROBOT_SERVICE_RS_TYPES_H */

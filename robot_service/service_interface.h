@@ -231,6 +231,38 @@ class ZUDIRO_API ServiceInterface {
   // eight joint versions (unused entries 0). 0.
   int robotServiceGetRobotDevInfoService(vorn_robot_namespace::RobotDevInfo& info);
 
+  // ---- board IO ---------------------------------------------------------------
+  // Kinds 0, 1 and 4 to 7; any other kind answers 10002 with nothing printed.
+  // Listings append one entry per point of each requested kind (in order,
+  // duplicates twice; a bad kind answers 10002 after the others are listed)
+  // and never answer a mapped code: a failed count ends that kind's listing
+  // silently. The status listing reads each point by name (value 0.0 when
+  // that reads nothing); the config listing gives every value -1.0. A group
+  // lists at most kMaxBoardIoGroupEntries entries.
+  static constexpr int kMaxBoardIoGroupEntries = 4096;
+  int robotServiceGetBoardIOStatus(std::vector<vorn_robot_namespace::RobotIoType> kinds,
+                                   std::vector<vorn_robot_namespace::RobotIoDesc>& list);
+  int robotServiceGetBoardIOConfig(const std::vector<vorn_robot_namespace::RobotIoType>& kinds,
+                                   std::vector<vorn_robot_namespace::RobotIoDesc>& list);
+  // Under the convention. Kinds 4 to 7: 10002 at or above the kind's count.
+  // Kinds 0/1: a configurable bit, else a static-link bit (address - 16)
+  // below the sum of both counts, else nothing read (0); a bit outside 0-31
+  // reads nothing (0). value unchanged whenever nothing is read.
+  int robotServiceGetBoardIOStatus(vorn_robot_namespace::RobotIoType kind, int address,
+                                   double& value);
+  // 10002 for a name that does not fit its kind's rule; otherwise reads by
+  // address and answers 0 whatever that read answered.
+  int robotServiceGetBoardIOStatus(vorn_robot_namespace::RobotIoType kind, std::string name,
+                                   double& value);
+  // Under the convention. Kind 5 (on when value != 0.0, NaN included) and
+  // kind 7 only, any address; 0 once the controller answered.
+  int robotServiceSetBoardIOStatus(vorn_robot_namespace::RobotIoType kind, int address,
+                                   double value);
+  // Kind 5 with a 7-character name, kind 7 with a 3-character one, else
+  // 10002; then writes by address and answers 0 whatever that answered.
+  int robotServiceSetBoardIOStatus(vorn_robot_namespace::RobotIoType kind, std::string name,
+                                   double value);
+
   struct Impl;
 
  private:

@@ -9,6 +9,8 @@ _Static_assert(sizeof(RobotDhPara) == 240, "RobotDhPara");
 _Static_assert(sizeof(JointCommonData) == 60, "JointCommonData is packed");
 _Static_assert(sizeof(RobotDiagnosis) == 22, "RobotDiagnosis is packed");
 _Static_assert(sizeof(RobotDevInfo) == 228, "RobotDevInfo");
+_Static_assert(sizeof(RobotIoDesc) == 80, "RobotIoDesc");
+_Static_assert(sizeof(RobotIoType) == 4, "RobotIoType");
 
 static void onStatus(const JointStatus* status, int count, void* arg) {
   (void)status;
