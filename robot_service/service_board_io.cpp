@@ -34,9 +34,7 @@ bool isBoardKind(int kind) {
 // ---- names ----------------------------------------------------------------------
 
 // 00 to 07, then i + 2 (10, 11 ...): 08 and 09 never occur.
-std::string twoDigit(int i) {
-  return i <= 7 ? "0" + std::to_string(i) : std::to_string(i + 2);
-}
+std::string twoDigit(int i) { return i <= 7 ? "0" + std::to_string(i) : std::to_string(i + 2); }
 
 // CI00-CI03, CI10-CI13, LI00-LI05, F1, F2 ... ('I'); the outputs the same
 // with 'O', of which only the first twelve exist.
@@ -277,16 +275,20 @@ int ServiceInterface::robotServiceGetBoardIOStatus(ns::RobotIoType kind, int add
           return in ? io->getConfigurableDigitalInputNum() : io->getConfigurableDigitalOutputNum();
         };
         if (address < configurable()) {
-          return readMaskBit(address, [&] {
-            return in ? io->getConfigurableDigitalInputs() : io->getConfigurableDigitalOutputs();
-          }, value);
+          return readMaskBit(
+              address,
+              [&] {
+                return in ? io->getConfigurableDigitalInputs()
+                          : io->getConfigurableDigitalOutputs();
+              },
+              value);
         }
         const std::int64_t first = configurable();
         const std::int64_t second = in ? io->getStaticLinkInputNum() : io->getStaticLinkOutputNum();
         if (address < first + second) {
-          return readMaskBit(std::int64_t{address} - kStaticLinkBase, [&] {
-            return in ? io->getStaticLinkInputs() : io->getStaticLinkOutputs();
-          }, value);
+          return readMaskBit(
+              std::int64_t{address} - kStaticLinkBase,
+              [&] { return in ? io->getStaticLinkInputs() : io->getStaticLinkOutputs(); }, value);
         }
         return ns::ErrCode_Success;  // past both groups: nothing to read
       }

@@ -92,8 +92,7 @@ int ServiceInterface::robotServiceGetRobotJointStatus(ns::JointStatus* status, i
       out[j].actualPosition = static_cast<float>(position[j]);
       out[j].voltage = static_cast<float>(voltage[j]);
       out[j].temperature = static_cast<float>(temperature[j]);
-      out[j].targetCurrent =
-          fieldInteger<std::int32_t>(targetCurrent[j], "getJointTargetCurrents");
+      out[j].targetCurrent = fieldInteger<std::int32_t>(targetCurrent[j], "getJointTargetCurrents");
       out[j].targetSpeed = static_cast<float>(targetSpeed[j]);
       out[j].targetPosition = static_cast<float>(targetPosition[j]);
     }
@@ -111,25 +110,25 @@ int ServiceInterface::robotServiceGetJointCommonData(ns::JointCommonData* data, 
       auto& robot = impl_->robot();
       d.current = elementAsInteger<std::int16_t>(robot.getRobotState()->getJointCurrents(), at,
                                                  "getJointCurrents");
-      d.temperature = elementAsInteger<std::int16_t>(
-          robot.getRobotState()->getJointTemperatures(), at, "getJointTemperatures");
+      d.temperature = elementAsInteger<std::int16_t>(robot.getRobotState()->getJointTemperatures(),
+                                                     at, "getJointTemperatures");
       const auto modes = robot.getRobotState()->getJointServoMode();
       requireValues(modes, at + 1, "getJointServoMode");
       d.servoMode = static_cast<std::int16_t>(modes[at]);
       d.targetCurrent = elementAsInteger<std::int32_t>(
           robot.getRobotState()->getJointTargetCurrents(), at, "getJointTargetCurrents");
-      d.targetSpeed = elementAsInteger<std::int32_t>(
-          robot.getRobotState()->getJointTargetSpeeds(), at, "getJointTargetSpeeds");
+      d.targetSpeed = elementAsInteger<std::int32_t>(robot.getRobotState()->getJointTargetSpeeds(),
+                                                     at, "getJointTargetSpeeds");
       d.targetPosition = elementAsInteger<std::int32_t>(
           robot.getRobotState()->getJointTargetPositions(), at, "getJointTargetPositions");
       d.maxSpeed = elementAsInteger<std::int16_t>(robot.getRobotConfig()->getJointMaxSpeeds(), at,
                                                   "getJointMaxSpeeds");
       d.maxAcceleration = elementAsInteger<std::int16_t>(
           robot.getRobotConfig()->getJointMaxAccelerations(), at, "getJointMaxAccelerations");
-      d.minPosition = elementAsInteger<std::int32_t>(
-          robot.getRobotConfig()->getJointMinPositions(), at, "getJointMinPositions");
-      d.maxPosition = elementAsInteger<std::int32_t>(
-          robot.getRobotConfig()->getJointMaxPositions(), at, "getJointMaxPositions");
+      d.minPosition = elementAsInteger<std::int32_t>(robot.getRobotConfig()->getJointMinPositions(),
+                                                     at, "getJointMinPositions");
+      d.maxPosition = elementAsInteger<std::int32_t>(robot.getRobotConfig()->getJointMaxPositions(),
+                                                     at, "getJointMaxPositions");
     }
     return 30000;  // the operation's answer when nothing failed
   });

@@ -76,9 +76,8 @@ TEST_F(ServiceBoardIo, ListingNamesAndAddresses) {
   answer("getStandardAnalogOutputNum", 4);
   std::vector<ns::RobotIoDesc> list(1);
   list[0].address = 1234;  // an earlier entry stays first
-  EXPECT_EQ(service->robotServiceGetBoardIOConfig({kind(0), kind(1), kind(4), kind(5), kind(6),
-                                                   kind(7)},
-                                                  list),
+  EXPECT_EQ(service->robotServiceGetBoardIOConfig(
+                {kind(0), kind(1), kind(4), kind(5), kind(6), kind(7)}, list),
             0);
   ASSERT_EQ(list.size(), 1u + 34 + 30 + 3 + 3 + 3 + 4);
   EXPECT_EQ(list[0].address, 1234);
@@ -124,14 +123,22 @@ TEST_F(ServiceBoardIo, NameToAddress) {
     int bit;
   };
   const MaskRow maskRows[] = {
-      {0, "SI05", "getConfigurableDigitalInputs", 5}, {0, "SX05", "getConfigurableDigitalInputs", 5},
-      {0, "SI08", "getConfigurableDigitalInputs", 8}, {0, "SI10", "getConfigurableDigitalInputs", 8},
-      {0, "SI11", "getConfigurableDigitalInputs", 9}, {0, "SI+5", "getConfigurableDigitalInputs", 5},
-      {0, "SI 7", "getConfigurableDigitalInputs", 7}, {0, "CI00", "getStaticLinkInputs", 0},
-      {0, "CI05", "getStaticLinkInputs", 5},          {0, "CI13", "getStaticLinkInputs", 7},
-      {0, "LI05", "getStaticLinkInputs", 13},         {0, "F1", "getStaticLinkInputs", 14},
-      {0, "F2", "getStaticLinkInputs", 15},           {1, "SO03", "getConfigurableDigitalOutputs", 3},
-      {1, "CO10", "getStaticLinkOutputs", 4},         {1, "LO03", "getStaticLinkOutputs", 11},
+      {0, "SI05", "getConfigurableDigitalInputs", 5},
+      {0, "SX05", "getConfigurableDigitalInputs", 5},
+      {0, "SI08", "getConfigurableDigitalInputs", 8},
+      {0, "SI10", "getConfigurableDigitalInputs", 8},
+      {0, "SI11", "getConfigurableDigitalInputs", 9},
+      {0, "SI+5", "getConfigurableDigitalInputs", 5},
+      {0, "SI 7", "getConfigurableDigitalInputs", 7},
+      {0, "CI00", "getStaticLinkInputs", 0},
+      {0, "CI05", "getStaticLinkInputs", 5},
+      {0, "CI13", "getStaticLinkInputs", 7},
+      {0, "LI05", "getStaticLinkInputs", 13},
+      {0, "F1", "getStaticLinkInputs", 14},
+      {0, "F2", "getStaticLinkInputs", 15},
+      {1, "SO03", "getConfigurableDigitalOutputs", 3},
+      {1, "CO10", "getStaticLinkOutputs", 4},
+      {1, "LO03", "getStaticLinkOutputs", 11},
   };
   for (const auto& r : maskRows) {
     double value = -5;
@@ -187,9 +194,9 @@ TEST_F(ServiceBoardIo, NameToAddress) {
     int answer;
   };
   const NoReadRow noReadRows[] = {
-      {0, "Q123", 0},  {0, "Q", 0},        {1, "X", 0},     {0, "F10", 10002},
-      {0, "", 10002},  {1, "", 10002},     {0, "SI5", 10002}, {0, "CI000", 10002},
-      {0, "L1", 10002}, {4, "U_DI_1", 10002}, {6, "VI10", 10002}, {7, "VO10", 10002},
+      {0, "Q123", 0},     {0, "Q", 0},          {1, "X", 0},        {0, "F10", 10002},
+      {0, "", 10002},     {1, "", 10002},       {0, "SI5", 10002},  {0, "CI000", 10002},
+      {0, "L1", 10002},   {4, "U_DI_1", 10002}, {6, "VI10", 10002}, {7, "VO10", 10002},
       {2, "SI00", 10002}, {8, "SI00", 10002},
   };
   for (const auto& r : noReadRows) {
@@ -229,13 +236,22 @@ TEST_F(ServiceBoardIo, ReadSequencesByAddress) {
   const Row rows[] = {
       {0, 3, 0, 1.0, {"getConfigurableDigitalInputNum", "getConfigurableDigitalInputs"}},
       {1, 3, 0, 0.0, {"getConfigurableDigitalOutputNum", "getConfigurableDigitalOutputs"}},
-      {0, 17, 0, 1.0,
-       {"getConfigurableDigitalInputNum", "getConfigurableDigitalInputNum",
-        "getStaticLinkInputNum", "getStaticLinkInputs"}},
-      {1, 17, 0, 1.0,
+      {0,
+       17,
+       0,
+       1.0,
+       {"getConfigurableDigitalInputNum", "getConfigurableDigitalInputNum", "getStaticLinkInputNum",
+        "getStaticLinkInputs"}},
+      {1,
+       17,
+       0,
+       1.0,
        {"getConfigurableDigitalOutputNum", "getConfigurableDigitalOutputNum",
         "getStaticLinkOutputNum", "getStaticLinkOutputs"}},
-      {0, 20, 0, -5,  // past both groups
+      {0,
+       20,
+       0,
+       -5,  // past both groups
        {"getConfigurableDigitalInputNum", "getConfigurableDigitalInputNum",
         "getStaticLinkInputNum"}},
       {0, -1, 0, -5, {"getConfigurableDigitalInputNum"}},  // no bit below 0
@@ -340,8 +356,7 @@ TEST_F(ServiceBoardIo, StatusListingValues) {
   answer("getConfigurableDigitalOutputs", 0xFFFF);
   answer("getStaticLinkOutputs", 0xFFFFFFFFu);
   std::vector<ns::RobotIoDesc> list;
-  EXPECT_EQ(service->robotServiceGetBoardIOStatus(std::vector<ns::RobotIoType>{kind(1)}, list),
-            0);
+  EXPECT_EQ(service->robotServiceGetBoardIOStatus(std::vector<ns::RobotIoType>{kind(1)}, list), 0);
   ASSERT_EQ(list.size(), 28u);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(list[i].value, 1.0) << list[i].name;
   for (int i = 16; i < 28; ++i) EXPECT_EQ(list[i].value, 0.0) << list[i].name;
@@ -352,11 +367,10 @@ TEST_F(ServiceBoardIo, StatusListingValues) {
   forget();
   answer("getStandardAnalogOutputNum", 4);
   sim.script(io("getStandardAnalogOutput"),
-             json::array({{{"result", 10.5}}, {{"result", 11.5}}, {{"result", 12.5}},
-                          {{"result", 13.5}}}));
+             json::array(
+                 {{{"result", 10.5}}, {{"result", 11.5}}, {{"result", 12.5}}, {{"result", 13.5}}}));
   list.clear();
-  EXPECT_EQ(service->robotServiceGetBoardIOStatus(std::vector<ns::RobotIoType>{kind(7)}, list),
-            0);
+  EXPECT_EQ(service->robotServiceGetBoardIOStatus(std::vector<ns::RobotIoType>{kind(7)}, list), 0);
   expectEntries(list, 0, 7, {{"CO0", 0}}, 10.5);
   expectEntries(list, 2, 7, {{"VO0", 2}}, 12.5);
   expectEntries(list, 3, 7, {{"VO1", 3}}, 13.5);
@@ -369,8 +383,7 @@ TEST_F(ServiceBoardIo, StatusListingValues) {
   answer("getStandardAnalogInputNum", 11);
   answer("getStandardAnalogInput", 5.5);
   list.clear();
-  EXPECT_EQ(service->robotServiceGetBoardIOStatus(std::vector<ns::RobotIoType>{kind(6)}, list),
-            0);
+  EXPECT_EQ(service->robotServiceGetBoardIOStatus(std::vector<ns::RobotIoType>{kind(6)}, list), 0);
   ASSERT_EQ(list.size(), 11u);
   EXPECT_EQ(list[9].value, 5.5);
   expectEntries(list, 10, 6, {{"VI10", 10}}, 0.0);
@@ -391,14 +404,14 @@ TEST_F(ServiceBoardIo, Writes) {
   auto reqs = sim.requests();
   ASSERT_EQ(reqs.size(), 8u);
   const json params[] = {
-      {{"index", 3}, {"value", true}},   {{"index", 3}, {"value", true}},
-      {{"index", 3}, {"value", false}},  {{"index", 3}, {"value", false}},
-      {{"index", -2}, {"value", 1.25}},  {{"index", 8}, {"value", true}},
-      {{"index", 3}, {"value", 2.0}},    {{"index", 1}, {"value", 3.0}},
+      {{"index", 3}, {"value", true}},  {{"index", 3}, {"value", true}},
+      {{"index", 3}, {"value", false}}, {{"index", 3}, {"value", false}},
+      {{"index", -2}, {"value", 1.25}}, {{"index", 8}, {"value", true}},
+      {{"index", 3}, {"value", 2.0}},   {{"index", 1}, {"value", 3.0}},
   };
   for (std::size_t i = 0; i < reqs.size(); ++i) {
-    EXPECT_EQ(reqs[i]["method"], io(i == 4 || i >= 6 ? "setStandardAnalogOutput"
-                                                     : "setStandardDigitalOutput"))
+    EXPECT_EQ(reqs[i]["method"],
+              io(i == 4 || i >= 6 ? "setStandardAnalogOutput" : "setStandardDigitalOutput"))
         << i;
     EXPECT_EQ(reqs[i]["json"]["params"], params[i]) << i;
   }
@@ -464,10 +477,11 @@ TEST(ServiceBoardIoOffline, NeverLoggedIn) {
   EXPECT_EQ(list.size(), 12u);
   list.clear();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(s.robotServiceGetBoardIOStatus(std::vector<ns::RobotIoType>{kind(0), kind(1), kind(7)},
-                                           list),
-            0);
-  EXPECT_EQ(serviceLines(testing::internal::GetCapturedStderr()), 12);  // one per fixed entry's read
+  EXPECT_EQ(
+      s.robotServiceGetBoardIOStatus(std::vector<ns::RobotIoType>{kind(0), kind(1), kind(7)}, list),
+      0);
+  EXPECT_EQ(serviceLines(testing::internal::GetCapturedStderr()),
+            12);  // one per fixed entry's read
   ASSERT_EQ(list.size(), 12u);
   EXPECT_EQ(list[0].name, std::string("CO00"));
   EXPECT_EQ(list[0].value, 0.0);

@@ -17,20 +17,17 @@ using nlohmann::json;
 
 namespace {
 
+using zudiro_test::allBytes;
 using zudiro_test::serviceLines;
 using zudiro_test::serviceOutput;
 using Strings = std::vector<std::string>;
 
-template <typename T>
-bool allBytes(const T& record, unsigned char byte) {
-  const auto* p = reinterpret_cast<const unsigned char*>(&record);
-  return std::all_of(p, p + sizeof(T), [byte](unsigned char b) { return b == byte; });
-}
-
-const Strings kDiagnosisMethods = {
-    "rob1.RobotState.getRobotCurrent",   "rob1.RobotState.getRobotVoltage",
-    "rob1.RobotState.getControlBoxTemperature", "rob1.RobotState.getSafetyModeType",
-    "rob1.RobotState.isPowerOn",         "rob1.RobotState.getRobotModeType"};
+const Strings kDiagnosisMethods = {"rob1.RobotState.getRobotCurrent",
+                                   "rob1.RobotState.getRobotVoltage",
+                                   "rob1.RobotState.getControlBoxTemperature",
+                                   "rob1.RobotState.getSafetyModeType",
+                                   "rob1.RobotState.isPowerOn",
+                                   "rob1.RobotState.getRobotModeType"};
 
 class ServiceDiagnosis : public zudiro_test::LoggedInService {
  protected:
@@ -49,8 +46,7 @@ class ServiceDiagnosis : public zudiro_test::LoggedInService {
     answer("rob1.RobotConfig.getRobotType", type);
     answer("rob1.RobotConfig.getRobotSubType", "B");
     answer("rob1.RobotState.getJointFirmwareVersions", {101, 102, 103, 104, 105, 106});
-    answer("rob1.RobotState.getJointHardwareVersions",
-           {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    answer("rob1.RobotState.getJointHardwareVersions", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     answer("rob1.RobotState.getToolFirmwareVersion", 20301);
     answer("rob1.RobotState.getToolHardwareVersion", -7);
   }

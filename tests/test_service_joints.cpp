@@ -17,6 +17,7 @@ using nlohmann::json;
 
 namespace {
 
+using zudiro_test::allBytes;
 using zudiro_test::serviceLines;
 using zudiro_test::serviceOutput;
 using Strings = std::vector<std::string>;
@@ -27,24 +28,18 @@ const char* const kMaxPositions = "rob1.RobotConfig.getJointMaxPositions";
 
 // The eight status queries in their order.
 const Strings kStatusMethods = {
-    "rob1.RobotState.getJointCurrents",       "rob1.RobotState.getJointSpeeds",
-    "rob1.RobotState.getJointPositions",      "rob1.RobotState.getJointVoltages",
-    "rob1.RobotState.getJointTemperatures",   "rob1.RobotState.getJointTargetCurrents",
-    "rob1.RobotState.getJointTargetSpeeds",   "rob1.RobotState.getJointTargetPositions"};
+    "rob1.RobotState.getJointCurrents",     "rob1.RobotState.getJointSpeeds",
+    "rob1.RobotState.getJointPositions",    "rob1.RobotState.getJointVoltages",
+    "rob1.RobotState.getJointTemperatures", "rob1.RobotState.getJointTargetCurrents",
+    "rob1.RobotState.getJointTargetSpeeds", "rob1.RobotState.getJointTargetPositions"};
 
 // The ten common-data queries of one joint in their order.
 const Strings kCommonMethods = {
-    "rob1.RobotState.getJointCurrents",        "rob1.RobotState.getJointTemperatures",
-    "rob1.RobotState.getJointServoMode",       "rob1.RobotState.getJointTargetCurrents",
-    "rob1.RobotState.getJointTargetSpeeds",    "rob1.RobotState.getJointTargetPositions",
-    "rob1.RobotConfig.getJointMaxSpeeds",      "rob1.RobotConfig.getJointMaxAccelerations",
-    "rob1.RobotConfig.getJointMinPositions",   "rob1.RobotConfig.getJointMaxPositions"};
-
-template <typename T>
-bool allBytes(const T& record, unsigned char byte) {
-  const auto* p = reinterpret_cast<const unsigned char*>(&record);
-  return std::all_of(p, p + sizeof(T), [byte](unsigned char b) { return b == byte; });
-}
+    "rob1.RobotState.getJointCurrents",      "rob1.RobotState.getJointTemperatures",
+    "rob1.RobotState.getJointServoMode",     "rob1.RobotState.getJointTargetCurrents",
+    "rob1.RobotState.getJointTargetSpeeds",  "rob1.RobotState.getJointTargetPositions",
+    "rob1.RobotConfig.getJointMaxSpeeds",    "rob1.RobotConfig.getJointMaxAccelerations",
+    "rob1.RobotConfig.getJointMinPositions", "rob1.RobotConfig.getJointMaxPositions"};
 
 class ServiceJoints : public zudiro_test::LoggedInService {
  protected:
@@ -133,7 +128,8 @@ TEST_F(ServiceJoints, CommonDataFullSuccess) {
   std::memset(data, 0xAB, sizeof data);
   EXPECT_EQ(service->robotServiceGetJointCommonData(data, 6), 30000);
   Strings expected;
-  for (int i = 0; i < 6; ++i) expected.insert(expected.end(), kCommonMethods.begin(), kCommonMethods.end());
+  for (int i = 0; i < 6; ++i)
+    expected.insert(expected.end(), kCommonMethods.begin(), kCommonMethods.end());
   EXPECT_EQ(methods(), expected);
 
   EXPECT_EQ(data[0].current, 2);

@@ -27,10 +27,10 @@ TEST_F(ServiceState, RunnerStateTable) {
     const char* name;
     ns::RobotState state;
   } rows[] = {
-      {"Running", ns::RobotRunning},   {"Retracting", ns::RobotRunning},
-      {"Pausing", ns::RobotRunning},   {"Paused", ns::RobotPaused},
-      {"Stepping", ns::RobotRunning},  {"Stopping", ns::RobotPaused},
-      {"Stopped", ns::RobotStopped},   {"Aborting", ns::RobotStopped},
+      {"Running", ns::RobotRunning},  {"Retracting", ns::RobotRunning},
+      {"Pausing", ns::RobotRunning},  {"Paused", ns::RobotPaused},
+      {"Stepping", ns::RobotRunning}, {"Stopping", ns::RobotPaused},
+      {"Stopped", ns::RobotStopped},  {"Aborting", ns::RobotStopped},
       {"Exploded", ns::RobotRunning},
   };
   for (const auto& r : rows) {
@@ -47,7 +47,7 @@ TEST_F(ServiceState, ArmPresenceIsFalseOnlyWhenDisconnected) {
     const char* mode;
     bool exists;
   } rows[] = {{"Disconnected", false}, {"NoController", true}, {"ConfirmSafety", true},
-              {"Running", true},       {"Error", true},         {"NoSuchMode", true}};
+              {"Running", true},       {"Error", true},        {"NoSuchMode", true}};
   for (const auto& r : rows) {
     sim.setAction("rob1.RobotState.getRobotModeType", {{"result", r.mode}});
     bool exists = !r.exists;
@@ -168,8 +168,7 @@ TEST(ServiceStateOffline, NeverLoggedIn) {
       {"exists", [&] { return s.robotServiceGetIsRealRobotExist(exists); }, 10004, 1},
       {"recover", [&] { return s.robotServiceCollisionRecover(); }, 10004, 1},
       {"set level", [&] { return s.robotServiceSetRobotCollisionClass(2); }, 10004, 1},
-      {"get level", [&] { return s.robotServiceGetRobotCollisionCurrentService(level); }, 10004,
-       1},
+      {"get level", [&] { return s.robotServiceGetRobotCollisionCurrentService(level); }, 10004, 1},
       {"set mode", [&] { return s.robotServiceSetRobotWorkMode(ns::RobotModeSimulator); }, 10004,
        1},
       {"set mode 9",

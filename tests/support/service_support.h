@@ -4,6 +4,7 @@
 // simulator in its base-port layout, and a collector for the service's
 // C-style callbacks.
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -101,6 +102,17 @@ inline int serviceLines(const std::string& captured) {
   int n = 0;
   for (char c : out) n += c == '\n';
   return n;
+}
+
+// Whether every byte of a record (or array) is `byte`: a caller's sentinel
+// fill left untouched.
+template <typename T>
+bool allBytes(const T& record, unsigned char byte) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&record);
+  for (std::size_t i = 0; i < sizeof(T); ++i) {
+    if (p[i] != byte) return false;
+  }
+  return true;
 }
 
 // The simulator in the base-port layout without generated topic packets
