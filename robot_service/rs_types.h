@@ -142,7 +142,7 @@ typedef struct RobotDhPara {
 } RobotDhPara;
 
 /* The robot model reported by the second login. */
-typedef enum RobotType {
+typedef ZUDIRO_RS_INT_ENUM(RobotType) {
   ROBOT_TYPE_VORN_Q4 = 0,
   ROBOT_TYPE_VORN_Q6 = 1,
   ROBOT_TYPE_VORN_Q11 = 2,
