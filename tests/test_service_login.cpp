@@ -183,7 +183,7 @@ const json kDh = {{"a", {1, 2, 3, 4, 5, 6}},
 TEST_F(ServiceSim, SecondLoginReadsDhAndType) {
   sim.setAction("rob1.RobotConfig.getKinematicsCompensate", {{"result", kDh}});
   sim.setAction("rob1.RobotConfig.getRobotType", {{"result", "Q4VM"}});
-  auto type = static_cast<ns::RobotType>(-7);
+  auto type = ns::ROBOT_TYPE_Q2V;
   ns::RobotDhPara dh{};
   dh.spare[0] = 99;
   EXPECT_EQ(service->robotServiceLogin("127.0.0.1", sim.basePort(), "u", "p", type, dh), 0);
@@ -202,9 +202,9 @@ TEST_F(ServiceSim, SecondLoginReadsDhAndType) {
   EXPECT_EQ(reqs[3]["method"], "rob1.RobotConfig.getRobotType");
 
   // On a logged-in service the first login answers 10003: nothing more is read.
-  type = static_cast<ns::RobotType>(-7);
+  type = ns::ROBOT_TYPE_Q2V;
   EXPECT_EQ(service->robotServiceLogin("127.0.0.1", sim.basePort(), "u", "p", type, dh), 10003);
-  EXPECT_EQ(static_cast<int>(type), -7);
+  EXPECT_EQ(static_cast<int>(type), 4);
 }
 
 // Each row on a fresh service (a second login on one service answers 10003).
@@ -224,8 +224,8 @@ TEST(ServiceLogin, SecondLoginTypeRowsAndIncompleteDh) {
   sevenA["a"] = {1, 2, 3, 4, 5, 6, 7};
   const Row rows[] = {
       {kDh, "Q18_1450_E", 0, 902, true}, {kDh, "T11H", 0, 20, true},
-      {kDh, "nothing like it", 0, -7, true}, {fiveTheta, "Q4VM", -1, -7, false},
-      {noAlpha, "Q4VM", -1, -7, false}, {sevenA, "Q4VM", -1, -7, false},
+      {kDh, "nothing like it", 0, 4, true}, {fiveTheta, "Q4VM", -1, 4, false},
+      {noAlpha, "Q4VM", -1, 4, false}, {sevenA, "Q4VM", -1, 4, false},
   };
   for (const Row& r : rows) {
     SimProcess sim({"--base-port"});
@@ -233,7 +233,7 @@ TEST(ServiceLogin, SecondLoginTypeRowsAndIncompleteDh) {
     sim.setAction("rob1.RobotConfig.getKinematicsCompensate", {{"result", r.dh}});
     sim.setAction("rob1.RobotConfig.getRobotType", {{"result", r.type}});
     ServiceInterface s;
-    auto type = static_cast<ns::RobotType>(-7);
+    auto type = ns::ROBOT_TYPE_Q2V;
     ns::RobotDhPara dh{};
     EXPECT_EQ(s.robotServiceLogin("127.0.0.1", sim.basePort(), "u", "p", type, dh), r.rc) << r.type;
     EXPECT_EQ(static_cast<int>(type), r.expectedType) << r.type;
