@@ -14,6 +14,27 @@
 namespace kesh {
 namespace common_interface {
 
+// Truncates a double toward zero into 64 bits and keeps the low bits of T's
+// width, so no finite double is undefined behaviour (for uint64 the value must
+// lie in [0, 2^64)). Throws std::out_of_range ("number <v> does not fit ...")
+// for a value outside the 64-bit range, an infinity or NaN. Thread-safe.
+template <typename T>
+T truncateInteger(double d) {
+  static_assert(std::is_integral<T>::value && !std::is_same<T, bool>::value,
+                "integer targets only");
+  const double t = std::trunc(d);
+  if (std::is_same<T, std::uint64_t>::value) {
+    if (!(t >= 0.0 && t < 18446744073709551616.0))
+      throw std::out_of_range("number " + nlohmann::json(d).dump() +
+                              " does not fit an unsigned 64-bit integer");
+    return static_cast<T>(static_cast<std::uint64_t>(t));
+  }
+  if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0))
+    throw std::out_of_range("number " + nlohmann::json(d).dump() +
+                            " does not fit a 64-bit integer");
+  return static_cast<T>(static_cast<std::int64_t>(t));
+}
+
 // Converts a JSON number (or boolean) to an integer type the way an integer
 // JSON value converts: a float is truncated toward zero into 64 bits, then the
 // low bits of the target width are kept, so no input is undefined behaviour.
@@ -29,18 +50,7 @@ T decodeInteger(const nlohmann::json& j) {
   constexpr bool wide = sizeof(T) == 8;
   if (j.is_number_unsigned()) return static_cast<T>(j.get<std::uint64_t>());
   if (j.is_number_integer()) return static_cast<T>(j.get<std::int64_t>());
-  if (j.is_number_float()) {
-    const double d = j.get<double>();
-    const double t = std::trunc(d);
-    if (std::is_same<T, std::uint64_t>::value) {
-      if (!(t >= 0.0 && t < 18446744073709551616.0))
-        throw std::out_of_range("number " + j.dump() + " does not fit an unsigned 64-bit integer");
-      return static_cast<T>(static_cast<std::uint64_t>(t));
-    }
-    if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0))
-      throw std::out_of_range("number " + j.dump() + " does not fit a 64-bit integer");
-    return static_cast<T>(static_cast<std::int64_t>(t));
-  }
+  if (j.is_number_float()) return truncateInteger<T>(j.get<double>());
   if (j.is_boolean() && !wide) return static_cast<T>(j.get<bool>() ? 1 : 0);
   // Not a number: let the JSON library raise its own type error text.
   (void)j.get<double>();

@@ -17,6 +17,14 @@
 #include <stdbool.h>
 #endif
 
+/* An enumeration that is a 32-bit int in C++ too, for enumerations whose
+ * callers may pass any int value. */
+#ifdef __cplusplus
+#define ZUDIRO_RS_INT_ENUM(name) enum name : int32_t
+#else
+#define ZUDIRO_RS_INT_ENUM(name) enum name
+#endif
+
 #ifdef __cplusplus
 namespace vorn_robot_namespace {
 #endif
@@ -134,7 +142,7 @@ typedef struct RobotDhPara {
 } RobotDhPara;
 
 /* The robot model reported by the second login. */
-typedef enum RobotType {
+typedef ZUDIRO_RS_INT_ENUM(RobotType) {
   ROBOT_TYPE_VORN_Q4 = 0,
   ROBOT_TYPE_VORN_Q6 = 1,
   ROBOT_TYPE_VORN_Q11 = 2,
@@ -214,5 +222,8 @@ typedef void (*RealtimeJointStatusCallback)(const JointStatus* status, int count
 #ifdef __cplusplus
 }  /* namespace vorn_robot_namespace */
 #endif
+
+#include "robot_service/rs_state_types.h"
+#include "robot_service/rs_io_types.h"
 
 #endif /* ZUDIRO_ROBOT_SERVICE_RS_TYPES_H */

@@ -6,11 +6,15 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "common_interface/json_integer.h"
 #include "common_interface/robot_interface.h"
 #include "common_interface/vorn_exception.h"
 #include "robot_service/service_interface.h"
@@ -70,6 +74,29 @@ void requireValues(const Container& values, std::size_t needed, const char* what
         "answer holds " + std::to_string(values.size()) + " values, " + std::to_string(needed) +
             " expected");
   }
+}
+
+// A controller double for an integer field of T: truncated toward zero into
+// 64 bits, the low bits of T kept. Throws VornException(-7, "<what>-number
+// ... does not fit a 64-bit integer") outside the 64-bit range; under the
+// convention that is 10010.
+template <typename T>
+T fieldInteger(double value, const char* what) {
+  try {
+    return common_interface::truncateInteger<T>(value);
+  } catch (const std::out_of_range& e) {
+    throw common_interface::VornException(-7, what, e.what());
+  }
+}
+
+// Copies text into a fixed character field: at most N - 1 characters,
+// NUL-terminated, the rest of the field zeroed. Never throws.
+template <std::size_t N>
+void copyText(char (&field)[N], const std::string& text) noexcept {
+  static_assert(N > 0, "a field holds at least the terminator");
+  const std::size_t n = text.size() < N - 1 ? text.size() : N - 1;
+  std::memcpy(field, text.data(), n);
+  std::memset(field + n, 0, N - n);
 }
 
 }  // namespace robot_service

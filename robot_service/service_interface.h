@@ -171,6 +171,98 @@ class ZUDIRO_API ServiceInterface {
   // any failure.
   int robotServiceRobotFk(const double* jointAngles, int count, vorn_robot_namespace::wayPoint_S& wp);
 
+  // ---- program runner, arm presence, work mode, collision (under the
+  // convention; output arguments unchanged on a failure) ---------------------
+  // 0 starts, 1 stops the controller's program (its int answer unchanged);
+  // any other value -1 without a request.
+  int robotServiceSetRobotPelkStop(unsigned char command);
+  // 1 pauses, 2 resumes (the controller's int answer unchanged); any other
+  // value -1 without a request.
+  int robotServiceSetRobotPelkPause(unsigned char command);
+  // Running, Retracting, Pausing, Stepping: RobotRunning; Paused, Stopping:
+  // RobotPaused; Stopped, Aborting: RobotStopped. 0.
+  int robotServiceGetRobotCurrentState(vorn_robot_namespace::RobotState& state);
+  // false only for the robot mode Disconnected. 0.
+  int robotServiceGetIsRealRobotExist(bool& exists);
+  // Releases a protective stop; the controller's int answer unchanged.
+  int robotServiceCollisionRecover();
+  // Stores the level, then sends it; 0 whatever the controller answers (the
+  // level stays stored when the request fails).
+  int robotServiceSetRobotCollisionClass(int level);
+  // The controller's level, also stored. 0.
+  int robotServiceGetRobotCollisionCurrentService(int& level);
+  // Simulator: simulation on; real: off; any other value 0 without a request.
+  // 0 whatever the controller answers.
+  int robotServiceSetRobotWorkMode(vorn_robot_namespace::RobotWorkMode mode);
+  // Asks the controller each time. 0.
+  int robotServiceGetRobotWorkMode(vorn_robot_namespace::RobotWorkMode& mode);
+
+  // ---- joint data (under the convention) ------------------------------------
+  // Answers with fewer values than are read, and values that fit no 64-bit
+  // integer where an integer field takes them, answer 10010.
+  // The first six joint positions; param unchanged on a failure. 0.
+  int robotServiceGetJointAngleInfo(vorn_robot_namespace::JointParam& param);
+  // The flange waypoint of the current joint angles (robotServiceRobotFk's
+  // answer); any failure of the angle query prints "get joint angle error!"
+  // on standard output and answers 10006.
+  int robotServiceGetCurrentWaypointInfo(vorn_robot_namespace::wayPoint_S& waypoint);
+  // The six min/max positions, written once both arrived; enable untouched. 0.
+  int robotServiceGetJointPositionLimit(vorn_robot_namespace::JointRangeOfMotion& range);
+  // -1 for a null array before any request; else eight requests (also for a
+  // count of 0 or below), then `count` records, unscaled, ints truncated
+  // toward zero (low 32 bits), spare untouched. 0; nothing written on a
+  // failure.
+  int robotServiceGetRobotJointStatus(vorn_robot_namespace::JointStatus* status, int count);
+  // -1 for a null array; else ten requests per joint, each field written as
+  // it arrives (kept on a failure); 30000 after the last joint, also for a
+  // count of 0 or below (no request). The reserved bytes stay as they were.
+  int robotServiceGetJointCommonData(vorn_robot_namespace::JointCommonData* data, int count);
+
+  // ---- diagnosis, force sensor, device information (under the convention) --
+  // Six queries, each field written as it arrives (kept on a failure):
+  // current, voltage, control-box temperature (truncated, low 8 bits), the
+  // emergency-stop flags, power, arm activity. endSpeed and the reserved
+  // bytes untouched. 0; 10010 for a temperature outside the 64-bit range.
+  int robotServiceGetRobotDiagnosisInfo(vorn_robot_namespace::RobotDiagnosis& diagnosis);
+  // The first six force-sensor values, written only after the query. 0.
+  int robotServerGetToolForceSensorData(vorn_robot_namespace::ForceSensorData& data);
+  // deviceType 0 at once; the other fields (layout in rs_state_types.h) only
+  // once all six answers arrived: texts truncated and NUL-terminated, up to
+  // eight joint versions (unused entries 0). 0.
+  int robotServiceGetRobotDevInfoService(vorn_robot_namespace::RobotDevInfo& info);
+
+  // ---- board IO ---------------------------------------------------------------
+  // Kinds 0, 1 and 4 to 7; any other kind answers 10002 with nothing printed.
+  // Listings append one entry per point of each requested kind (in order,
+  // duplicates twice; a bad kind answers 10002 after the others are listed)
+  // and never answer a mapped code: a failed count ends that kind's listing
+  // silently. The status listing reads each point by name (value 0.0 when
+  // that reads nothing); the config listing gives every value -1.0. A group
+  // lists at most kMaxBoardIoGroupEntries entries.
+  static constexpr int kMaxBoardIoGroupEntries = 4096;
+  int robotServiceGetBoardIOStatus(std::vector<vorn_robot_namespace::RobotIoType> kinds,
+                                   std::vector<vorn_robot_namespace::RobotIoDesc>& list);
+  int robotServiceGetBoardIOConfig(const std::vector<vorn_robot_namespace::RobotIoType>& kinds,
+                                   std::vector<vorn_robot_namespace::RobotIoDesc>& list);
+  // Under the convention. Kinds 4 to 7: 10002 at or above the kind's count.
+  // Kinds 0/1: a configurable bit, else a static-link bit (address - 16)
+  // below the sum of both counts, else nothing read (0); a bit outside 0-31
+  // reads nothing (0). value unchanged whenever nothing is read.
+  int robotServiceGetBoardIOStatus(vorn_robot_namespace::RobotIoType kind, int address,
+                                   double& value);
+  // 10002 for a name that does not fit its kind's rule; otherwise reads by
+  // address and answers 0 whatever that read answered.
+  int robotServiceGetBoardIOStatus(vorn_robot_namespace::RobotIoType kind, std::string name,
+                                   double& value);
+  // Under the convention. Kind 5 (on when value != 0.0, NaN included) and
+  // kind 7 only, any address; 0 once the controller answered.
+  int robotServiceSetBoardIOStatus(vorn_robot_namespace::RobotIoType kind, int address,
+                                   double value);
+  // Kind 5 with a 7-character name, kind 7 with a 3-character one, else
+  // 10002; then writes by address and answers 0 whatever that answered.
+  int robotServiceSetBoardIOStatus(vorn_robot_namespace::RobotIoType kind, std::string name,
+                                   double value);
+
   struct Impl;
 
  private:

@@ -6,6 +6,11 @@ _Static_assert(sizeof(JointStatus) == 34, "JointStatus is packed");
 _Static_assert(sizeof(wayPoint_S) == 104, "wayPoint_S");
 _Static_assert(sizeof(MoveProfile_t) == 432, "MoveProfile_t");
 _Static_assert(sizeof(RobotDhPara) == 240, "RobotDhPara");
+_Static_assert(sizeof(JointCommonData) == 60, "JointCommonData is packed");
+_Static_assert(sizeof(RobotDiagnosis) == 22, "RobotDiagnosis is packed");
+_Static_assert(sizeof(RobotDevInfo) == 228, "RobotDevInfo");
+_Static_assert(sizeof(RobotIoDesc) == 80, "RobotIoDesc");
+_Static_assert(sizeof(RobotIoType) == 4, "RobotIoType");
 
 static void onStatus(const JointStatus* status, int count, void* arg) {
   (void)status;

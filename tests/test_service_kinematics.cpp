@@ -123,11 +123,6 @@ const char* const kRpyToQuat = "Math.rpyToQuaternion";
 
 class ServiceFk : public zudiro_test::LoggedInService {
  protected:
-  std::vector<std::string> methods() {
-    std::vector<std::string> out;
-    for (auto& r : sim.requests()) out.push_back(r["method"]);
-    return out;
-  }
   const double q[6] = {0.1, -0.2, 0.3, -0.4, 0.5, -0.6};
 };
 

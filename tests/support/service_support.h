@@ -4,6 +4,7 @@
 // simulator in its base-port layout, and a collector for the service's
 // C-style callbacks.
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -81,6 +82,39 @@ struct ServiceCallbacks {
   }
 };
 
+// A captured standard stream without the default log handler's records
+// ("[Level] [file:line] ..." lines): what the service itself wrote.
+inline std::string serviceOutput(const std::string& captured) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < captured.size()) {
+    std::size_t end = captured.find('\n', at);
+    end = end == std::string::npos ? captured.size() : end + 1;
+    if (captured[at] != '[') out.append(captured, at, end - at);
+    at = end;
+  }
+  return out;
+}
+
+// The number of lines the service itself wrote to a captured stream.
+inline int serviceLines(const std::string& captured) {
+  const std::string out = serviceOutput(captured);
+  int n = 0;
+  for (char c : out) n += c == '\n';
+  return n;
+}
+
+// Whether every byte of a record (or array) is `byte`: a caller's sentinel
+// fill left untouched.
+template <typename T>
+bool allBytes(const T& record, unsigned char byte) {
+  const auto* p = reinterpret_cast<const unsigned char*>(&record);
+  for (std::size_t i = 0; i < sizeof(T); ++i) {
+    if (p[i] != byte) return false;
+  }
+  return true;
+}
+
 // The simulator in the base-port layout without generated topic packets
 // (tests push their own), and a service that is not logged in yet.
 class ServiceSim : public ::testing::Test {
@@ -127,6 +161,13 @@ class LoggedInService : public ServiceSim {
   void SetUp() override {
     loginOk();
     sim.command({{"cmd", "clear"}});
+  }
+
+  // The methods of the recorded requests, in order.
+  std::vector<std::string> methods() {
+    std::vector<std::string> out;
+    for (auto& r : sim.requests()) out.push_back(r["method"]);
+    return out;
   }
 };
 
