@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "common_interface/export.h"
+#include "common_interface/type_def.h"
 
 namespace kesh {
 namespace jsonrpc_client {
@@ -8,14 +13,31 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// Trace messages of one robot. Per-robot: one object per robot of a client.
-// Every remote method makes one call and throws VornException on failure;
-// thread-safe (calls meet at the connection's request lock). A facade made
+// Messages between a client program and the controller for one robot: text
+// messages, pop-ups, alarms, and reading back the controller's messages.
+// Per-robot: one object per robot of a client; no message state is kept here.
+//
+// Every method makes one remote call; an int result is the controller's
+// status code passed on unchanged. Nothing is checked (titles, messages,
+// codes, argument lists go out as given). A level travels as its name, a value
+// outside the table as "FATAL". Failures throw VornException with the bare
+// method name in front of the text: a JSON-RPC error keeps the server's code,
+// everything else (transport, a result of the wrong JSON type) has code -1.
+// Thread-safe: calls meet at the connection's request lock. A facade made
 // without implementation throws VornException(-1) from every method.
 class ZUDIRO_API Trace {
  public:
   Trace() = default;
   virtual ~Trace();
+
+  int textmsg(const std::string& msg);
+  int popup(TraceLevel level, const std::string& title, const std::string& msg, int mode);
+  int alarm(TraceLevel level, int code, const std::vector<std::string>& args);
+  // Up to `num` controller messages after `last_time`, as the controller
+  // chooses; both go out as unsigned integers. The result must be an array of
+  // message objects (RobotMsg's reader in type_def.h); one bad element fails
+  // the whole call with code -1 and nothing is returned.
+  std::vector<RobotMsg> peek(std::uint64_t num, std::uint64_t last_time);
 
  protected:
   jsonrpc_client::ApiImpl* d = nullptr;

@@ -112,6 +112,45 @@ NLOHMANN_JSON_SERIALIZE_ENUM(RobotModeType, {
                                                 {RobotModeType::Error, "Error"},
                                             })
 
+// Operational mode of a robot; an unknown name reads as Disabled and a value
+// outside the table writes "Disabled".
+enum class OperationalModeType : int {
+  Disabled = 0,
+  Automatic = 1,
+  Manual = 2,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(OperationalModeType, {
+                                                      {OperationalModeType::Disabled, "Disabled"},
+                                                      {OperationalModeType::Automatic, "Automatic"},
+                                                      {OperationalModeType::Manual, "Manual"},
+                                                  })
+
+// The kind of control the controller exerts on a robot; an unknown name reads
+// as Unknown.
+enum class RobotControlModeType : int {
+  Unknown = 0,
+  Position = 1,
+  Speed = 2,
+  Servo = 3,
+  Freedrive = 4,
+  Force = 5,
+  Torque = 6,
+  Collision = 7,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(RobotControlModeType,
+                             {
+                                 {RobotControlModeType::Unknown, "Unknown"},
+                                 {RobotControlModeType::Position, "Position"},
+                                 {RobotControlModeType::Speed, "Speed"},
+                                 {RobotControlModeType::Servo, "Servo"},
+                                 {RobotControlModeType::Freedrive, "Freedrive"},
+                                 {RobotControlModeType::Force, "Force"},
+                                 {RobotControlModeType::Torque, "Torque"},
+                                 {RobotControlModeType::Collision, "Collision"},
+                             })
+
 // State of one joint (there is no value 1); an unknown name reads as Poweroff.
 enum class JointStateType : int {
   Poweroff = 0,
@@ -166,6 +205,24 @@ NLOHMANN_JSON_SERIALIZE_ENUM(TraceLevel, {
                                              {INFO, "INFO"},
                                              {DEBUG, "DEBUG"},
                                          })
+
+// Task frame of a force target. Unscoped with an unsigned underlying type like
+// TraceLevel (Python compares it with ints and refuses negative values). The
+// table is in the controller's order, not in value order; it is only written
+// (no reply carries one), a value outside it as "NONE".
+enum TaskFrameType : unsigned int {
+  NONE = 0,
+  POINT_FORCE = 1,
+  FRAME_FORCE = 2,
+  MOTION_FORCE = 3,
+};
+
+NLOHMANN_JSON_SERIALIZE_ENUM(TaskFrameType, {
+                                                {NONE, "NONE"},
+                                                {FRAME_FORCE, "FRAME_FORCE"},
+                                                {POINT_FORCE, "POINT_FORCE"},
+                                                {MOTION_FORCE, "MOTION_FORCE"},
+                                            })
 
 // Action bound to a digital input. The table is in the controller's order,
 // not in value order; unknown values and names give Default.

@@ -90,9 +90,7 @@ R remoteCall(const ApiImpl* d, const char* method, const Params& params = {}) {
 }
 
 // The same with the parameters made by `build` (a callable returning Params)
-// inside the conversion: a record whose JSON writer throws, or an allocation
-// failure, ends as VornException(-1, "<method>-...") like any other failure.
-// A stub stays one line:
+// inside the conversion. A stub stays one line:
 //   return remoteCall<int>(d, "moveLine", [&] { return Params{{"pose", pose}, {"a", a}}; });
 template <typename R, typename Build,
           typename = std::enable_if_t<std::is_invocable_r<Params, Build&>::value>>
@@ -110,6 +108,14 @@ template <typename Decode>
 auto remoteCallWith(const ApiImpl* d, const char* method, Decode&& decode)
     -> decltype(decode(std::declval<const json&>())) {
   auto build = [] { return Params{}; };
+  return callAndDecode(d, method, build, decode);
+}
+
+// The general form: parameters made by `build`, the result read by `decode`
+// (json -> R), both inside the conversion. For a result with parameters whose
+// reading order is part of its failure texts.
+template <typename R, typename Build, typename Decode>
+R remoteCallDecoded(const ApiImpl* d, const char* method, Build&& build, Decode&& decode) {
   return callAndDecode(d, method, build, decode);
 }
 

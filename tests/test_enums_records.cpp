@@ -34,6 +34,11 @@ static_assert(StandardOutputRunState::ExternalEmergencyStop ==
                   StandardOutputRunState::SystemEmergencyStop,
               "");
 static_assert(static_cast<int>(RuntimeState::Stepping) == 4, "");
+static_assert(std::is_same<std::underlying_type_t<TaskFrameType>, unsigned int>::value, "");
+static_assert(std::is_convertible<TaskFrameType, unsigned int>::value, "TaskFrameType is unscoped");
+static_assert(!std::is_convertible<OperationalModeType, int>::value, "scoped");
+static_assert(!std::is_convertible<RobotControlModeType, int>::value, "scoped");
+static_assert(std::is_same<std::underlying_type_t<RobotControlModeType>, int>::value, "");
 
 namespace {
 
@@ -150,6 +155,25 @@ TEST(EnumTables, ReadAndWriteRules) {
         {"ExternalEmergencyStop", 9},
         {"RobotEmergencyStop", 8},
         {"SystemEmergencyStop", 9}}},
+      {"OperationalModeType",
+       reads<OperationalModeType>(),
+       writes<OperationalModeType>(),
+       {{"Disabled", 0}, {"Automatic", 1}, {"Manual", 2}}},
+      {"RobotControlModeType",
+       reads<RobotControlModeType>(),
+       writes<RobotControlModeType>(),
+       {{"Unknown", 0},
+        {"Position", 1},
+        {"Speed", 2},
+        {"Servo", 3},
+        {"Freedrive", 4},
+        {"Force", 5},
+        {"Torque", 6},
+        {"Collision", 7}}},
+      {"TaskFrameType",
+       reads<TaskFrameType>(),
+       writes<TaskFrameType>(),
+       {{"NONE", 0}, {"FRAME_FORCE", 2}, {"POINT_FORCE", 1}, {"MOTION_FORCE", 3}}},
   };
   for (const auto& t : tables) {
     SCOPED_TRACE(t.enum_name);

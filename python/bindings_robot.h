@@ -1,0 +1,16 @@
+#pragma once
+
+// Registration of the robot interface and its nine per-robot classes.
+
+#include <pybind11/pybind11.h>
+
+void registerRobotInterface(pybind11::module_& m);  // RobotInterface + its 9 getters
+void registerRobotConfig(pybind11::module_& m);
+void registerMotionControl(pybind11::module_& m);
+void registerForceControl(pybind11::module_& m);
+void registerIoControl(pybind11::module_& m);
+void registerSyncMove(pybind11::module_& m);
+void registerRobotAlgorithm(pybind11::module_& m);
+void registerRobotManage(pybind11::module_& m);
+void registerRobotState(pybind11::module_& m);
+void registerTrace(pybind11::module_& m);
