@@ -22,122 +22,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/loopback_floor.h"
 #include "jsonrpc_client/api_impl.h"
 #include "src/connector_asio/connector_asio.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace zudiro_bench;
 
-bool readExactly(int fd, char* buf, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = ::recv(fd, buf + got, n - got, 0);
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
-  }
-  return true;
-}
-
-std::string frameOf(const std::string& payload) {
-  std::string f = "SOF\x01";
-  uint32_t n = htonl(static_cast<uint32_t>(payload.size()));
-  f.append(reinterpret_cast<const char*>(&n), 4);
-  return f + payload;
-}
-
-// A peer on loopback that answers every type-1 frame at once. In echo-id mode
-// it answers {"id":<request id>,"jsonrpc":"2.0","result":...} padded to
-// reply_size; in raw mode it writes reply_size bytes.
-class Peer {
- public:
-  Peer(size_t reply_size, bool raw) : reply_size_(reply_size), raw_(raw) {
-    lfd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(lfd_, reinterpret_cast<sockaddr*>(&a), len);
-    ::listen(lfd_, 1);
-    ::getsockname(lfd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~Peer() {
-    ::shutdown(lfd_, SHUT_RDWR);
-    thread_.join();
-    ::close(lfd_);
-  }
-  int port() const { return port_; }
-
- private:
-  void serve() {
-    int fd = ::accept(lfd_, nullptr, nullptr);
-    if (fd < 0) return;
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    std::vector<char> payload;
-    char head[8];
-    while (readExactly(fd, head, 8)) {
-      uint32_t n;
-      std::memcpy(&n, head + 4, 4);
-      payload.resize(ntohl(n));
-      if (!readExactly(fd, payload.data(), payload.size())) break;
-      std::string reply;
-      if (raw_) {
-        reply.assign(reply_size_, 'r');
-      } else {
-        // Our requests begin {"id":"<18 chars>", ...
-        std::string id(payload.data() + 7, 18);
-        std::string body = R"({"id":")" + id + R"(","jsonrpc":"2.0","result":6,"pad":")";
-        size_t pad = reply_size_ > body.size() + 2 + 8 ? reply_size_ - body.size() - 2 - 8 : 0;
-        reply = frameOf(body + std::string(pad, 'p') + "\"}");
-      }
-      if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) < 0) break;
-    }
-    ::close(fd);
-  }
-
-  size_t reply_size_;
-  bool raw_;
-  int lfd_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-};
-
-void reportLatency(benchmark::State& state, std::vector<double>& us) {
-  if (us.empty()) return;
-  std::sort(us.begin(), us.end());
-  state.counters["p50_us"] = us[us.size() / 2];
-  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
-}
-
-const std::string kRequest =
-    R"({"id":"abcdefgh-ijkl-mnop","jsonrpc":"2.0","method":"SystemInfo.getInterfaceVersionCode"})";
-constexpr size_t kReplyFrame = 208;  // 200-byte payload
-
-void BM_RawPingPong(benchmark::State& state) {
-  Peer peer(kReplyFrame, true);
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(peer.port()));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  const std::string frame = frameOf(kRequest);
-  std::vector<char> buf(kReplyFrame);
-  std::vector<double> us;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
-    readExactly(fd, buf.data(), buf.size());
-    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-  }
-  reportLatency(state, us);
-  ::close(fd);
-}
 BENCHMARK(BM_RawPingPong)->UseRealTime();
 
 void BM_ConnectorSend(benchmark::State& state) {

@@ -299,6 +299,50 @@ NLOHMANN_JSON_SERIALIZE_ENUM(
         {StandardOutputRunState::SystemEmergencyStop, "SystemEmergencyStop"},
     })
 
+// Action bound to a safety input. Registered for Python only; never on the wire.
+enum class SafetyInputAction : int {
+  Unassigned = 0,
+  EmergencyStop = 1,
+  SafeguardStop = 2,
+  SafeguardReset = 3,
+  ThreePositionSwitch = 4,
+  OperationalMode = 5,
+  HandGuide = 6,
+  ReducedMode = 7,
+  AutomaticModeSafeguardStop = 8,
+  AutomaticModeSafeguardReset = 9,
+};
+
+// Robot condition tied to a safety output. Registered for Python only.
+enum class SafetyOutputRunState : int {
+  Unassigned = 0,
+  SystemEmergencyStop = 1,
+  NotSystemEmergencyStop = 2,
+  RobotMoving = 3,
+  RobotNotMoving = 4,
+  ReducedMode = 5,
+  NotReducedMode = 6,
+  SafeHome = 7,
+  RobotNotStopping = 8,
+};
+
+// State of force control. "Stropping" is the controller's own spelling.
+// Registered for Python only.
+enum class ForceControlState : int {
+  Stopped = 0,
+  Starting = 1,
+  Stropping = 2,
+  Running = 3,
+};
+
+// Reference frame of a motion. Registered for Python only.
+enum class RefFrameType : int {
+  None = 0,
+  Tool = 1,
+  Path = 2,
+  Base = 3,
+};
+
 // One member of a remote call's named parameters (the value type of the
 // parameter map), so a stub can list it beside its other parameters.
 using NamedParameter = std::pair<const std::string, nlohmann::json>;

@@ -1,9 +1,10 @@
 #pragma once
 
 // Conversions shared by every binding file of the module: each binding file
-// includes this header, so a custom type caster is seen by every translation
-// unit that binds a method using its type (the one-definition rule demands it).
+// includes this header, so every translation unit sees the same type casters
+// (a caster that differs between units would break the one-definition rule).
 
+#include <pybind11/functional.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common_interface/vorn_exception.h"
+#include "src/connector_asio/socket_options.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -23,16 +24,6 @@ using common_interface::VornException;
 namespace {
 
 constexpr auto kLockWait = std::chrono::milliseconds(100);
-
-void setIntOption(asio::ip::tcp::socket& s, int level, int name, int value, asio::error_code& ec) {
-  if (::setsockopt(s.native_handle(), level, name, &value, sizeof value) != 0)
-    ec = asio::error_code(errno, asio::system_category());
-}
-
-void setTimeoutOption(asio::ip::tcp::socket& s, int name) {
-  timeval tv{10, 0};
-  ::setsockopt(s.native_handle(), SOL_SOCKET, name, &tv, sizeof tv);
-}
 
 // Reads the top-level "id" of a JSON-RPC message and stops there, so a
 // request or reply is not parsed twice in full on the hot path. `id` is the
@@ -134,9 +125,9 @@ int ConnectorAsio::connect(const std::string& ip, int port) {
     sock->set_option(asio::socket_base::keep_alive(true));
     sock->set_option(asio::ip::tcp::no_delay(true));
     asio::error_code ignored;
-    setIntOption(*sock, IPPROTO_TCP, TCP_SYNCNT, 2, ignored);
-    setTimeoutOption(*sock, SO_RCVTIMEO);
-    setTimeoutOption(*sock, SO_SNDTIMEO);
+    setIntOption(sock->native_handle(), IPPROTO_TCP, TCP_SYNCNT, 2, ignored);
+    setTimeoutOption(sock->native_handle(), SO_RCVTIMEO);
+    setTimeoutOption(sock->native_handle(), SO_SNDTIMEO);
 
     asio::error_code ec;
     sock->connect(endpoint, ec);
@@ -255,7 +246,7 @@ std::string ConnectorAsio::Send(const std::string& request) {
   parser_.reset();
 
   asio::error_code ignored;
-  setIntOption(*sock, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
+  setIntOption(sock->native_handle(), IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
   sock->set_option(asio::ip::tcp::no_delay(true));
 
   io_.restart();
@@ -308,8 +299,8 @@ std::string ConnectorAsio::Send(const std::string& request) {
 void ConnectorAsio::startRead() {
   if (!socket_) return;
   asio::error_code ignored;
-  setIntOption(*socket_, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
-  setIntOption(*socket_, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
+  setIntOption(socket_->native_handle(), IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
+  setIntOption(socket_->native_handle(), IPPROTO_TCP, TCP_NODELAY, 1, ignored);
   buffer_.fill(0);
   ++outstanding_;
   socket_->async_read_some(asio::buffer(buffer_),

@@ -47,6 +47,10 @@ class Sim:
     def rpc_port(self):
         return self.ports["rpc"]
 
+    @property
+    def rtde_port(self):
+        return self.ports["rtde"]
+
     def command(self, cmd, timeout=10.0):
         self.proc.stdin.write((json.dumps(cmd) + "\n").encode())
         self.proc.stdin.flush()
@@ -75,6 +79,10 @@ class Sim:
             self.proc.wait()
         if self.proc.stdout:
             self.proc.stdout.close()
+
+    @property
+    def script_port(self):
+        return self.ports["script"]
 
 
 @pytest.fixture

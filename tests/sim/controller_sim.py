@@ -27,6 +27,7 @@ Commands (field "cmd"):
   wait_events n, timeout_ms             wait until n events were recorded
   send     hex [, conn]                 write raw bytes on a connection (default: latest)
   close    [conn] / rst [conn]          close (FIN) or reset (RST) a connection
+  rtde_*                                the real-time side (tests/sim/rtde_side.py)
 
 An action is an object; every field is optional:
   result: R | error: {..} | raw: "text"  what the reply frame carries
@@ -39,6 +40,8 @@ An action is an object; every field is optional:
   prefix_hex: "..."                     bytes written before the reply frame
   extra_payload: "text"                 a second type-1 frame in the same write
   after: "close" | "rst"                after reading the request, close/reset instead of replying
+
+Script channel: port "script", commands in script_side.py.
 """
 
 import json
@@ -48,6 +51,9 @@ import struct
 import sys
 import threading
 import time
+
+import rtde_side
+from script_side import ScriptSide
 
 DEFAULT_RESULTS = {
     "SystemInfo.getInterfaceVersionCode": 22003,
@@ -148,6 +154,11 @@ class Sim:
 
     # ---- connections ---------------------------------------------------
     def serve_rpc(self, listener):
+        self.accept_conns(listener, self.rpc_conn)
+
+    def accept_conns(self, listener, handle, **event):
+        """Accepts forever: each connection gets the next id, an "open" event
+        (with the given extra fields) and a thread running handle(cid, sock)."""
         while True:
             sock, _ = listener.accept()
             sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -155,9 +166,9 @@ class Sim:
                 cid = self.next_conn
                 self.next_conn += 1
                 self.conns[cid] = sock
-                self.events.append({"conn": cid, "event": "open"})
+                self.events.append(dict({"conn": cid, "event": "open"}, **event))
                 self.lock.notify_all()
-            threading.Thread(target=self.rpc_conn, args=(cid, sock), daemon=True).start()
+            threading.Thread(target=handle, args=(cid, sock), daemon=True).start()
 
     def closed(self, cid):
         with self.lock:
@@ -246,6 +257,12 @@ class Sim:
     @staticmethod
     def reset(sock):
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        try:
+            # Wakes a thread blocked reading it; until that read returns the
+            # kernel keeps the socket, and the reset would not go out.
+            sock.shutdown(socket.SHUT_RD)
+        except OSError:
+            pass
         sock.close()
 
     # ---- control channel -----------------------------------------------
@@ -309,6 +326,12 @@ class Sim:
                 self.reset(sock)
                 self.closed(cid)
             return {"ok": True}
+        if name.startswith("rtde_"):
+            return self.rtde.command(cmd)
+        side = getattr(self, "script_side", None)
+        reply = side.command(cmd) if side else None
+        if reply is not None:
+            return reply
         return {"ok": False, "error": "unknown command: %r" % (name,)}
 
 
@@ -320,8 +343,13 @@ def main():
     rpc.listen(16)
     threading.Thread(target=sim.serve_rpc, args=(rpc,), daemon=True).start()
 
+    sim.rtde = rtde_side.RtdeSide(sim)
+    ports = {"rpc": rpc.getsockname()[1], "rtde": sim.rtde.port}
+    sim.script_side = ScriptSide(sim)
+    ports["script"] = sim.script_side.start()
+
     out = sys.stdout
-    out.write(dumps({"rpc": rpc.getsockname()[1]}) + "\n")
+    out.write(dumps(ports) + "\n")
     out.flush()
 
     stdin = sys.stdin.buffer

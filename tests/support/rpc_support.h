@@ -3,6 +3,8 @@
 // Shared pieces of the remote-API tests: failure capture, log capture, a
 // canned in-memory connector, and a connection to the simulator.
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +59,7 @@ class Records {
     return [this](int level, const char* file, int line, const std::string& text) {
       std::lock_guard<std::mutex> lk(mu_);
       all_.push_back({level, file, line, text});
+      added_.notify_all();
     };
   }
   std::vector<Record> snapshot() {
@@ -78,9 +81,20 @@ class Records {
     std::lock_guard<std::mutex> lk(mu_);
     all_.clear();
   }
+  // Waits until n records begin with prefix; false when the timeout passed.
+  bool waitFor(const std::string& prefix, int n = 1,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    std::unique_lock<std::mutex> lk(mu_);
+    return added_.wait_for(lk, timeout, [&] {
+      int found = 0;
+      for (auto& r : all_) found += r.text.rfind(prefix, 0) == 0;
+      return found >= n;
+    });
+  }
 
  private:
   std::mutex mu_;
+  std::condition_variable added_;
   std::vector<Record> all_;
 };
 

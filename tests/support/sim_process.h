@@ -23,7 +23,9 @@ class SimProcess {
   SimProcess& operator=(const SimProcess&) = delete;
 
   int rpcPort() const { return ports_.value("rpc", 0); }
+  int rtdePort() const { return ports_.value("rtde", 0); }
   const nlohmann::json& ports() const { return ports_; }
+  int scriptPort() const { return ports_.value("script", 0); }
 
   // Sends one command, returns its reply. Throws std::runtime_error on a
   // broken pipe, a time-out or a reply with "ok": false.

@@ -1,0 +1,136 @@
+// The real-time client's costs, read against the loopback floor of the same
+// run:
+//   BM_RawPingPong        request/reply of one frame over raw sockets
+//   BM_RtdeDecodeDispatch decode and dispatch of the robot-service topic packet
+//                         ([c] + nine arrays of six doubles) to a subscriber
+//                         that reads every value; allocs_per_packet counts the
+//                         heap allocations per packet (a counting allocator)
+//   BM_RtdePublish        publish until the write completed
+//   BM_RtdeEcho           publish, the peer echoes the frame, the subscriber
+//                         gets it: a round trip through the receive path
+// Latency counters (p50_us, p99_us) are per-iteration wall times.
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include "bench/loopback_floor.h"
+#include "src/connector_rtde_tcp/connector_rtde_tcp.h"
+#include "src/connector_rtde_tcp/rtde_client.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// GCC pairs the replaced operators with malloc/free inside inlined library
+// code and warns falsely.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace zudiro_bench;
+using kesh::vorn_sdk::InputParser;
+using kesh::vorn_sdk::OutputBuilder;
+using kesh::vorn_sdk::RtdeClient;
+using nlohmann::json;
+
+void noLog(int, const char*, int, const std::string&) {}
+
+BENCHMARK(BM_RawPingPong)->UseRealTime();
+
+void BM_RtdeDecodeDispatch(benchmark::State& state) {
+  json packet = json::array({0});
+  for (int i = 0; i < 9; ++i) packet.push_back({0.1 * i, 0.2, 0.3, 0.4, 0.5, 1.0 / 3});
+  const std::vector<std::uint8_t> payload = json::to_cbor(packet);
+  auto tcp = std::make_shared<kesh::vorn_sdk::rtde::AsioTcp>();
+  tcp->setLogHandler(noLog);
+  double sum = 0;
+  tcp->subscribe(0, [&](InputParser& p) {
+    for (int i = 0; i < 9; ++i) sum += p.popVectorDouble()[0];
+  });
+  const char* data = reinterpret_cast<const char*>(payload.data());
+  for (int i = 0; i < 100; ++i) tcp->handlePackage(data, payload.size());  // warm-up
+  const long before = g_allocations.load();
+  for (auto _ : state) {
+    if (tcp->handlePackage(data, payload.size()) != 0) state.SkipWithError("not delivered");
+  }
+  const long allocations = g_allocations.load() - before;
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations());
+  state.counters["allocs_per_packet"] =
+      static_cast<double>(allocations) / static_cast<double>(state.iterations());
+  // The subscriber's own nine reads return nine vectors.
+  state.counters["reader_allocs"] = 9;
+  tcp->shutdown();
+}
+BENCHMARK(BM_RtdeDecodeDispatch);
+
+// A client polling a loopback peer, its records dropped.
+void loginTo(RtdeClient& client, const Peer& peer) {
+  client.setLogHandler(noLog);
+  client.connect("127.0.0.1", peer.port());
+  client.login("", "");
+}
+
+const std::vector<double> kJoints{0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
+
+void BM_RtdePublish(benchmark::State& state) {
+  Peer peer(0, false, PeerMode::RtdeSink);
+  RtdeClient client;
+  loginTo(client, peer);
+  std::vector<double> us;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    if (client.publish(3, [&](OutputBuilder& b) { b.push(kJoints); }) != 0)
+      state.SkipWithError("publish");
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  reportLatency(state, us);
+}
+BENCHMARK(BM_RtdePublish)->UseRealTime();
+
+void BM_RtdeEcho(benchmark::State& state) {
+  Peer peer(0, false, PeerMode::RtdeEcho);
+  RtdeClient client;
+  loginTo(client, peer);
+  // The waiter blocks, as the raw floor's reader does, rather than spinning
+  // against the threads it waits for.
+  std::mutex mu;
+  std::condition_variable cv;
+  int received = 0;
+  client.subscribe(3, [&](InputParser& p) {
+    benchmark::DoNotOptimize(p.popVectorDouble());
+    std::lock_guard<std::mutex> lk(mu);
+    ++received;
+    cv.notify_one();
+  });
+  std::vector<double> us;
+  int sent = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    client.publish(3, [&](OutputBuilder& b) { b.push(kJoints); });
+    ++sent;
+    std::unique_lock<std::mutex> lk(mu);
+    if (!cv.wait_for(lk, std::chrono::seconds(1), [&] { return received >= sent; })) {
+      state.SkipWithError("no echo");
+      break;
+    }
+    us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  reportLatency(state, us);
+}
+BENCHMARK(BM_RtdeEcho)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,430 @@
+// The real-time transport: connection and connection table, the "rtde"
+// thread, login and logout, the probe, disconnect and destruction.
+#include "src/connector_rtde_tcp/connector_rtde_tcp.h"
+
+#include <cxxabi.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+#include <system_error>
+
+#include <asio/error.hpp>
+#include <asio/ip/address.hpp>
+#include <asio/post.hpp>
+
+#include "src/connector_asio/socket_options.h"
+
+namespace kesh {
+namespace vorn_sdk {
+namespace rtde {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::size_t kMaxTable = 16u << 20;
+constexpr int kTableWaitMs = 10000;
+const char kTableEnd[] = "}\n\n";
+
+// A missing key reads as null, so it fails with the type error of the
+// expected type ("type must be object, but is null"), as a wrong type does.
+const json& member(const json& j, const char* key) {
+  static const json null_value;
+  if (!j.is_object()) return null_value;
+  auto it = j.find(key);
+  return it == j.end() ? null_value : *it;
+}
+
+std::map<std::string, int> nameMap(const json& j) {
+  std::map<std::string, int> out;
+  for (const auto& item : j.get<std::map<std::string, json>>())
+    out[item.first] = peerInteger<int>(item.second);
+  return out;
+}
+
+// Receives until "}\n\n" with at most kTableWaitMs per wait for more bytes.
+// Returns the text and the bytes after it, or fails with `ec` / `too_large`.
+bool readTable(asio::ip::tcp::socket& sock, std::string& text, std::string& rest,
+               asio::error_code& ec, bool& too_large) {
+  std::string got;
+  std::size_t scan = 0;
+  char chunk[4096];
+  for (;;) {
+    std::size_t end = got.find(kTableEnd, scan);
+    if (end != std::string::npos) {
+      text = got.substr(0, end + 3);
+      rest = got.substr(end + 3);
+      return true;
+    }
+    scan = got.size() < 2 ? 0 : got.size() - 2;
+    if (got.size() >= kMaxTable) {
+      too_large = true;
+      return false;
+    }
+    // The socket stays blocking; poll bounds the wait, since a blocking read
+    // through asio would retry on the receive time-out forever.
+    pollfd p{sock.native_handle(), POLLIN, 0};
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kTableWaitMs);
+    int r;
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      deadline - std::chrono::steady_clock::now())
+                      .count();
+      r = ::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+      if (r < 0 && errno == EINTR) continue;
+      break;
+    }
+    if (r == 0) {
+      ec = asio::error_code(EAGAIN, asio::system_category());
+      return false;
+    }
+    if (r < 0) {
+      ec = asio::error_code(errno, asio::system_category());
+      return false;
+    }
+    ssize_t n = ::recv(sock.native_handle(), chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n == 0) {
+      ec = asio::error::eof;
+      return false;
+    }
+    if (n < 0) {
+      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
+      ec = asio::error_code(errno, asio::system_category());
+      return false;
+    }
+    got.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
+std::set<int> allChanels() {
+  std::set<int> s;
+  for (int i = 0; i < 100; ++i) s.insert(i);
+  return s;
+}
+
+}  // namespace
+
+AsioTcp::AsioTcp()
+    : keepalive_timer_(io_),
+      watchdog_timer_(io_),
+      free_input_(allChanels()),
+      free_output_(allChanels()),
+      parser_([this](char* payload, std::size_t length, char) { handlePackage(payload, length); }) {
+}
+
+AsioTcp::~AsioTcp() = default;
+
+LogHandler AsioTcp::handler() {
+  std::lock_guard<std::mutex> lock(handler_mutex_);
+  return log_handler_;
+}
+
+void AsioTcp::setLogHandler(LogHandler handler) {
+  if (!handler) return;
+  std::lock_guard<std::mutex> lock(handler_mutex_);
+  log_handler_ = std::move(handler);
+}
+
+void AsioTcp::start(const std::shared_ptr<AsioTcp>& self) {
+  self->thread_ = std::make_shared<std::thread>([self] { self->run(); });
+}
+
+void AsioTcp::run() {
+  ::pthread_setname_np(::pthread_self(), "rtde");
+  armKeepAlive();
+  armWatchdog();
+  for (;;) {
+    bool poll_now;
+    {
+      std::unique_lock<std::recursive_mutex> lock(mutex_);
+      while (running_ && !logined_) wake_.wait(lock);
+      acknowledged_ = true;
+      pauses_seen_ = pause_requests_;
+      // Only this thread restarts the loop: asio forbids a restart while
+      // another thread runs it.
+      io_.restart();
+      if (!running_) break;
+      poll_now = logined_ && connected_;
+      setPolling(poll_now);
+    }
+    if (poll_now) {
+      poll();
+    } else if (logined_) {
+      // Logged in on a lost connection: say so once and wait again.
+      ZUDIRO_LOG(handler(), 1) << "doRead FAILED: RTDE client has not connected";
+      logined_ = false;
+    }
+  }
+}
+
+void AsioTcp::poll() {
+  feed(nullptr, 0);  // bytes that came with the connection table
+  startRead(currentConn());
+  ZUDIRO_LOG(handler(), 3) << "Start RTDE polling...";
+  while (logined_) {
+    try {
+      if (io_.run_one() == 0) break;  // stopped: the client is going away
+    } catch (const abi::__forced_unwind&) {
+      throw;
+    } catch (const std::exception& e) {
+      // A handler's failure (the packet path catches its own) must not end
+      // the thread, and with it the process.
+      ZUDIRO_LOG(handler(), 1) << "RTDE client event failed: " << e.what();
+    }
+    if (pause_requests_ != pauses_seen_) break;
+    bool closed;
+    {
+      std::lock_guard<std::mutex> lock(socket_mutex_);
+      closed = conn_ && !conn_->socket.is_open();
+    }
+    if (closed && logined_) logined_ = false;
+  }
+  setPolling(false);
+  ZUDIRO_LOG(handler(), 3) << "Pause RTDE polling...";
+}
+
+int AsioTcp::connect(const std::string& ip, int port) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (hasConnected()) {
+    ZUDIRO_LOG(handler(), 2) << "RTDE client already connected";
+    return 1;
+  }
+  {
+    std::shared_ptr<Conn> old;
+    std::lock_guard<std::mutex> sl(socket_mutex_);
+    old = std::move(conn_);
+    asio::error_code ignored;
+    if (old) old->socket.close(ignored);
+  }
+  connected_ = false;
+
+  // Built on a local object: nothing else sees the socket until it is set up.
+  auto conn = std::make_shared<Conn>(io_);
+  asio::ip::tcp::socket& sock = conn->socket;
+  sock.open(asio::ip::tcp::v4());
+  sock.set_option(asio::socket_base::keep_alive(true));
+  sock.set_option(asio::ip::tcp::no_delay(true));
+  asio::error_code ignored;
+  setIntOption(sock, IPPROTO_TCP, TCP_SYNCNT, 2, ignored);
+  setTimeoutOption(sock, SO_RCVTIMEO);
+  setTimeoutOption(sock, SO_SNDTIMEO);
+  asio::ip::tcp::endpoint endpoint(asio::ip::make_address(ip),
+                                   static_cast<std::uint16_t>(port & 0xFFFF));
+
+  asio::error_code ec;
+  sock.connect(endpoint, ec);
+  if (ec) {
+    ZUDIRO_LOG(handler(), 1) << "RTDE client connect info FAILED: " << ec.message();
+    return -1;
+  }
+  {
+    std::lock_guard<std::mutex> sl(socket_mutex_);
+    conn_ = conn;  // closed by the next connect or the destruction
+  }
+
+  std::string text, rest;
+  bool too_large = false;
+  if (!readTable(sock, text, rest, ec, too_large)) {
+    ZUDIRO_LOG(handler(), 1) << "RTDE client recv connect info FAILED: "
+                             << (too_large ? std::string("connection table too large")
+                                           : ec.message());
+    return -1;
+  }
+  const json table = json::parse(text);
+  (void)member(table, "protocol").get<std::string>();
+  const int version = peerInteger<int>(member(table, "version"));
+  auto input = nameMap(member(table, "input"));
+  auto output = nameMap(member(table, "output"));
+
+  version_ = version;
+  input_map_ = std::move(input);
+  output_map_ = std::move(output);
+  // A new stream: the reader starts over, with what followed the table.
+  requestParserReset(std::move(rest));
+  connected_ = true;
+  return 0;
+}
+
+bool AsioTcp::hasConnected() {
+  if (!connected_) return false;
+  std::shared_ptr<Conn> dropped;
+  {
+    std::lock_guard<std::mutex> sl(socket_mutex_);
+    if (conn_ && conn_->socket.is_open()) {
+      // Peek without blocking and without switching the socket's mode.
+      char byte;
+      ssize_t r = ::recv(conn_->socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (r > 0 || (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) return true;
+    }
+    connected_ = false;
+    dropped = std::move(conn_);
+    asio::error_code ignored;
+    if (dropped) dropped->socket.close(ignored);
+  }
+  logined_ = false;
+  requestPause();
+  return false;
+}
+
+bool AsioTcp::hasConnected1(std::function<void(bool)> callback) {
+  {
+    std::lock_guard<std::mutex> lock(handler_mutex_);
+    connection_callback_.swap(callback);
+  }
+  return hasConnected();  // the previous callback is released here, unlocked
+}
+
+int AsioTcp::login() {
+  if (!hasConnected()) return -1;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    logined_ = true;
+    acknowledged_ = false;
+    wake_.notify_all();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (acknowledged_) {
+      ZUDIRO_LOG(handler(), 3) << "RTDE client login succeed.";
+      return 0;
+    }
+    std::this_thread::yield();
+    auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+    if (waited > 1000000) {
+      ZUDIRO_LOG(handler(), 1) << "RTDE client login TIMEOUT: " << waited << "us";
+      return -1;
+    }
+  }
+}
+
+int AsioTcp::logout() {
+  logined_ = false;
+  requestPause();
+  return 0;
+}
+
+void AsioTcp::requestPause() {
+  // Counted, so a login that sets the flag again before the thread looks
+  // still makes it pause and acknowledge; the no-op wakes a thread blocked
+  // in the loop so it pauses now, not at the next tick.
+  ++pause_requests_;
+  asio::post(io_, [] {});
+}
+
+int AsioTcp::disconnect() {
+  asio::error_code ec;
+  // Released after the locks: a dropped callable may take another lock (a
+  // Python callable takes the interpreter lock).
+  Subscriptions dropped_subscriptions;
+  std::shared_ptr<Conn> dropped;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!connected_) return 0;
+    {
+      std::lock_guard<std::mutex> sl(socket_mutex_);
+      dropped = std::move(conn_);
+      if (dropped) dropped->socket.close(ec);
+    }
+    logined_ = false;
+    connected_ = false;
+    requestPause();
+    requestParserReset(std::string());
+    dropQueuedWrites();
+    {
+      std::lock_guard<std::mutex> rl(registry_mutex_);
+      free_input_ = allChanels();
+      free_output_ = allChanels();
+      input_topics_.clear();
+      output_topics_.clear();
+      dropped_subscriptions.swap(subscriptions_);
+      counts_.clear();
+    }
+    input_map_.clear();
+    output_map_.clear();
+    version_ = -1;
+    if (!ec) wake_.notify_one();
+  }
+  // Records after unlocking: on the "rtde" thread a handler waiting for a
+  // lock whose holder waits for the transport lock would deadlock.
+  if (ec) {
+    ZUDIRO_LOG(handler(), 1) << "RTDE client disconnect FAILED: " << ec.message();
+    return -1;
+  }
+  ZUDIRO_LOG(handler(), 3) << "RTDE client disconnected.";
+  return 0;
+}
+
+void AsioTcp::shutdown() {
+  logined_ = false;
+  disconnect();
+  {
+    std::lock_guard<std::mutex> sl(socket_mutex_);
+    asio::error_code ignored;
+    if (conn_) conn_->socket.close(ignored);
+  }
+  io_.stop();
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    running_ = false;
+    logined_ = false;
+    wake_.notify_one();
+  }
+  io_.stop();  // again: the thread may have restarted the loop in between
+  if (!thread_) return;
+  if (thread_->get_id() == std::this_thread::get_id()) {
+    // Destroyed from a subscriber or handler: the thread holds the transport
+    // and ends by itself once this handler returns.
+    thread_->detach();
+  } else if (thread_->joinable()) {
+    thread_->join();
+  }
+}
+
+std::map<std::string, int> AsioTcp::getInputMaps() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return input_map_;
+}
+
+std::map<std::string, int> AsioTcp::getOutputMaps() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  return output_map_;
+}
+
+std::unordered_map<int, common_interface::RtdeRecipe> AsioTcp::getRegisteredInputRecipe() {
+  std::lock_guard<std::mutex> lock(registry_mutex_);
+  return input_topics_;
+}
+
+std::unordered_map<int, common_interface::RtdeRecipe> AsioTcp::getRegisteredOutputRecipe() {
+  std::lock_guard<std::mutex> lock(registry_mutex_);
+  return output_topics_;
+}
+
+std::shared_ptr<AsioTcp::Conn> AsioTcp::currentConn() {
+  std::lock_guard<std::mutex> lock(socket_mutex_);
+  return conn_;
+}
+
+bool AsioTcp::readInFlight(const std::shared_ptr<Conn>& conn) {
+  std::lock_guard<std::mutex> lock(socket_mutex_);
+  return conn && conn->reading;
+}
+
+void AsioTcp::requestParserReset(std::string leftover) {
+  std::lock_guard<std::mutex> lock(feed_mutex_);
+  reset_parser_ = true;
+  leftover_ = std::move(leftover);
+}
+
+}  // namespace rtde
+}  // namespace vorn_sdk
+}  // namespace kesh

@@ -1,0 +1,169 @@
+// The real-time transport's topics on control chanel 100, the keep-alive and
+// the receive watchdog.
+#include <cmath>
+#include <sstream>
+
+#include "src/connector_rtde_tcp/connector_rtde_tcp.h"
+
+namespace kesh {
+namespace vorn_sdk {
+namespace rtde {
+
+using common_interface::RtdeRecipe;
+
+namespace {
+
+constexpr int kControlChanel = 100;
+constexpr auto kKeepAlivePeriod = std::chrono::seconds(1);
+constexpr auto kWatchdogPeriod = std::chrono::seconds(5);
+const std::vector<std::uint8_t> kKeepAlive{'_', '_', 'p', 'i', 'n', 'g', '_', '_', 0};
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+bool keepAliveDue(int& silence) {
+  const int noted = silence++;
+  return noted > 1;
+}
+
+std::string watchdogWarning(int chanel, int count, const RtdeRecipe* topic) {
+  const double f = topic ? topic->frequency : 0.0;
+  double expected = std::ceil((5.0 * f) * 0.8);
+  // A message topic delivers only when there is something to say.
+  if (topic && topic->segments.size() == 1 && endsWith(topic->segments[0], "_message"))
+    expected = 0;
+  if (!(count < expected)) return std::string();
+  std::ostringstream s;
+  s << "The chanel " << chanel << " of RTDE received " << count << " packages "
+    << "less than " << 5.0 * f << " in " << 5 << " seconds";
+  return s.str();
+}
+
+bool AsioTcp::checkRecipe(const std::vector<std::string>& names,
+                          const std::map<std::string, int>& map) {
+  for (const auto& name : names) {
+    if (map.find(name) == map.end()) {
+      ZUDIRO_LOG(handler(), 1) << "Cannot find " << name << " in input/output map";
+      return false;
+    }
+  }
+  return true;
+}
+
+int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, double frequency,
+                      int chanel) {
+  if (!hasConnected()) {
+    ZUDIRO_LOG(handler(), 1) << "setTopic: RTDE client has not connected";
+    return -1;
+  }
+  if (!logined_) {
+    ZUDIRO_LOG(handler(), 1) << "setTopic: RTDE client has not logined";
+    return -1;
+  }
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  if (!checkRecipe(names, to_server ? input_map_ : output_map_)) {
+    ZUDIRO_LOG(handler(), 1) << "Check recipe FAILED";
+    return -1;
+  }
+  RtdeRecipe recipe;
+  {
+    std::lock_guard<std::mutex> rl(registry_mutex_);
+    auto& free = to_server ? free_input_ : free_output_;
+    if (free.empty()) {
+      recipe.chanel = -1;
+    } else {
+      const int taken = free.count(chanel) ? chanel : *free.begin();
+      free.erase(taken);
+      recipe = RtdeRecipe{to_server, taken, frequency, 0, names};
+      (to_server ? input_topics_ : output_topics_)[taken] = recipe;
+    }
+  }
+  if (recipe.chanel < 0) {
+    ZUDIRO_LOG(handler(), 1) << (to_server ? "setTopic: Run out of input chanels."
+                                           : "setTopic: Run out of Output chanels.");
+    return -2;
+  }
+  // The registry lock is released: the "rtde" thread needs it for every
+  // packet while publish waits for the send.
+  if (publish(kControlChanel, [&recipe](OutputBuilder& b) { b.push(recipe); }) != 0) return -1;
+  return recipe.chanel;
+}
+
+int AsioTcp::removeTopic(bool to_server, int chanel) {
+  if (!hasConnected()) {
+    ZUDIRO_LOG(handler(), 1) << "RTDE client has not connected";
+    return 1;
+  }
+  if (!logined_) {
+    ZUDIRO_LOG(handler(), 1) << "RTDE client has not logined";
+    return 1;
+  }
+  const RtdeRecipe recipe{to_server, chanel, 0.0, 0, {}};
+  std::shared_ptr<const SubscriberCallback> dropped;
+  {
+    std::lock_guard<std::mutex> rl(registry_mutex_);
+    // Only topic chanels go back: 100 or a negative number handed out later
+    // would make the controller read a topic's packets as requests.
+    if (chanel >= 0 && chanel < kControlChanel)
+      (to_server ? free_input_ : free_output_).insert(chanel);
+    (to_server ? input_topics_ : output_topics_).erase(chanel);
+    if (!to_server) {
+      auto it = subscriptions_.find(chanel);
+      if (it != subscriptions_.end()) {
+        dropped = std::move(it->second);
+        subscriptions_.erase(it);
+      }
+      counts_.erase(chanel);
+    }
+  }
+  publish(kControlChanel, [&recipe](OutputBuilder& b) { b.push(recipe); });
+  return 0;
+}
+
+void AsioTcp::armKeepAlive() {
+  keepalive_timer_.expires_after(kKeepAlivePeriod);
+  keepalive_timer_.async_wait([this](const asio::error_code& ec) { timeout(ec); });
+}
+
+void AsioTcp::armWatchdog() {
+  watchdog_timer_.expires_after(kWatchdogPeriod);
+  watchdog_timer_.async_wait([this](const asio::error_code& ec) { watchdog(ec); });
+}
+
+void AsioTcp::timeout(const asio::error_code& /*ec*/) {
+  int silence = silence_;
+  const bool due = keepAliveDue(silence);
+  silence_ = silence;
+  if (due && currentConn()) {
+    static const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(kKeepAlive);
+    {
+      std::lock_guard<std::mutex> lock(write_mutex_);
+      writes_.push_back({bytes, nullptr});
+    }
+    kickWrites();
+  }
+  armKeepAlive();
+}
+
+void AsioTcp::watchdog(const asio::error_code& /*ec*/) {
+  std::vector<std::string> warnings;
+  {
+    std::lock_guard<std::mutex> lock(registry_mutex_);
+    for (auto& entry : counts_) {
+      auto it = output_topics_.find(entry.first);
+      std::string w = watchdogWarning(entry.first, entry.second,
+                                      it == output_topics_.end() ? nullptr : &it->second);
+      if (!w.empty()) warnings.push_back(std::move(w));
+      entry.second = 0;
+    }
+  }
+  for (const auto& w : warnings) ZUDIRO_LOG(handler(), 2) << w;
+  armWatchdog();
+}
+
+}  // namespace rtde
+}  // namespace vorn_sdk
+}  // namespace kesh

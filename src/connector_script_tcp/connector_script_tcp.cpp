@@ -1,0 +1,695 @@
+#include "src/connector_script_tcp/connector_script_tcp.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <cxxabi.h>
+
+#include <cerrno>
+#include <chrono>
+#include <deque>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+#include <asio/ip/address.hpp>
+#include <asio/post.hpp>
+#include <nlohmann/json.hpp>
+
+#include "src/connector_asio/socket_options.h"
+#include "src/connector_script_tcp/event_batch.h"
+#include "src/connector_script_tcp/script_event.h"
+
+namespace kesh {
+namespace vorn_sdk {
+
+namespace {
+
+constexpr int kSendBufferBytes = 10485760;
+constexpr auto kSendTimeout = std::chrono::seconds(10);
+constexpr auto kLoginTimeout = std::chrono::microseconds(1000000);
+// A peer that never ends its batch must not make the text grow without end.
+constexpr std::size_t kMaxBatchBytes = 64u << 20;
+constexpr std::size_t kFileBlock = 512;
+
+const char kNotLogined[] = "SCRIPT Tcp client send FAILED: not logined";
+const char kSendNotLogined[] = "SCRIPT client send FAILED: not logined";
+
+bool endsWithTerminator(const std::string& text) {
+  return text.size() >= kScriptTerminatorSize &&
+         text.compare(text.size() - kScriptTerminatorSize, kScriptTerminatorSize,
+                      kScriptTerminator) == 0;
+}
+
+// Sends text and the terminator completely within the send time-out. The
+// descriptor may be in non-blocking mode (asio sets it for its reads), so
+// every wait is a poll against one deadline; a partial send continues.
+asio::error_code sendAll(int fd, const std::string& text) {
+  const auto deadline = std::chrono::steady_clock::now() + kSendTimeout;
+  iovec iov[2] = {{const_cast<char*>(text.data()), text.size()},
+                  {const_cast<char*>(kScriptTerminator), kScriptTerminatorSize}};
+  int first = 0;
+  for (;;) {
+    while (first < 2 && iov[first].iov_len == 0) ++first;
+    if (first == 2) return {};
+    msghdr msg{};
+    msg.msg_iov = iov + first;
+    msg.msg_iovlen = static_cast<std::size_t>(2 - first);
+    const ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) {
+      auto left = static_cast<std::size_t>(n);
+      for (; first < 2 && left > 0; ++first) {
+        if (left < iov[first].iov_len) {
+          iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + left;
+          iov[first].iov_len -= left;
+          break;
+        }
+        left -= iov[first].iov_len;
+        iov[first].iov_len = 0;
+      }
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) {
+      return asio::error_code(errno, asio::system_category());
+    }
+    const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             deadline - std::chrono::steady_clock::now())
+                             .count();
+    if (left_ms <= 0) return asio::error::timed_out;
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, static_cast<int>(left_ms)) < 0 && errno != EINTR) {
+      return asio::error_code(errno, asio::system_category());
+    }
+  }
+}
+
+// Reads a whole file in blocks; false when it cannot be opened or read.
+bool readFile(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char block[kFileBlock];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n > 0) {
+      text.append(block, static_cast<std::size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      ok = false;
+      break;
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+template <typename T>
+void replaceCallback(std::mutex& mutex, std::shared_ptr<const T>& member, T callback) {
+  std::shared_ptr<const T> next;
+  if (callback) next = std::make_shared<const T>(std::move(callback));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    member.swap(next);
+  }
+  // The replaced callable is released here, outside the lock.
+}
+
+}  // namespace
+
+// Records and connection-event calls of an operation that holds the
+// connector lock, issued in order once it is released: a handler that waits
+// for a lock held by a thread that waits for the connector lock would
+// otherwise deadlock. Whatever is left is issued by the destructor (on an
+// exception's way out), where a throwing event callback is ignored.
+class ConnectorScriptTcp::Pending {
+ public:
+  explicit Pending(ConnectorScriptTcp& owner) : owner_(owner) {}
+  ~Pending() {
+    try {
+      flush();
+    } catch (...) {
+    }
+  }
+  Pending(const Pending&) = delete;
+  Pending& operator=(const Pending&) = delete;
+
+  std::ostream& record(int level, int line) {
+    items_.emplace_back();
+    items_.back().level = level;
+    items_.back().line = line;
+    return items_.back().text;
+  }
+  void event(int code) {
+    items_.emplace_back();
+    items_.back().is_event = true;
+    items_.back().code = code;
+  }
+  void flush() {
+    while (!items_.empty()) {
+      Item item = std::move(items_.front());
+      items_.pop_front();
+      if (item.is_event) {
+        owner_.callEventCallback(item.code);
+      } else {
+        ::kesh::Log(*owner_.logHandler()).stream(item.level, fileBaseName(__FILE__), item.line)
+            << item.text.str();
+      }
+    }
+  }
+
+ private:
+  struct Item {
+    int level = 0;
+    int line = 0;
+    std::ostringstream text;
+    bool is_event = false;
+    int code = 0;
+  };
+  ConnectorScriptTcp& owner_;
+  std::deque<Item> items_;
+};
+
+#define SCRIPT_RECORD(pending, level) (pending).record((level), __LINE__)
+#define SCRIPT_LOG(level) ZUDIRO_LOG(*logHandler(), (level))
+
+struct ConnectorScriptTcp::Destroyer {
+  void operator()(ConnectorScriptTcp* connector) const { connector->release(); }
+};
+
+ConnectorScript::~ConnectorScript() = default;
+
+ConnectorScriptTcp::ConnectorScriptTcp()
+    : work_(asio::make_work_guard(io_)), log_handler_(std::make_shared<const LogHandler>()) {
+  thread_ = std::make_shared<std::thread>([this] { run(); });
+}
+
+std::shared_ptr<ConnectorScriptTcp> ConnectorScriptTcp::create() {
+  return std::shared_ptr<ConnectorScriptTcp>(new ConnectorScriptTcp, Destroyer{});
+}
+
+void ConnectorScriptTcp::release() {
+  if (std::this_thread::get_id() == thread_->get_id()) {
+    // Released by a callback on the receive thread, which cannot join itself:
+    // stop, and let the thread destroy the object once it is out of the loop.
+    destroy_on_exit_ = true;
+    io_.stop();
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    running_ = false;
+    logined_ = false;
+    wake_.notify_all();
+    return;
+  }
+  delete this;
+}
+
+ConnectorScriptTcp::~ConnectorScriptTcp() {
+  {
+    std::lock_guard<std::mutex> lock(socket_mutex_);
+    asio::error_code ignored;
+    if (socket_) socket_->close(ignored);
+  }
+  work_.reset();
+  io_.stop();
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    running_ = false;
+    logined_ = false;
+    wake_.notify_all();
+  }
+  if (thread_->joinable()) {
+    if (thread_->get_id() == std::this_thread::get_id()) {
+      thread_->detach();  // run() is on its way out and touches nothing after this
+    } else {
+      thread_->join();
+    }
+  }
+}
+
+std::shared_ptr<const LogHandler> ConnectorScriptTcp::logHandler() const {
+  std::lock_guard<std::mutex> lock(callback_mutex_);
+  return log_handler_;
+}
+
+void ConnectorScriptTcp::setLogHandler(LogHandler handler) {
+  if (!handler) return;
+  replaceCallback(callback_mutex_, log_handler_, std::move(handler));
+}
+
+int ConnectorScriptTcp::subscribeVariableUpdate(VariableUpdateCallback callback) {
+  replaceCallback(callback_mutex_, variable_callback_, std::move(callback));
+  return 0;
+}
+
+int ConnectorScriptTcp::subscribeScriptError(ScriptErrorCallback callback) {
+  replaceCallback(callback_mutex_, error_callback_, std::move(callback));
+  return 0;
+}
+
+int ConnectorScriptTcp::subscribeScriptError2(ScriptErrorCallback2 callback) {
+  replaceCallback(callback_mutex_, error_callback2_, std::move(callback));
+  return 0;
+}
+
+int ConnectorScriptTcp::setEventCallback(EventCallback callback) {
+  replaceCallback(callback_mutex_, event_callback_, std::move(callback));
+  return 0;
+}
+
+void ConnectorScriptTcp::callEventCallback(int code) {
+  std::shared_ptr<const EventCallback> callback;
+  {
+    std::lock_guard<std::mutex> lock(callback_mutex_);
+    callback = event_callback_;
+  }
+  if (callback) (*callback)(code);
+}
+
+ConnectorScriptTcp::SocketPtr ConnectorScriptTcp::currentSocket() const {
+  std::lock_guard<std::mutex> lock(socket_mutex_);
+  return socket_;
+}
+
+void ConnectorScriptTcp::wakeThread() {
+  wake_.notify_all();
+  // A polling thread waits inside the loop, not on the condition.
+  if (polling_) asio::post(io_, [] {});
+}
+
+int ConnectorScriptTcp::connect(const std::string& ip, int port) {
+  Pending pending(*this);
+  int result;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    result = connectLocked(ip, port, pending);
+  }
+  pending.flush();
+  return result;
+}
+
+int ConnectorScriptTcp::connectLocked(const std::string& ip, int port, Pending& pending) {
+  if (probe(pending)) {
+    SCRIPT_RECORD(pending, 2) << "SCRIPT client already connected";
+    return 1;
+  }
+  asio::error_code close_error;
+  SocketPtr old;
+  {
+    std::lock_guard<std::mutex> lock(socket_mutex_);
+    old = std::move(socket_);
+    if (old && old->is_open()) old->close(close_error);
+  }
+  old.reset();
+
+  auto sock = std::make_shared<Socket>(io_);
+  sock->open(asio::ip::tcp::v4());
+  if (close_error) {
+    SCRIPT_RECORD(pending, 1) << "SCRIPT client connected FAILED: " << close_error.message();
+    return -1;
+  }
+  sock->set_option(asio::ip::tcp::no_delay(true));
+  sock->set_option(asio::socket_base::send_buffer_size(kSendBufferBytes));
+  asio::error_code ignored;
+  setIntOption(sock->native_handle(), IPPROTO_TCP, TCP_SYNCNT, 2, ignored);
+  setTimeoutOption(sock->native_handle(), SO_RCVTIMEO);
+  setTimeoutOption(sock->native_handle(), SO_SNDTIMEO);
+
+  const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(ip),
+                                         static_cast<std::uint16_t>(port));
+  asio::error_code ec;
+  sock->connect(endpoint, ec);
+  if (ec) {
+    SCRIPT_RECORD(pending, 1) << "SCRIPT client connected FAILED: " << ec.message();
+    return -1;
+  }
+  std::lock_guard<std::mutex> lock(socket_mutex_);
+  socket_ = std::move(sock);
+  connected_ = true;
+  return 0;
+}
+
+bool ConnectorScriptTcp::hasConnected() {
+  Pending pending(*this);
+  const bool alive = probe(pending);
+  pending.flush();
+  return alive;
+}
+
+bool ConnectorScriptTcp::probe(Pending& pending) {
+  if (!connected_) return false;
+  SocketPtr lost;
+  {
+    std::lock_guard<std::mutex> lock(socket_mutex_);
+    if (socket_) {
+      // Peek without waiting: the descriptor's mode stays as it is, so a
+      // blocking send or the pending read elsewhere is not disturbed.
+      char byte;
+      const ssize_t r = ::recv(socket_->native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (r > 0) return true;
+      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
+    }
+    // Under the socket lock, so a socket that connect publishes meanwhile is
+    // not the one dropped here.
+    connected_ = false;
+    asio::error_code ignored;
+    if (socket_) socket_->cancel(ignored);
+    lost = std::move(socket_);
+    logined_ = false;
+  }
+  lost.reset();
+  wakeThread();
+  pending.event(1);
+  return false;
+}
+
+int ConnectorScriptTcp::login(const std::string& /*user*/, const std::string& /*passwd*/) {
+  {
+    Pending pending(*this);
+    const bool alive = probe(pending);
+    pending.flush();
+    if (!alive) return -1;
+  }
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    logined_ = true;
+    acknowledged_ = false;
+    wake_.notify_all();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (acknowledged_) {
+      SCRIPT_LOG(3) << "Script Client login";
+      return 0;
+    }
+    std::this_thread::yield();
+    const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    if (waited > kLoginTimeout) {
+      SCRIPT_LOG(1) << "Script client login TIMEOUT: " << waited.count() << "us";
+      return -1;
+    }
+  }
+}
+
+bool ConnectorScriptTcp::hasLogined() { return logined_; }
+
+int ConnectorScriptTcp::logout() {
+  logined_ = false;
+  // Noted by the thread when it acknowledges: a login that sets the flag
+  // again before the thread looks must still end this polling round.
+  ++pause_requests_;
+  wakeThread();
+  SCRIPT_LOG(3) << "Script Tcp Client logout";
+  return 0;
+}
+
+int ConnectorScriptTcp::disconnect() {
+  Pending pending(*this);
+  int result;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    result = disconnectLocked(pending);
+  }
+  pending.flush();
+  return result;
+}
+
+int ConnectorScriptTcp::disconnectLocked(Pending& pending) {
+  if (!connected_) return 0;
+  asio::error_code ec;
+  SocketPtr dropped;
+  {
+    std::lock_guard<std::mutex> lock(socket_mutex_);
+    if (socket_) socket_->cancel(ec);
+    logined_ = false;
+    connected_ = false;
+    dropped = std::move(socket_);
+  }
+  dropped.reset();  // closes it unless a send still holds it
+  wakeThread();
+  if (ec) {
+    SCRIPT_RECORD(pending, 3) << "SCRIPT Tcp client disconnected FAILED: " << ec.message();
+    return -1;
+  }
+  SCRIPT_RECORD(pending, 3) << "SCRIPT Tcp client disconnected.";
+  pending.event(1);
+  return 0;
+}
+
+int ConnectorScriptTcp::doRead() {
+  if (connected_ && !read_in_flight_.exchange(true)) {
+    std::lock_guard<std::mutex> lock(socket_mutex_);
+    if (socket_ && socket_->is_open()) {
+      asio::error_code ignored;
+      setIntOption(socket_->native_handle(), IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
+      buffer_.fill(0);
+      std::weak_ptr<Socket> reader = socket_;
+      socket_->async_read_some(
+          asio::buffer(buffer_),
+          [this, reader](const asio::error_code& ec, std::size_t n) { onRead(reader, ec, n); });
+      return 0;
+    }
+    read_in_flight_ = false;
+  } else if (connected_) {
+    return 0;  // the read in flight owns the buffer; its completion reads on
+  }
+  SCRIPT_LOG(1) << "doRead FAILED: SCRIPT client has not connected, socket will be closed";
+  return -1;
+}
+
+void ConnectorScriptTcp::onRead(const std::weak_ptr<Socket>& reader, const asio::error_code& ec,
+                                std::size_t n) {
+  read_in_flight_ = false;
+  if (!running_) return;
+  // The peer ended the stream: another read would end the same way at once.
+  // The probe, a send or disconnect ends the connection.
+  if (ec == asio::error::eof) return;
+  if (ec) {
+    bool dropped_or_closed;
+    {
+      std::lock_guard<std::mutex> lock(socket_mutex_);
+      SocketPtr sock = reader.lock();
+      dropped_or_closed = !sock || sock != socket_ || !sock->is_open();
+    }
+    if (ec != asio::error::operation_aborted || !dropped_or_closed) failRead(ec.message());
+  } else if (n > 0) {
+    accumulated_.append(buffer_.data(), n);
+    if (endsWithTerminator(accumulated_)) {
+      std::string batch;
+      batch.swap(accumulated_);
+      // A callback that released the last owner ends the delivery.
+      splitEventBatch(batch, [this](std::string text) {
+        if (running_) parseEvent(std::move(text));
+      });
+    } else if (accumulated_.size() > kMaxBatchBytes) {
+      std::string().swap(accumulated_);
+      failRead("batch exceeds " + std::to_string(kMaxBatchBytes) + " bytes without terminator");
+    }
+  }
+  if (connected_) ConnectorScriptTcp::doRead();
+}
+
+void ConnectorScriptTcp::failRead(const std::string& message) {
+  ConnectorScriptTcp::disconnect();
+  SCRIPT_LOG(1) << "Script Tcp client recv package failed: " << message;
+}
+
+int ConnectorScriptTcp::parseEvent(std::string event) {
+  repairEventOpening(event);
+  try {
+    // Trailing white space, the batch terminator included, is accepted.
+    const nlohmann::json object = nlohmann::json::parse(event);
+    const nlohmann::json& kind = memberOrNull(object, "event");
+    std::shared_ptr<const VariableUpdateCallback> on_variable;
+    std::shared_ptr<const ScriptErrorCallback> on_error;
+    std::shared_ptr<const ScriptErrorCallback2> on_error2;
+    {
+      std::lock_guard<std::mutex> lock(callback_mutex_);
+      on_variable = variable_callback_;
+      on_error = error_callback_;
+      on_error2 = error_callback2_;
+    }
+    if (on_variable && kind == "updateVariable") {
+      const std::string value = variableValueText(object);
+      const std::string name = memberOrNull(object, "name").get<std::string>();
+      (*on_variable)(name, value);
+    }
+    if (kind == "error") {
+      const std::string data = memberOrNull(object, "data").dump();
+      if (on_error2) {
+        const auto traceback = object.find("traceback");
+        (*on_error2)(data, traceback == object.end() ? std::string() : traceback->dump());
+      } else if (on_error) {
+        (*on_error)(data);
+      }
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    SCRIPT_LOG(2) << "Parse json string |" << event << "| FAILED:" << e.what();
+  } catch (abi::__forced_unwind&) {
+    throw;  // thread cancellation must go on
+  } catch (...) {
+    SCRIPT_LOG(2) << "Parse json string |" << event << "| FAILED:unknown exception";
+  }
+  return -1;
+}
+
+int ConnectorScriptTcp::checkSendable(Pending& pending, const char* not_logined) {
+  if (!connected_) {
+    SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client send FAILED: not connected";
+    return -1;
+  }
+  if (!logined_) {
+    SCRIPT_RECORD(pending, 1) << not_logined;
+    return -1;
+  }
+  return 0;
+}
+
+int ConnectorScriptTcp::writeScript(const std::string& text, bool is_file, Pending& pending) {
+  SocketPtr sock;
+  int fd = -1;
+  {
+    std::lock_guard<std::mutex> lock(socket_mutex_);
+    sock = socket_;
+    if (sock && sock->is_open()) fd = sock->native_handle();
+  }
+  // The descriptor stays ours while we hold the connector lock and a copy of
+  // the socket: only holders of the connector lock close it.
+  const asio::error_code ec =
+      fd < 0 ? asio::error_code(asio::error::bad_descriptor) : sendAll(fd, text);
+  if (!ec) return 0;
+  SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client write FAILED: " << ec.message();
+  connected_ = false;
+  if (sock) {
+    asio::error_code close_error;
+    {
+      std::lock_guard<std::mutex> lock(socket_mutex_);
+      sock->close(close_error);
+    }
+    if (close_error) throw std::system_error(close_error, "close");
+  }
+  wakeThread();
+  if (is_file) pending.event(1);
+  return -1;
+}
+
+int ConnectorScriptTcp::sendChecked(const std::string& text, bool is_file, Pending& pending) {
+  const std::size_t at = text.find(kScriptTerminator);
+  if (at != std::string::npos && at + kScriptTerminatorSize != text.size()) {
+    SCRIPT_RECORD(pending, 1) << "Script send fail! The script contains '\\r\\n\\r\\n' at index ["
+                              << at << "]\n";
+    return -1;
+  }
+  return writeScript(text, is_file, pending);
+}
+
+int ConnectorScriptTcp::sendString(const std::string& script) {
+  Pending pending(*this);
+  int result;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    result = checkSendable(pending, kNotLogined);
+    if (result == 0) result = sendChecked(script, false, pending);
+  }
+  pending.flush();
+  return result;
+}
+
+int ConnectorScriptTcp::sendFile(const std::string& path) {
+  Pending pending(*this);
+  int result;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    result = checkSendable(pending, kNotLogined);
+    if (result == 0) {
+      std::string text;
+      if (readFile(path, text)) {
+        result = sendChecked(text, true, pending);
+      } else {
+        SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client send FAILED: cannot open file " << path;
+        result = -1;
+      }
+    }
+  }
+  pending.flush();
+  return result;
+}
+
+int ConnectorScriptTcp::send(const std::string& name, WriterCallback writer) {
+  {
+    Pending pending(*this);
+    int result;
+    {
+      std::lock_guard<std::recursive_mutex> lock(mutex_);
+      result = checkSendable(pending, kSendNotLogined);
+    }
+    pending.flush();
+    if (result != 0) return result;
+  }
+  if (!writer) throw std::bad_function_call();
+  // The writer runs without the connector lock: it may wait for something
+  // that the receive thread holds while that thread waits for the lock.
+  detail::ScriptWriter script;
+  script.append("def " + name + "() ");
+  writer(script);
+  script.end();
+  const std::string text = script.text();
+
+  Pending pending(*this);
+  int result;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (!connected_) {
+      SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client send FAILED: not connected";
+      result = -1;
+    } else {
+      result = writeScript(text, false, pending);
+    }
+  }
+  pending.flush();
+  return result;
+}
+
+void ConnectorScriptTcp::run() {
+  ::pthread_setname_np(::pthread_self(), "vorn_script_tcp");
+  while (running_) {
+    unsigned noted;
+    {
+      std::unique_lock<std::recursive_mutex> lock(mutex_);
+      if (running_ && !logined_) wake_.wait(lock);
+      acknowledged_ = true;
+      noted = pause_requests_;
+      // Only this thread runs the loop, so only it restarts it.
+      io_.restart();
+    }
+    if (!running_) break;
+    if (!logined_) continue;
+    polling_ = true;
+    ConnectorScriptTcp::doRead();
+    SCRIPT_LOG(3) << "Start vorn_script recv polling...";
+    while (logined_ && running_ && pause_requests_ == noted) {
+      io_.run_one();
+      const SocketPtr sock = currentSocket();
+      bool open;
+      {
+        std::lock_guard<std::mutex> lock(socket_mutex_);
+        open = sock && sock->is_open();
+      }
+      if (!open) logined_ = false;
+    }
+    polling_ = false;
+    SCRIPT_LOG(3) << "Pause vorn_script recv polling...";
+  }
+  if (destroy_on_exit_) delete this;
+}
+
+}  // namespace vorn_sdk
+}  // namespace kesh

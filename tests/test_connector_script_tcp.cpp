@@ -1,0 +1,447 @@
+// The script connector against the simulator's script side: exact bytes of
+// the sends, the state machine with its records, the cutting of event
+// batches, and a peer that ends or resets the connection.
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "src/connector_script_tcp/connector_script_tcp.h"
+#include "src/connector_script_tcp/event_batch.h"
+#include "tests/support/rpc_support.h"
+#include "tests/support/script_support.h"
+
+using kesh::vorn_sdk::ConnectorScriptTcp;
+using kesh::vorn_sdk::ScriptWriter;
+using zudiro_test::CapturingScriptConnector;
+using zudiro_test::Records;
+using zudiro_test::SimProcess;
+using zudiro_test::WaitList;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string T = "\r\n\r\n";
+
+// A temporary file removed at the end of the test.
+struct TempFile {
+  std::string path;
+  explicit TempFile(const std::string& bytes) {
+    char name[] = "/tmp/zudiro_script_XXXXXX";
+    int fd = ::mkstemp(name);
+    path = name;
+    if (fd >= 0) {
+      if (!bytes.empty()) (void)!::write(fd, bytes.data(), bytes.size());
+      ::close(fd);
+    }
+  }
+  ~TempFile() { std::remove(path.c_str()); }
+};
+
+double processCpuSeconds() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// A connector logged in to a fresh simulator, its event texts captured.
+class ScriptChannel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    conn.setLogHandler(records.handler());
+    conn.setEventCallback([this](int code) { events.push(code); });
+    ASSERT_EQ(conn.connect("127.0.0.1", sim.scriptPort()), 0);
+    ASSERT_TRUE(zudiro_test::waitScriptConnections(sim, 1));
+    ASSERT_EQ(conn.login("user", "secret"), 0);
+    ASSERT_TRUE(records.waitFor("Start vorn_script recv polling..."));
+  }
+  void TearDown() override { conn.disconnect(); }
+  SimProcess sim;
+  Records records;
+  WaitList<int> events;
+  WaitList<std::string> texts;
+  CapturingScriptConnector conn{texts};
+};
+
+}  // namespace
+
+TEST(ScriptConnectorLifecycle, StateMachineAndRecords) {
+  SimProcess sim;
+  Records records;
+  ConnectorScriptTcp conn;
+  conn.setLogHandler(records.handler());
+  conn.setLogHandler(nullptr);  // ignored: records keep reaching ours
+
+  // Never connected.
+  EXPECT_FALSE(conn.hasConnected());
+  EXPECT_FALSE(conn.hasLogined());
+  EXPECT_EQ(conn.login("u", "p"), -1);
+  EXPECT_TRUE(records.texts().empty());  // a refused login is silent
+  EXPECT_EQ(conn.sendString("a"), -1);
+  EXPECT_EQ(conn.send("f", [](ScriptWriter&) { return 0; }), -1);
+  EXPECT_EQ(conn.doRead(), -1);
+  EXPECT_EQ(conn.disconnect(), 0);
+  EXPECT_EQ(records.texts(),
+            (std::vector<std::string>{
+                "SCRIPT Tcp client send FAILED: not connected",
+                "SCRIPT Tcp client send FAILED: not connected",
+                "doRead FAILED: SCRIPT client has not connected, socket will be closed"}));
+  records.clear();
+
+  // Connected, not logged in; a second connect changes nothing.
+  ASSERT_EQ(conn.connect("127.0.0.1", sim.scriptPort()), 0);
+  EXPECT_TRUE(records.texts().empty());  // a successful connect is silent
+  EXPECT_TRUE(conn.hasConnected());
+  EXPECT_EQ(conn.connect("127.0.0.1", sim.scriptPort()), 1);
+  EXPECT_EQ(conn.sendString("a"), -1);
+  EXPECT_EQ(conn.sendFile("/nonexistent"), -1);
+  EXPECT_EQ(conn.send("f", [](ScriptWriter&) { return 0; }), -1);
+  auto recs = records.snapshot();
+  ASSERT_EQ(recs.size(), 4u);
+  EXPECT_EQ(recs[0].level, 2);
+  EXPECT_EQ(recs[0].text, "SCRIPT client already connected");
+  EXPECT_EQ(recs[0].file, "connector_script_tcp.cpp");
+  EXPECT_GT(recs[0].line, 0);
+  EXPECT_EQ(recs[1].level, 1);
+  EXPECT_EQ(recs[1].text, "SCRIPT Tcp client send FAILED: not logined");
+  EXPECT_EQ(recs[2].text, "SCRIPT Tcp client send FAILED: not logined");
+  EXPECT_EQ(recs[3].text, "SCRIPT client send FAILED: not logined");
+  records.clear();
+
+  // Login: the caller's and the thread's records, in either order.
+  ASSERT_EQ(conn.login("u", "p"), 0);
+  EXPECT_TRUE(conn.hasLogined());
+  ASSERT_TRUE(records.waitFor("Start vorn_script recv polling..."));
+  EXPECT_EQ(records.count("Script Client login"), 1);
+
+  // A second login while polling is not acknowledged.
+  const auto start = Clock::now();
+  EXPECT_EQ(conn.login("u", "p"), -1);
+  EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TRUE(conn.hasLogined());
+  EXPECT_EQ(records.count("Script client login TIMEOUT: "), 1);
+  auto timeout = records.snapshot().back();
+  EXPECT_EQ(timeout.level, 1);
+  EXPECT_EQ(timeout.text.substr(timeout.text.size() - 2), "us");
+
+  // Logout followed at once by login: the thread pauses and acknowledges.
+  EXPECT_EQ(conn.logout(), 0);
+  EXPECT_FALSE(conn.hasLogined());
+  EXPECT_EQ(conn.login("u", "p"), 0);
+  EXPECT_TRUE(records.waitFor("Pause vorn_script recv polling..."));
+  EXPECT_TRUE(records.waitFor("Start vorn_script recv polling...", 2));
+  EXPECT_EQ(records.count("Script Tcp Client logout"), 1);
+
+  // Disconnect while polling: the cancelled read is silent.
+  records.clear();
+  EXPECT_EQ(conn.disconnect(), 0);
+  EXPECT_FALSE(conn.hasLogined());
+  EXPECT_FALSE(conn.hasConnected());
+  EXPECT_TRUE(records.waitFor("Pause vorn_script recv polling..."));
+  EXPECT_EQ(conn.disconnect(), 0);
+  EXPECT_EQ(records.count("SCRIPT Tcp client disconnected."), 1);
+  EXPECT_EQ(records.count("Script Tcp client recv package failed"), 0);
+}
+
+TEST(ScriptConnectorLifecycle, ConnectFailures) {
+  Records records;
+  ConnectorScriptTcp conn;
+  conn.setLogHandler(records.handler());
+  int port;
+  {
+    SimProcess sim;
+    port = sim.scriptPort();
+  }
+  EXPECT_EQ(conn.connect("127.0.0.1", port), -1);
+  EXPECT_EQ(conn.connect("::1", port), -1);  // the socket is IPv4
+  auto recs = records.snapshot();
+  ASSERT_EQ(recs.size(), 2u);
+  for (auto& r : recs) {
+    EXPECT_EQ(r.level, 1);
+    EXPECT_EQ(r.text.rfind("SCRIPT client connected FAILED: ", 0), 0u) << r.text;
+    EXPECT_GT(r.text.size(), std::string("SCRIPT client connected FAILED: ").size());
+  }
+  EXPECT_THROW(conn.connect("localhost", port), std::system_error);
+  EXPECT_FALSE(conn.hasConnected());
+}
+
+TEST(ScriptConnectorLifecycle, PortUsesItsLow16Bits) {
+  SimProcess sim;
+  ConnectorScriptTcp conn;
+  EXPECT_EQ(conn.connect("127.0.0.1", sim.scriptPort() + 65536), 0);
+  EXPECT_TRUE(conn.hasConnected());
+}
+
+TEST_F(ScriptChannel, SendsAreByteExact) {
+  TempFile file(std::string("line 1\n\0\xff", 9));
+  TempFile empty("");
+  EXPECT_EQ(conn.sendString("a"), 0);
+  EXPECT_EQ(conn.sendString("x" + T), 0);
+  EXPECT_EQ(conn.sendString("a" + T + "b"), -1);
+  EXPECT_EQ(conn.send("f",
+                      [](ScriptWriter& w) {
+                        w.append("x = 1");
+                        return 0;
+                      }),
+            0);
+  EXPECT_EQ(conn.send("g",
+                      [](ScriptWriter& w) {
+                        w.append("y" + T);  // a writer's terminator is not refused
+                        return 0;
+                      }),
+            0);
+  EXPECT_EQ(conn.sendFile(file.path), 0);
+  EXPECT_EQ(conn.sendFile(empty.path), 0);
+  EXPECT_EQ(conn.sendFile("/nonexistent/script.lua"), -1);
+  EXPECT_EQ(conn.sendString(""), 0);
+
+  const std::string expected = "a" + T + "x" + T + T + "def f() \nx = 1\nend\n" + T +
+                               "def g() \ny" + T + "\nend\n" + T +
+                               std::string("line 1\n\0\xff", 9) + T + T + T;
+  const auto count_scripts = [](const std::string& s) {
+    int n = 0;
+    for (auto at = s.find(T); at != std::string::npos; at = s.find(T, at + 4)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(zudiro_test::waitScripts(sim, count_scripts(expected)));
+  EXPECT_EQ(zudiro_test::toHex(zudiro_test::scriptsReceived(sim).raw),
+            zudiro_test::toHex(expected));
+  EXPECT_EQ(zudiro_test::toHex(zudiro_test::scriptsReceived(sim).raw.substr(0, 5)), "610d0a0d0a");
+
+  auto recs = records.snapshot();
+  std::vector<std::string> errors;
+  for (auto& r : recs)
+    if (r.level == 1) errors.push_back(r.text);
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{
+                "Script send fail! The script contains '\\r\\n\\r\\n' at index [1]\n",
+                "SCRIPT Tcp client send FAILED: cannot open file /nonexistent/script.lua"}));
+}
+
+TEST_F(ScriptChannel, WriterFailuresSendNothing) {
+  EXPECT_THROW(conn.send("f", nullptr), std::bad_function_call);
+  EXPECT_THROW(conn.send("f", [](ScriptWriter&) -> int { throw std::runtime_error("writer"); }),
+               std::runtime_error);
+  // The lock was released: another thread can send.
+  EXPECT_EQ(std::async(std::launch::async, [&] { return conn.sendString("after"); }).get(), 0);
+  ASSERT_TRUE(zudiro_test::waitScripts(sim, 1));
+  EXPECT_EQ(zudiro_test::scriptsReceived(sim).raw, "after" + T);
+}
+
+TEST_F(ScriptChannel, WriterRunsWithoutTheConnectorLock) {
+  // The writer waits for the receive thread, which sends from its event
+  // handler: with the writer under the connector lock this deadlocks.
+  struct Replying : ConnectorScriptTcp {
+    std::promise<int> sent;
+    int parseEvent(std::string) override {
+      sent.set_value(sendString("from the receive thread"));
+      return 0;
+    }
+  } replying;
+  ASSERT_EQ(replying.connect("127.0.0.1", sim.scriptPort()), 0);
+  ASSERT_TRUE(zudiro_test::waitScriptConnections(sim, 2));
+  ASSERT_EQ(replying.login("u", "p"), 0);
+  auto sent = replying.sent.get_future();
+  EXPECT_EQ(
+      replying.send("f",
+                    [&](ScriptWriter& w) {
+                      zudiro_test::sendBatch(sim, {R"({"event":"x"})"});
+                      w.append(sent.wait_for(std::chrono::seconds(5)) == std::future_status::ready
+                                   ? "ready"
+                                   : "timed out");
+                      return 0;
+                    }),
+      0);
+  EXPECT_EQ(sent.get(), 0);
+  ASSERT_TRUE(zudiro_test::waitScripts(sim, 2));
+  auto scripts = zudiro_test::scriptsReceived(sim).scripts;
+  EXPECT_EQ(scripts,
+            (std::vector<std::string>{"from the receive thread", "def f() \nready\nend\n"}));
+  replying.disconnect();
+}
+
+TEST_F(ScriptChannel, BatchesAreCutIntoEventTexts) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> events;
+    std::string sep;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {
+      {"line feed", {R"({"a":1})", R"({"b":2})"}, "\n", {R"({"a":1})", R"({"b":2})" + T}},
+      {"every white space",
+       {"{}", R"({"c":[]})", "{ }"},
+       " \t\v\f\r\n",
+       {"{}", R"({"c":[]})", "{ }" + T}},
+      {"braces inside strings",
+       {R"({"s":"} {","t":"\"} {"})", R"({"u":"\\"})"},
+       " ",
+       {R"({"s":"} {","t":"\"} {"})", R"({"u":"\\"})" + T}},
+      {"no white space is no boundary", {R"({"a":1}{"b":2})"}, "", {R"({"a":1}{"b":2})" + T}},
+  };
+  std::size_t seen = 0;
+  for (const auto& c : cases) {
+    zudiro_test::sendBatch(sim, c.events, c.sep);
+    ASSERT_TRUE(texts.waitCount(seen + c.texts.size())) << c.name;
+    auto all = texts.items();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + seen, all.end()), c.texts) << c.name;
+    seen = all.size();
+  }
+}
+
+TEST_F(ScriptChannel, TerminatorSplitOverReadsCompletesTheBatch) {
+  // The second write holds only "\n\r\n": fewer than four bytes.
+  zudiro_test::sendRaw(sim,
+                       R"({"a":1})"
+                       "\r"
+                       "\n\r\n",
+                       8, 100);
+  ASSERT_TRUE(texts.waitCount(1));
+  EXPECT_EQ(texts.items(), (std::vector<std::string>{R"({"a":1})" + T}));
+  // A batch whose terminator stands in the middle of a read waits for the end.
+  zudiro_test::sendRaw(sim, R"({"b":2})" + T + R"({"c")", 0, 0);
+  zudiro_test::sendRaw(sim, ":3}" + T, 0, 0);
+  ASSERT_TRUE(texts.waitCount(3));
+  EXPECT_EQ(texts.items()[1], R"({"b":2})");
+  EXPECT_EQ(texts.items()[2], R"({"c":3})" + T);
+}
+
+TEST_F(ScriptChannel, LeftoversSurviveAReconnect) {
+  zudiro_test::sendRaw(sim, "{\"a\":1}\n");
+  // The peer's end of stream follows the bytes: once the probe sees it, the
+  // bytes have been read.
+  sim.command({{"cmd", "close"}});
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (conn.hasConnected() && Clock::now() < deadline) std::this_thread::yield();
+  ASSERT_FALSE(conn.hasConnected());
+  ASSERT_EQ(conn.connect("127.0.0.1", sim.scriptPort()), 0);
+  ASSERT_TRUE(zudiro_test::waitScriptConnections(sim, 2));
+  ASSERT_EQ(conn.login("u", "p"), 0);
+  zudiro_test::sendBatch(sim, {R"({"b":2})"});
+  ASSERT_TRUE(texts.waitCount(2));
+  EXPECT_EQ(texts.items(), (std::vector<std::string>{R"({"a":1})", R"({"b":2})" + T}));
+}
+
+TEST_F(ScriptChannel, PeerCloseDoesNotSpin) {
+  sim.command({{"cmd", "close"}});
+  ASSERT_TRUE(sim.command({{"cmd", "wait_events"}, {"n", 2}, {"timeout_ms", 5000}})["ok"]);
+  const double before = processCpuSeconds();
+  std::this_thread::sleep_for(std::chrono::seconds(1));  // the measuring window
+  EXPECT_LT(processCpuSeconds() - before, 0.2);
+  EXPECT_FALSE(conn.hasConnected());
+  EXPECT_FALSE(conn.hasLogined());
+  ASSERT_TRUE(events.waitCount(1));
+  EXPECT_EQ(events.items(), std::vector<int>{1});
+  EXPECT_TRUE(records.waitFor("Pause vorn_script recv polling..."));
+  EXPECT_EQ(records.count("Script Tcp client recv package failed"), 0);
+}
+
+TEST_F(ScriptChannel, ResetDisconnectsThenReportsTheRead) {
+  sim.command({{"cmd", "rst"}});
+  ASSERT_TRUE(records.waitFor("Script Tcp client recv package failed: "));
+  std::vector<std::string> seen;
+  for (auto& t : records.texts()) {
+    if (t.rfind("SCRIPT Tcp client disconnected", 0) == 0 ||
+        t.rfind("Script Tcp client recv", 0) == 0)
+      seen.push_back(t);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"SCRIPT Tcp client disconnected.",
+                                            "Script Tcp client recv package failed: " +
+                                                std::system_category().message(ECONNRESET)}));
+  EXPECT_FALSE(conn.hasConnected());
+  EXPECT_EQ(events.items(), std::vector<int>{1});
+}
+
+TEST_F(ScriptChannel, FailedWriteClosesAndCallsTheEventCallback) {
+  // The receive thread is held inside an event, so only the write can see
+  // the reset.
+  struct Holding : ConnectorScriptTcp {
+    std::promise<void> entered, release;
+    int parseEvent(std::string) override {
+      entered.set_value();
+      release.get_future().wait();
+      return 0;
+    }
+  } holding;
+  Records holding_records;
+  WaitList<int> holding_events;
+  holding.setLogHandler(holding_records.handler());
+  holding.setEventCallback([&](int code) { holding_events.push(code); });
+  conn.disconnect();
+  ASSERT_EQ(holding.connect("127.0.0.1", sim.scriptPort()), 0);
+  ASSERT_TRUE(zudiro_test::waitScriptConnections(sim, 2));
+  ASSERT_EQ(holding.login("u", "p"), 0);
+  zudiro_test::sendBatch(sim, {"{}"});
+  holding.entered.get_future().wait();
+  sim.command({{"cmd", "rst"}});
+  TempFile file("x");
+  // Writes succeed until the reset has arrived.
+  int result = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(5);
+  while (result == 0 && Clock::now() < deadline) result = holding.sendFile(file.path);
+  EXPECT_EQ(result, -1);
+  holding.release.set_value();
+  EXPECT_EQ(holding_records.count("SCRIPT Tcp client write FAILED: "), 1);
+  EXPECT_EQ(holding_events.items(), std::vector<int>{1});
+  EXPECT_FALSE(holding.hasConnected());
+  // The thread sees the closed socket and pauses.
+  EXPECT_TRUE(holding_records.waitFor("Pause vorn_script recv polling..."));
+  EXPECT_FALSE(holding.hasLogined());
+  EXPECT_EQ(holding.disconnect(), 0);  // not connected: silent
+  EXPECT_EQ(holding_records.count("SCRIPT Tcp client disconnected"), 0);
+}
+
+TEST_F(ScriptChannel, ConcurrentProbesSendsAndReplacedCallbacks) {
+  // For the thread checker: the probe, sends, the receive thread and the
+  // setters share the socket and the callbacks.
+  std::atomic<bool> stop{false};
+  std::thread prober([&] {
+    while (!stop) conn.hasConnected();
+  });
+  std::thread setter([&] {
+    for (int i = 0; !stop; ++i) {
+      conn.setLogHandler(records.handler());
+      conn.setEventCallback(i % 2 ? nullptr : std::function<void(int)>([](int) {}));
+      conn.subscribeScriptError([](const std::string&) {});
+    }
+  });
+  for (int i = 0; i < 50; ++i) {
+    EXPECT_EQ(conn.sendString("s" + std::to_string(i)), 0);
+    zudiro_test::sendBatch(sim, {"{}", "{}"});
+  }
+  EXPECT_TRUE(texts.waitCount(100));
+  EXPECT_TRUE(zudiro_test::waitScripts(sim, 50));
+  stop = true;
+  prober.join();
+  setter.join();
+}
+
+TEST(ScriptEventBatch, CutsLikeTheBoundaryPatternOutsideStrings) {
+  struct Case {
+    std::string batch;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {
+      {"{}" + T, {"{}" + T}},
+      {"{} {}" + T, {"{}", "{}" + T}},
+      {"{}" + T + "{}" + T, {"{}", "{}" + T}},
+      {"}} \n }  {x}", {"}} \n }", "{x}"}},
+      {"{\"a\":\"}\\\" {\"} {}", {"{\"a\":\"}\\\" {\"}", "{}"}},
+      {"", {""}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> out;
+    kesh::vorn_sdk::splitEventBatch(c.batch, [&](std::string t) { out.push_back(std::move(t)); });
+    EXPECT_EQ(out, c.texts) << c.batch;
+  }
+}
