@@ -1,13 +1,134 @@
 #pragma once
 
-// Conversions shared by every binding file of the module: each binding file
-// includes this header, so every translation unit sees the same type casters
-// (a caster that differs between units would break the one-definition rule).
+// Conversions shared by every binding file of the module. Each binding file
+// includes this header before any registration, so every translation unit
+// sees the same type casters (a caster that differs between units would
+// break the one-definition rule).
+//
+// Callables: the library's callback types get a caster of our own in place of
+// pybind11's stock one, which casts `T&` arguments by copy (a copy of a
+// reader or writer is useless, and the script writer cannot be copied).
 
-#include <pybind11/functional.h>
+#include <functional>
+#include <string>
+#include <utility>
+
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include "common_interface/logging.h"
+#include "src/connector_rtde_tcp/rtde_packet.h"
+#include "src/connector_script_tcp/script_writer.h"
+
 namespace zudiro_py {
 namespace py = pybind11;
+
+// One strong reference to a Python callable. Copying, assigning and dropping
+// it take the interpreter lock, whatever thread the library does it on.
+class PyRef {
+ public:
+  explicit PyRef(py::handle h) : obj_(h) { obj_.inc_ref(); }  // caller holds the lock
+  PyRef(const PyRef& o) : obj_(o.obj_) {
+    py::gil_scoped_acquire gil;
+    obj_.inc_ref();
+  }
+  PyRef& operator=(const PyRef& o) {
+    if (this != &o) {
+      py::gil_scoped_acquire gil;
+      o.obj_.inc_ref();
+      obj_.dec_ref();
+      obj_ = o.obj_;
+    }
+    return *this;
+  }
+  ~PyRef() {
+    py::gil_scoped_acquire gil;
+    obj_.dec_ref();
+  }
+  py::handle get() const { return obj_; }
+
+ private:
+  py::handle obj_;
+};
+
+// A native argument as a Python object: readers and writers by reference
+// (no copy, no ownership; valid while the callback runs), the rest by value
+// (a null const char* as None).
+template <typename T>
+py::object toPython(T& v) {
+  if constexpr (std::is_same<std::decay_t<T>, kesh::vorn_sdk::InputParser>::value ||
+                std::is_same<std::decay_t<T>, kesh::vorn_sdk::OutputBuilder>::value ||
+                std::is_same<std::decay_t<T>, kesh::vorn_sdk::ScriptWriter>::value) {
+    return py::cast(&v, py::return_value_policy::reference);
+  } else {
+    return py::cast(v);
+  }
+}
+
+// The caster of std::function<R(Args...)>: any callable, or None as the empty
+// function. Each call takes the interpreter lock on the calling thread
+// (nesting when it holds it already); a Python exception leaves as
+// py::error_already_set; an int result converts with pybind11's cast.
+template <typename Fn>
+struct CallableCaster;
+
+template <typename R, typename... Args>
+struct CallableCaster<std::function<R(Args...)>> {
+  using type = std::function<R(Args...)>;
+  using ret = py::detail::conditional_t<std::is_same<R, void>::value, py::detail::void_type, R>;
+
+  PYBIND11_TYPE_CASTER(type, py::detail::const_name("Callable[[") +
+                                 py::detail::concat(py::detail::make_caster<Args>::name...) +
+                                 py::detail::const_name("], ") +
+                                 py::detail::make_caster<ret>::name +
+                                 py::detail::const_name("]"));
+
+  bool load(py::handle src, bool convert) {
+    if (src.is_none()) {
+      if (!convert) return false;
+      value = nullptr;
+      return true;
+    }
+    if (!PyCallable_Check(src.ptr())) return false;
+    PyRef fn(src);
+    value = [fn](Args... args) -> R {
+      py::gil_scoped_acquire gil;
+      py::object result = fn.get()(toPython(args)...);
+      if constexpr (!std::is_same<R, void>::value) return result.cast<R>();
+    };
+    return true;
+  }
+
+  // Callables only travel into the library.
+  static py::handle cast(const type&, py::return_value_policy, py::handle) {
+    return py::none().release();
+  }
+};
+
 }  // namespace zudiro_py
+
+namespace pybind11 {
+namespace detail {
+template <>
+struct type_caster<kesh::LogHandler>
+    : zudiro_py::CallableCaster<kesh::LogHandler> {};
+template <>
+struct type_caster<std::function<void(bool)>>
+    : zudiro_py::CallableCaster<std::function<void(bool)>> {};
+template <>
+struct type_caster<std::function<void(kesh::vorn_sdk::InputParser&)>>
+    : zudiro_py::CallableCaster<std::function<void(kesh::vorn_sdk::InputParser&)>> {};
+template <>
+struct type_caster<std::function<void(kesh::vorn_sdk::OutputBuilder&)>>
+    : zudiro_py::CallableCaster<std::function<void(kesh::vorn_sdk::OutputBuilder&)>> {};
+template <>
+struct type_caster<std::function<int(kesh::vorn_sdk::ScriptWriter&)>>
+    : zudiro_py::CallableCaster<std::function<int(kesh::vorn_sdk::ScriptWriter&)>> {};
+template <>
+struct type_caster<std::function<void(const std::string&, const std::string&)>>
+    : zudiro_py::CallableCaster<std::function<void(const std::string&, const std::string&)>> {};
+template <>
+struct type_caster<std::function<void(const std::string&)>>
+    : zudiro_py::CallableCaster<std::function<void(const std::string&)>> {};
+}  // namespace detail
+}  // namespace pybind11

@@ -1,0 +1,196 @@
+"""The real-time and script clients from Python: values pushed and popped
+through the callables' readers and writers, script functions written by a
+Python callable, script events, log handlers."""
+
+import threading
+import time
+
+import pytest
+
+import zudiro_rur as z
+
+INPUTS = ["a", "b", "c", "speed_slider", "input_double", "input_text"]
+
+
+@pytest.fixture
+def rtde(sim):
+    r = z.RtdeClient()
+    assert r.connect("127.0.0.1", sim.ports["rtde"]) == 0
+    assert r.login("u", "p") == 0
+    yield r
+    r.disconnect()
+
+
+@pytest.fixture
+def script(sim):
+    c = z.ScriptClient()
+    assert c.connect("127.0.0.1", sim.ports["script"]) == 0
+    assert c.login("u", "p") == 0
+    assert sim.command({"cmd": "wait_script_conns", "n": 1})["ok"]
+    yield c
+    c.disconnect()
+
+
+def _frames(sim, ch, n=1):
+    assert sim.command({"cmd": "rtde_wait_frames", "n": n, "chanel": ch})["ok"]
+    return sim.command({"cmd": "rtde_frames", "chanel": ch})["frames"]
+
+
+def test_push_forms_and_publish(sim, rtde):
+    ch = rtde.setTopic(True, INPUTS, 50.0, 1)
+    assert ch == 1
+    recipe = z.RtdeRecipe()
+    recipe.chanel, recipe.segments = 7, ["q"]
+    seen = []
+
+    def fill(b):
+        assert b.push(5) is b
+        seen.append(threading.current_thread() is threading.main_thread())
+        b.push(True).push(2.5).push([1, 2]).push(()).push("a").push(b"xy").push(2 ** 40)
+        b.push(recipe)
+
+    assert rtde.publish(ch, fill) == 0
+    assert seen == [True]  # the caller's thread
+    (frame,) = _frames(sim, ch)
+    assert frame["value"] == [ch, 5, 1, 2.5, [1.0, 2.0], [], "a", "xy", 1099511627776.0,
+                              {"chanel": 7, "frequency": 0.0, "segments": ["q"],
+                               "to_server": False, "trigger": 0}]
+    assert frame["types"][:4] == ["int", "int", "int", "float"]
+    assert frame["types"][8] == "float"
+
+    def bad(b):
+        b.push(None)
+
+    with pytest.raises(ValueError, match="^Cannot convert None to a character$"):
+        rtde.publish(ch, bad)
+    time.sleep(0.1)  # a packet would have been written within publish's wait
+    assert len(sim.command({"cmd": "rtde_frames", "chanel": ch})["frames"]) == 1
+    with pytest.raises(TypeError):
+        rtde.publish(ch, 5)
+
+
+def test_subscriber_pops_on_the_rtde_thread(sim, rtde):
+    got, done = [], threading.Event()
+
+    def sub(p):
+        got.append((threading.current_thread() is threading.main_thread(), p.popDouble(),
+                    p.popVectorDouble(), p.popRobotModeType(),
+                    [(m.code, m.source, m.args, m.level) for m in p.popRobotMsgVector()]))
+        try:
+            p.popDouble()  # past the end: the empty value
+            done.set()
+        except Exception as e:  # noqa: BLE001
+            got.append(e)
+
+    ch = rtde.setTopic(False, ["speed_fraction", "R1_actual_q", "R1_robot_mode", "R1_message"],
+                       50.0, 2)
+    assert rtde.subscribe(ch, sub) == 0
+    assert done.wait(5)
+    on_main, speed, q, mode, msgs = got[0]
+    assert not on_main
+    assert isinstance(speed, float) and len(q) == 6 and mode == z.RobotModeType.Running
+    assert msgs and msgs[0][1] == "sim" and isinstance(msgs[0][3], z.TraceLevel)
+
+
+def test_wrong_kind_pop_raises_inside_the_subscriber(sim, rtde):
+    errors, done = [], threading.Event()
+
+    def sub(p):
+        try:
+            p.popDouble()
+        except RuntimeError as e:
+            errors.append(str(e))
+        done.set()
+
+    ch = rtde.setTopic(False, ["R1_robot_mode"], 50.0, 3)
+    rtde.subscribe(ch, sub)
+    assert done.wait(5)
+    assert "type must be number, but is string" in errors[0]
+
+
+def test_dict_results_are_copies(rtde):
+    maps = rtde.getInputMaps()
+    assert list(maps) == sorted(maps)
+    maps["zz"] = 1
+    assert "zz" not in rtde.getInputMaps()
+    ch = rtde.setTopic(True, ["a"], 10.0, 4)
+    recipes = rtde.getRegisteredInputRecipe()
+    recipes[ch].segments = ["b"]
+    assert rtde.getRegisteredInputRecipe()[ch].segments == ["a"]
+
+
+def _scripts(sim, n):
+    assert sim.command({"cmd": "wait_scripts", "n": n})["ok"]
+    return [bytes.fromhex(s["hex"]) for s in sim.command({"cmd": "script_received"})["scripts"]]
+
+
+def test_send_writes_through_the_python_writer(sim, script):
+    writers = []
+
+    def fn(w):
+        writers.append(w)
+        assert w.append("x = 1").append("abc", 2) is w
+        w.append("abc", 10).append(None, 3)
+        return 0
+
+    assert script.send("f", fn) == 0
+    assert _scripts(sim, 1) == [b"def f() \nx = 1\nababcend\n"]
+    with pytest.raises(TypeError):
+        writers[0].append("abc", -1)
+
+    with pytest.raises(RuntimeError, match="Unable to cast Python instance"):
+        script.send("g", lambda w: None)
+    with pytest.raises(RuntimeError, match="bad_function_call"):
+        script.send("g", None)
+    time.sleep(0.1)
+    assert len(sim.command({"cmd": "script_received"})["scripts"]) == 1
+
+
+def test_script_events_and_a_raising_callback(sim, script):
+    records, errors, values = [], [], []
+    script.setLogHandler(lambda *rec: records.append(rec))
+    script.setLogHandler(None)  # keeps the handler
+
+    def on_var(name, value):
+        values.append((name, value))
+        raise ValueError("boom")
+
+    script.subscribeVariableUpdate(on_var)
+    script.subscribeScriptError(errors.append)
+    sim.command({"cmd": "script_batch", "events": [
+        '{"event":"updateVariable","name":"x","type":"number","value":3}',
+        '{"event":"error","data":"oops"}']})
+    deadline = time.monotonic() + 5
+    while not errors and time.monotonic() < deadline:
+        time.sleep(0.01)
+    assert values == [("x", "3")]
+    assert errors == ['"oops"']
+    warn = [r for r in records if r[3].startswith("Parse json string |")]
+    assert warn and warn[0][0] == 2
+    assert "| FAILED:ValueError: boom" in warn[0][3]
+    level, file, line, _ = warn[0]
+    assert isinstance(file, str) and "/" not in file and isinstance(line, int)
+    with pytest.raises(TypeError):
+        script.setLogHandler(5)
+
+
+def test_send_when_not_connected():
+    c = z.ScriptClient()
+    assert c.send("f", None) == -1
+
+
+def test_callable_signature_texts_and_empty_callables():
+    assert z.RtdeClient.subscribe.__doc__ == (
+        "subscribe(self: zudiro_rur.RtdeClient, arg0: int, "
+        "arg1: Callable[[kesh::vorn_sdk::InputParser], None]) -> int\n")
+    assert z.ScriptClient.send.__doc__ == (
+        "send(self: zudiro_rur.ScriptClient, arg0: str, "
+        "arg1: Callable[[kesh::vorn_sdk::ScriptWriter], int]) -> int\n")
+    assert z.RpcClient.setLogHandler.__doc__ == (
+        "setLogHandler(self: zudiro_rur.RpcClient, "
+        "arg0: Callable[[int, str, int, str], None]) -> None\n")
+    r = z.RtdeClient()
+    assert r.hasConnected1(None) is False
+    assert r.hasConnected1(lambda ok: None) is False
+    with pytest.raises(TypeError):
+        r.hasConnected1(1)
