@@ -6,6 +6,7 @@ import gc
 import pytest
 
 import zudiro_rur as z
+from conftest import logged_in
 
 # Each class's methods in registration order.
 METHODS = {
@@ -111,22 +112,10 @@ def test_each_class_has_exactly_its_methods_in_order(name):
     assert len(_methods(cls)) == COUNTS[name]
 
 
-def _login(sim):
-    """A client logged in to the simulator, which then answers 0 to every
-    call and has recorded nothing yet."""
-    c = z.RpcClient()
-    c.setRequestTimeout(5000)
-    assert c.connect("127.0.0.1", sim.rpc_port) == 0
-    assert c.login("u", "p") == 0
-    sim.command({"cmd": "clear"})
-    sim.set("*", {"result": 0})
-    return c
-
-
 @pytest.fixture
 def rob1(sim):
     """(client, robot interface of "rob1")."""
-    c = _login(sim)
+    c = logged_in(sim)
     return c, c.getRobotInterface("rob1")
 
 
@@ -304,22 +293,26 @@ def test_methods_taking_a_record_without_python_class_refuse_every_call(sim, rob
     assert sim.requests() == []
 
 
+# Types registered after a method show under their C++ names.
+SIGNATURES = [
+    (z.RobotInterface.getRobotConfig,
+     "getRobotConfig(self: zudiro_rur.RobotInterface) -> kesh::common_interface::RobotConfig"),
+    (z.RobotManage.getOperationalMode,
+     "getOperationalMode(self: zudiro_rur.RobotManage) -> kesh::common_interface::OperationalModeType"),
+    (z.ForceControl.setSupvPosBox,
+     "setSupvPosBox(self: zudiro_rur.ForceControl, arg0: List[float], arg1: List[float[6]]) -> int"),
+    (z.SyncMove.syncMoveOn, "syncMoveOn(self: zudiro_rur.SyncMove, arg0: str, arg1: Set[str]) -> int"),
+    (z.Trace.peek,
+     "peek(self: zudiro_rur.Trace, arg0: int, arg1: int) -> List[kesh::common_interface::RobotMsg]"),
+    (z.RobotAlgorithm.inverseKinematicsAll,
+     "inverseKinematicsAll(self: zudiro_rur.RobotAlgorithm, arg0: List[float]) -> "
+     "Tuple[List[List[float]], int]"),
+]
+
+
 def test_signature_texts():
-    assert z.RobotInterface.getRobotConfig.__doc__ == (
-        "getRobotConfig(self: zudiro_rur.RobotInterface) -> kesh::common_interface::RobotConfig\n")
-    assert z.RobotManage.getOperationalMode.__doc__ == (
-        "getOperationalMode(self: zudiro_rur.RobotManage) -> "
-        "kesh::common_interface::OperationalModeType\n")
-    assert z.ForceControl.setSupvPosBox.__doc__ == (
-        "setSupvPosBox(self: zudiro_rur.ForceControl, arg0: List[float], arg1: List[float[6]]) -> int\n")
-    assert z.SyncMove.syncMoveOn.__doc__ == (
-        "syncMoveOn(self: zudiro_rur.SyncMove, arg0: str, arg1: Set[str]) -> int\n")
-    assert z.Trace.peek.__doc__ == (
-        "peek(self: zudiro_rur.Trace, arg0: int, arg1: int) -> "
-        "List[kesh::common_interface::RobotMsg]\n")
-    assert z.RobotAlgorithm.inverseKinematicsAll.__doc__ == (
-        "inverseKinematicsAll(self: zudiro_rur.RobotAlgorithm, arg0: List[float]) -> "
-        "Tuple[List[List[float]], int]\n")
+    for method, text in SIGNATURES:
+        assert method.__doc__ == text + "\n"
 
 
 def test_keyword_call_is_type_error_and_sends_nothing(sim, rob1):
@@ -359,7 +352,7 @@ def test_getters_make_no_call_and_keep_their_object(sim, rob1):
 
 
 def test_objects_outliving_their_client(sim):
-    client = _login(sim)
+    client = logged_in(sim)
     robot = client.getRobotInterface("rob1")
     motion = robot.getMotionControl()
     del client
