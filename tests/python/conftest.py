@@ -92,3 +92,16 @@ def sim():
         yield s
     finally:
         s.stop()
+
+
+def logged_in(sim, timeout_ms=5000):
+    """A new RpcClient logged in to `sim`, which then answers 0 to every call
+    and has recorded nothing yet."""
+    import zudiro_rur
+    c = zudiro_rur.RpcClient()
+    c.setRequestTimeout(timeout_ms)
+    assert c.connect("127.0.0.1", sim.rpc_port) == 0
+    assert c.login("u", "p") == 0
+    sim.command({"cmd": "clear"})
+    sim.set("*", {"result": 0})
+    return c
