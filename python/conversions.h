@@ -23,6 +23,25 @@
 namespace zudiro_py {
 namespace py = pybind11;
 
+// The call guard of the client methods: the library call runs with the
+// interpreter lock released, so a client thread that needs the lock (a log
+// record for a Python handler, a Python subscriber) while holding a client
+// lock cannot deadlock against the Python caller waiting for that client
+// lock. Argument and result conversions stay outside it, under the lock.
+// Our own guard rather than pybind11's, so exit handling can take part.
+class ReleaseGuard {
+ public:
+  ReleaseGuard() : state_(PyEval_SaveThread()) {}
+  ~ReleaseGuard() { PyEval_RestoreThread(state_); }
+  ReleaseGuard(const ReleaseGuard&) = delete;
+  ReleaseGuard& operator=(const ReleaseGuard&) = delete;
+
+ private:
+  PyThreadState* state_;
+};
+
+using Unlocked = py::call_guard<ReleaseGuard>;
+
 // One strong reference to a Python callable. Copying, assigning and dropping
 // it take the interpreter lock, whatever thread the library does it on.
 class PyRef {
