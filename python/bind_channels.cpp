@@ -62,39 +62,39 @@ void registerChannelClients(py::module_& m) {
   using W = vs::ScriptWriter;
   constexpr auto self = py::return_value_policy::reference;
   py::class_<W, Borrowed<W>>(m, "ScriptWriter")
-      .def("append", static_cast<W& (W::*)(const std::string&)>(&W::append), self)
-      .def("append", static_cast<W& (W::*)(const char*, std::size_t)>(&W::append), self)
-      .def("moveJoint", &W::moveJoint, self)
-      .def("moveLine", &W::moveLine, self)
-      .def("ifCondition", &W::ifCondition, self)
-      .def("elseCondition", &W::elseCondition, self)
-      .def("elseIfCondition", &W::elseIfCondition, self)
-      .def("whileCondition", &W::whileCondition, self)
-      .def("end", &W::end, self);
+      .def("append", liveOnly(static_cast<W& (W::*)(const std::string&)>(&W::append)), self)
+      .def("append", liveOnly(static_cast<W& (W::*)(const char*, std::size_t)>(&W::append)), self)
+      .def("moveJoint", liveOnly(&W::moveJoint), self)
+      .def("moveLine", liveOnly(&W::moveLine), self)
+      .def("ifCondition", liveOnly(&W::ifCondition), self)
+      .def("elseCondition", liveOnly(&W::elseCondition), self)
+      .def("elseIfCondition", liveOnly(&W::elseIfCondition), self)
+      .def("whileCondition", liveOnly(&W::whileCondition), self)
+      .def("end", liveOnly(&W::end), self);
 
   using I = vs::InputParser;
   py::class_<I, Borrowed<I>>(m, "InputParser")
-      .def("popInt32", &I::popInt32)
-      .def("popInt64", &I::popInt64)
-      .def("popDouble", &I::popDouble)
-      .def("popChar", &I::popChar)
-      .def("popVectorDouble", &I::popVectorDouble)
-      .def("popVectorJointStateType", &I::popVectorJointStateType)
-      .def("popRobotModeType", &I::popRobotModeType)
-      .def("popSafetyModeType", &I::popSafetyModeType)
-      .def("popRuntimeState", &I::popRuntimeState)
-      .def("popRobotMsgVector", &I::popRobotMsgVector);
+      .def("popInt32", liveOnly(&I::popInt32))
+      .def("popInt64", liveOnly(&I::popInt64))
+      .def("popDouble", liveOnly(&I::popDouble))
+      .def("popChar", liveOnly(&I::popChar))
+      .def("popVectorDouble", liveOnly(&I::popVectorDouble))
+      .def("popVectorJointStateType", liveOnly(&I::popVectorJointStateType))
+      .def("popRobotModeType", liveOnly(&I::popRobotModeType))
+      .def("popSafetyModeType", liveOnly(&I::popSafetyModeType))
+      .def("popRuntimeState", liveOnly(&I::popRuntimeState))
+      .def("popRobotMsgVector", liveOnly(&I::popRobotMsgVector));
 
   // Order matters: pybind11 tries the forms in turn, first without implicit
   // conversion, then with it, so a str never reaches the char form.
   using O = vs::OutputBuilder;
   py::class_<O, Borrowed<O>>(m, "OutputBuilder")
-      .def("push", static_cast<O& (O::*)(int)>(&O::push), self)
-      .def("push", static_cast<O& (O::*)(double)>(&O::push), self)
-      .def("push", static_cast<O& (O::*)(const std::vector<double>&)>(&O::push), self)
-      .def("push", static_cast<O& (O::*)(const std::string&)>(&O::push), self)
-      .def("push", static_cast<O& (O::*)(char)>(&O::push), self)
-      .def("push", static_cast<O& (O::*)(const ci::RtdeRecipe&)>(&O::push), self);
+      .def("push", liveOnly(static_cast<O& (O::*)(int)>(&O::push)), self)
+      .def("push", liveOnly(static_cast<O& (O::*)(double)>(&O::push)), self)
+      .def("push", liveOnly(static_cast<O& (O::*)(const std::vector<double>&)>(&O::push)), self)
+      .def("push", liveOnly(static_cast<O& (O::*)(const std::string&)>(&O::push)), self)
+      .def("push", liveOnly(static_cast<O& (O::*)(char)>(&O::push)), self)
+      .def("push", liveOnly(static_cast<O& (O::*)(const ci::RtdeRecipe&)>(&O::push)), self);
 }
 
 }  // namespace zudiro_py

@@ -8,6 +8,10 @@ import subprocess
 import sys
 import textwrap
 
+import pytest
+
+import zudiro_rur as z
+
 from conftest import MODULE_DIR
 
 CHILD_PRELUDE = """
@@ -38,7 +42,7 @@ def test_set_topic_after_login_with_a_python_log_handler(sim):
         print("done", len(records) > 0)
     """ % sim.ports["rtde"])
     assert rc == 0, err
-    assert out.split() == ["done", "True"]
+    assert out.split() == ["done", "True"], (out, err)
 
 
 def test_rpc_calls_from_two_threads_with_a_printing_log_handler(sim):
@@ -68,3 +72,57 @@ def test_rpc_calls_from_two_threads_with_a_printing_log_handler(sim):
     """ % sim.rpc_port)
     assert rc == 0, err
     assert out.split()[-1] == "done"
+
+
+def test_readers_and_writers_refuse_use_after_their_callback(sim):
+    rc, out, err = _run("""
+        import time
+        r = z.RtdeClient()
+        assert r.connect("127.0.0.1", %d) == 0
+        assert r.login("u", "p") == 0
+        kept, values, later = [], [], threading.Event()
+        def sub(p):
+            if kept:
+                values.append(p.popDouble())  # a later callback gets a working object
+                later.set()
+            else:
+                kept.append(p)
+        ch = r.setTopic(False, ["speed_fraction"], 50.0, 2)
+        assert r.subscribe(ch, sub) == 0
+        assert later.wait(5)
+        assert isinstance(values[0], float)
+        try:
+            kept[0].popDouble()
+            raise SystemExit("late pop worked")
+        except RuntimeError as e:
+            assert str(e) == "InputParser used outside its callback", e
+        builders = []
+        chi = r.setTopic(True, ["a"], 50.0, 1)
+        assert r.publish(chi, lambda b: builders.append(b.push(1))) == 0
+        try:
+            builders[0].push(2.5)
+            raise SystemExit("late push worked")
+        except RuntimeError as e:
+            assert str(e) == "OutputBuilder used outside its callback", e
+        r.disconnect()
+        print("done")
+    """ % sim.ports["rtde"])
+    assert rc == 0, err
+    assert out.split() == ["done"]
+
+
+def test_script_writer_refuses_use_after_send(sim):
+    c = z.ScriptClient()
+    assert c.connect("127.0.0.1", sim.ports["script"]) == 0
+    assert c.login("u", "p") == 0
+    writers = []
+
+    def fn(w):
+        writers.append(w.append("x = 1"))
+        return 0
+
+    assert c.send("f", fn) == 0
+    with pytest.raises(RuntimeError, match="^ScriptWriter used outside its callback$"):
+        writers[0].append("y")
+    assert c.send("g", fn) == 0  # a later callback gets a working writer
+    c.disconnect()
