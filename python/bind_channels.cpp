@@ -24,77 +24,77 @@ void registerChannelClients(py::module_& m) {
   using R = vs::RtdeClient;
   py::class_<R, std::shared_ptr<R>>(m, "RtdeClient")
       .def(py::init<>())
-      .def("setLogHandler", &R::setLogHandler)
-      .def("connect", &R::connect)
-      .def("disconnect", &R::disconnect)
-      .def("hasConnected", static_cast<bool (R::*)()>(&R::hasConnected))
-      .def("hasConnected1", &R::hasConnected1)
-      .def("login", &R::login)
-      .def("logout", &R::logout)
-      .def("hasLogined", &R::hasLogined)
-      .def("getProtocolVersion", &R::getProtocolVersion)
-      .def("getInputMaps", &R::getInputMaps)
-      .def("getOutputMaps", &R::getOutputMaps)
-      .def("setTopic", &R::setTopic)
-      .def("removeTopic", &R::removeTopic)
-      .def("getRegisteredInputRecipe", &R::getRegisteredInputRecipe)
-      .def("getRegisteredOutputRecipe", &R::getRegisteredOutputRecipe)
-      .def("subscribe", &R::subscribe)
-      .def("publish", &R::publish);
+      .def("setLogHandler", &R::setLogHandler, Unlocked())
+      .def("connect", &R::connect, Unlocked())
+      .def("disconnect", &R::disconnect, Unlocked())
+      .def("hasConnected", static_cast<bool (R::*)()>(&R::hasConnected), Unlocked())
+      .def("hasConnected1", &R::hasConnected1, Unlocked())
+      .def("login", &R::login, Unlocked())
+      .def("logout", &R::logout, Unlocked())
+      .def("hasLogined", &R::hasLogined, Unlocked())
+      .def("getProtocolVersion", &R::getProtocolVersion, Unlocked())
+      .def("getInputMaps", &R::getInputMaps, Unlocked())
+      .def("getOutputMaps", &R::getOutputMaps, Unlocked())
+      .def("setTopic", &R::setTopic, Unlocked())
+      .def("removeTopic", &R::removeTopic, Unlocked())
+      .def("getRegisteredInputRecipe", &R::getRegisteredInputRecipe, Unlocked())
+      .def("getRegisteredOutputRecipe", &R::getRegisteredOutputRecipe, Unlocked())
+      .def("subscribe", &R::subscribe, Unlocked())
+      .def("publish", &R::publish, Unlocked());
 
   using S = vs::ScriptClient;
   py::class_<S, std::shared_ptr<S>>(m, "ScriptClient")
       .def(py::init<>())
-      .def("setLogHandler", &S::setLogHandler)
-      .def("connect", &S::connect)
-      .def("disconnect", &S::disconnect)
-      .def("hasConnected", &S::hasConnected)
-      .def("login", &S::login)
-      .def("logout", &S::logout)
-      .def("hasLogined", &S::hasLogined)
-      .def("sendFile", &S::sendFile)
-      .def("sendString", &S::sendString)
-      .def("send", &S::send)
-      .def("subscribeVariableUpdate", &S::subscribeVariableUpdate)
-      .def("subscribeScriptError", &S::subscribeScriptError)
-      .def("subscribeScriptError2", &S::subscribeScriptError2);
+      .def("setLogHandler", &S::setLogHandler, Unlocked())
+      .def("connect", &S::connect, Unlocked())
+      .def("disconnect", &S::disconnect, Unlocked())
+      .def("hasConnected", &S::hasConnected, Unlocked())
+      .def("login", &S::login, Unlocked())
+      .def("logout", &S::logout, Unlocked())
+      .def("hasLogined", &S::hasLogined, Unlocked())
+      .def("sendFile", &S::sendFile, Unlocked())
+      .def("sendString", &S::sendString, Unlocked())
+      .def("send", &S::send, Unlocked())
+      .def("subscribeVariableUpdate", &S::subscribeVariableUpdate, Unlocked())
+      .def("subscribeScriptError", &S::subscribeScriptError, Unlocked())
+      .def("subscribeScriptError2", &S::subscribeScriptError2, Unlocked());
 
   using W = vs::ScriptWriter;
   constexpr auto self = py::return_value_policy::reference;
   py::class_<W, Borrowed<W>>(m, "ScriptWriter")
-      .def("append", static_cast<W& (W::*)(const std::string&)>(&W::append), self)
-      .def("append", static_cast<W& (W::*)(const char*, std::size_t)>(&W::append), self)
-      .def("moveJoint", &W::moveJoint, self)
-      .def("moveLine", &W::moveLine, self)
-      .def("ifCondition", &W::ifCondition, self)
-      .def("elseCondition", &W::elseCondition, self)
-      .def("elseIfCondition", &W::elseIfCondition, self)
-      .def("whileCondition", &W::whileCondition, self)
-      .def("end", &W::end, self);
+      .def("append", liveOnly(static_cast<W& (W::*)(const std::string&)>(&W::append)), self)
+      .def("append", liveOnly(static_cast<W& (W::*)(const char*, std::size_t)>(&W::append)), self)
+      .def("moveJoint", liveOnly(&W::moveJoint), self)
+      .def("moveLine", liveOnly(&W::moveLine), self)
+      .def("ifCondition", liveOnly(&W::ifCondition), self)
+      .def("elseCondition", liveOnly(&W::elseCondition), self)
+      .def("elseIfCondition", liveOnly(&W::elseIfCondition), self)
+      .def("whileCondition", liveOnly(&W::whileCondition), self)
+      .def("end", liveOnly(&W::end), self);
 
   using I = vs::InputParser;
   py::class_<I, Borrowed<I>>(m, "InputParser")
-      .def("popInt32", &I::popInt32)
-      .def("popInt64", &I::popInt64)
-      .def("popDouble", &I::popDouble)
-      .def("popChar", &I::popChar)
-      .def("popVectorDouble", &I::popVectorDouble)
-      .def("popVectorJointStateType", &I::popVectorJointStateType)
-      .def("popRobotModeType", &I::popRobotModeType)
-      .def("popSafetyModeType", &I::popSafetyModeType)
-      .def("popRuntimeState", &I::popRuntimeState)
-      .def("popRobotMsgVector", &I::popRobotMsgVector);
+      .def("popInt32", liveOnly(&I::popInt32))
+      .def("popInt64", liveOnly(&I::popInt64))
+      .def("popDouble", liveOnly(&I::popDouble))
+      .def("popChar", liveOnly(&I::popChar))
+      .def("popVectorDouble", liveOnly(&I::popVectorDouble))
+      .def("popVectorJointStateType", liveOnly(&I::popVectorJointStateType))
+      .def("popRobotModeType", liveOnly(&I::popRobotModeType))
+      .def("popSafetyModeType", liveOnly(&I::popSafetyModeType))
+      .def("popRuntimeState", liveOnly(&I::popRuntimeState))
+      .def("popRobotMsgVector", liveOnly(&I::popRobotMsgVector));
 
   // Order matters: pybind11 tries the forms in turn, first without implicit
   // conversion, then with it, so a str never reaches the char form.
   using O = vs::OutputBuilder;
   py::class_<O, Borrowed<O>>(m, "OutputBuilder")
-      .def("push", static_cast<O& (O::*)(int)>(&O::push), self)
-      .def("push", static_cast<O& (O::*)(double)>(&O::push), self)
-      .def("push", static_cast<O& (O::*)(const std::vector<double>&)>(&O::push), self)
-      .def("push", static_cast<O& (O::*)(const std::string&)>(&O::push), self)
-      .def("push", static_cast<O& (O::*)(char)>(&O::push), self)
-      .def("push", static_cast<O& (O::*)(const ci::RtdeRecipe&)>(&O::push), self);
+      .def("push", liveOnly(static_cast<O& (O::*)(int)>(&O::push)), self)
+      .def("push", liveOnly(static_cast<O& (O::*)(double)>(&O::push)), self)
+      .def("push", liveOnly(static_cast<O& (O::*)(const std::vector<double>&)>(&O::push)), self)
+      .def("push", liveOnly(static_cast<O& (O::*)(const std::string&)>(&O::push)), self)
+      .def("push", liveOnly(static_cast<O& (O::*)(char)>(&O::push)), self)
+      .def("push", liveOnly(static_cast<O& (O::*)(const ci::RtdeRecipe&)>(&O::push)), self);
 }
 
 }  // namespace zudiro_py

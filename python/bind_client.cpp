@@ -21,27 +21,27 @@ using kesh::vorn_sdk::RpcClient;
 void registerVornApi(py::module_& m) {
   py::class_<ci::VornApi, std::shared_ptr<ci::VornApi>>(m, "VornApi")
       .def(py::init<>())
-      .def("getMath", &ci::VornApi::getMath)
-      .def("getSystemInfo", &ci::VornApi::getSystemInfo)
-      .def("getRuntimeMachine", &ci::VornApi::getRuntimeMachine)
-      .def("getRegisterControl", &ci::VornApi::getRegisterControl)
-      .def("getRobotNames", &ci::VornApi::getRobotNames)
-      .def("getRobotInterface", &ci::VornApi::getRobotInterface)
-      .def("getSocket", &ci::VornApi::getSocket)
-      .def("getSerial", &ci::VornApi::getSerial);
+      .def("getMath", &ci::VornApi::getMath, Unlocked())
+      .def("getSystemInfo", &ci::VornApi::getSystemInfo, Unlocked())
+      .def("getRuntimeMachine", &ci::VornApi::getRuntimeMachine, Unlocked())
+      .def("getRegisterControl", &ci::VornApi::getRegisterControl, Unlocked())
+      .def("getRobotNames", &ci::VornApi::getRobotNames, Unlocked())
+      .def("getRobotInterface", &ci::VornApi::getRobotInterface, Unlocked())
+      .def("getSocket", &ci::VornApi::getSocket, Unlocked())
+      .def("getSerial", &ci::VornApi::getSerial, Unlocked());
 }
 
 void registerRpcClient(py::module_& m) {
   py::class_<RpcClient, ci::VornApi, std::shared_ptr<RpcClient>>(m, "RpcClient")
       .def(py::init<>())
-      .def("setLogHandler", &RpcClient::setLogHandler)
-      .def("connect", &RpcClient::connect)
-      .def("disconnect", &RpcClient::disconnect)
-      .def("hasConnected", &RpcClient::hasConnected)
-      .def("login", &RpcClient::login)
-      .def("logout", &RpcClient::logout)
-      .def("hasLogined", &RpcClient::hasLogined)
-      .def("setRequestTimeout", &RpcClient::setRequestTimeout);
+      .def("setLogHandler", &RpcClient::setLogHandler, Unlocked())
+      .def("connect", &RpcClient::connect, Unlocked())
+      .def("disconnect", &RpcClient::disconnect, Unlocked())
+      .def("hasConnected", &RpcClient::hasConnected, Unlocked())
+      .def("login", &RpcClient::login, Unlocked())
+      .def("logout", &RpcClient::logout, Unlocked())
+      .def("hasLogined", &RpcClient::hasLogined, Unlocked())
+      .def("setRequestTimeout", &RpcClient::setRequestTimeout, Unlocked());
 }
 
 }  // namespace zudiro_py

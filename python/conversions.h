@@ -10,6 +10,8 @@
 // reader or writer is useless, and the script writer cannot be copied).
 
 #include <functional>
+#include <stdexcept>
+#include <unordered_map>
 #include <string>
 #include <utility>
 
@@ -22,6 +24,25 @@
 
 namespace zudiro_py {
 namespace py = pybind11;
+
+// The call guard of the client methods: the library call runs with the
+// interpreter lock released, so a client thread that needs the lock (a log
+// record for a Python handler, a Python subscriber) while holding a client
+// lock cannot deadlock against the Python caller waiting for that client
+// lock. Argument and result conversions stay outside it, under the lock.
+// Our own guard rather than pybind11's, so exit handling can take part.
+class ReleaseGuard {
+ public:
+  ReleaseGuard() : state_(PyEval_SaveThread()) {}
+  ~ReleaseGuard() { PyEval_RestoreThread(state_); }
+  ReleaseGuard(const ReleaseGuard&) = delete;
+  ReleaseGuard& operator=(const ReleaseGuard&) = delete;
+
+ private:
+  PyThreadState* state_;
+};
+
+using Unlocked = py::call_guard<ReleaseGuard>;
 
 // One strong reference to a Python callable. Copying, assigning and dropping
 // it take the interpreter lock, whatever thread the library does it on.
@@ -50,6 +71,58 @@ class PyRef {
  private:
   py::handle obj_;
 };
+
+// Readers and writers handed to a callable are live only while it runs; the
+// library frees or reuses them afterwards. Their bound methods check this set
+// (guarded by the interpreter lock) before touching the object, so a kept
+// reference raises instead of reading freed memory.
+inline std::unordered_map<const void*, int>& liveArguments() {
+  static std::unordered_map<const void*, int> live;
+  return live;
+}
+
+template <typename T>
+constexpr bool isBorrowed() {
+  return std::is_same<std::decay_t<T>, kesh::vorn_sdk::InputParser>::value ||
+         std::is_same<std::decay_t<T>, kesh::vorn_sdk::OutputBuilder>::value ||
+         std::is_same<std::decay_t<T>, kesh::vorn_sdk::ScriptWriter>::value;
+}
+
+template <typename T>
+void markLive(T& v, int delta) {  // caller holds the lock
+  if constexpr (isBorrowed<T>()) {
+    auto& live = liveArguments();
+    if ((live[&v] += delta) <= 0) live.erase(&v);
+  }
+}
+
+template <typename T>
+const char* borrowedName();
+template <>
+inline const char* borrowedName<kesh::vorn_sdk::InputParser>() { return "InputParser"; }
+template <>
+inline const char* borrowedName<kesh::vorn_sdk::OutputBuilder>() { return "OutputBuilder"; }
+template <>
+inline const char* borrowedName<kesh::vorn_sdk::ScriptWriter>() { return "ScriptWriter"; }
+
+// A method of a reader or writer that refuses to run outside its callback.
+template <typename C, typename R, typename... A>
+auto liveOnly(R (C::*f)(A...)) {
+  return [f](C& self, A... a) -> R {
+    if (!liveArguments().count(&self))
+      throw std::runtime_error(std::string(borrowedName<C>()) + " used outside its callback");
+    return (self.*f)(std::forward<A>(a)...);
+  };
+}
+
+template <typename C, typename R, typename... A>
+auto liveOnly(R (C::*f)(A...) const) {
+  return [f](const C& self, A... a) -> R {
+    if (!liveArguments().count(&self))
+      throw std::runtime_error(std::string(borrowedName<C>()) + " used outside its callback");
+    return (self.*f)(std::forward<A>(a)...);
+  };
+}
 
 // A native argument as a Python object: readers and writers by reference
 // (no copy, no ownership; valid while the callback runs), the rest by value
@@ -93,6 +166,11 @@ struct CallableCaster<std::function<R(Args...)>> {
     PyRef fn(src);
     value = [fn](Args... args) -> R {
       py::gil_scoped_acquire gil;
+      (markLive(args, 1), ...);
+      struct Unmark {
+        std::function<void()> f;
+        ~Unmark() { f(); }
+      } unmark{[&] { (markLive(args, -1), ...); }};
       py::object result = fn.get()(toPython(args)...);
       if constexpr (!std::is_same<R, void>::value) return result.cast<R>();
     };

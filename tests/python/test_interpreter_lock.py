@@ -1,0 +1,128 @@
+"""Client methods release the interpreter lock during the library call, so a
+client thread that needs it (a Python log handler, a subscriber) while it
+holds a client lock cannot deadlock a Python caller. Each case runs in a
+child process bounded by a time-out: a deadlock would otherwise hang pytest."""
+
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+import zudiro_rur as z
+
+from conftest import MODULE_DIR
+
+CHILD_PRELUDE = """
+import sys, threading
+sys.path.insert(0, %r)
+import zudiro_rur as z
+""" % MODULE_DIR
+
+
+def _run(body, timeout=30):
+    code = CHILD_PRELUDE + textwrap.dedent(body)
+    proc = subprocess.run([sys.executable, "-c", code], capture_output=True,
+                          timeout=timeout, env=dict(os.environ))
+    return proc.returncode, proc.stdout.decode(), proc.stderr.decode()
+
+
+def test_set_topic_after_login_with_a_python_log_handler(sim):
+    rc, out, err = _run("""
+        records = []
+        r = z.RtdeClient()
+        r.setLogHandler(lambda *rec: records.append(rec))
+        assert r.connect("127.0.0.1", %d) == 0
+        assert r.login("u", "p") == 0
+        ch = r.setTopic(True, ["a", "b"], 50.0, 1)
+        assert ch >= 0, ch
+        assert r.removeTopic(True, ch) == 0
+        r.disconnect()
+        print("done", len(records) > 0)
+    """ % sim.ports["rtde"])
+    assert rc == 0, err
+    assert out.split() == ["done", "True"], (out, err)
+
+
+def test_rpc_calls_from_two_threads_with_a_printing_log_handler(sim):
+    sim.set("getRobotNames", {"result": ["rob1"], "chunk": 1})
+    rc, out, err = _run("""
+        import time
+        c = z.RpcClient()
+        c.setLogHandler(lambda *rec: print("log", rec[-1][:20], flush=True))
+        c.setRequestTimeout(2000)
+        assert c.connect("127.0.0.1", %d) == 0
+        end = time.monotonic() + 2.0
+        def logins():
+            while time.monotonic() < end:
+                c.login("u", "p")
+        def names():
+            while time.monotonic() < end:
+                try:
+                    c.getRobotNames()
+                    c.getRobotInterface("rob1")
+                except z.VornException:
+                    pass
+        ts = [threading.Thread(target=logins), threading.Thread(target=names)]
+        [t.start() for t in ts]
+        [t.join() for t in ts]
+        c.disconnect()
+        print("done")
+    """ % sim.rpc_port)
+    assert rc == 0, err
+    assert out.split()[-1] == "done"
+
+
+def test_readers_and_writers_refuse_use_after_their_callback(sim):
+    rc, out, err = _run("""
+        import time
+        r = z.RtdeClient()
+        assert r.connect("127.0.0.1", %d) == 0
+        assert r.login("u", "p") == 0
+        kept, values, later = [], [], threading.Event()
+        def sub(p):
+            if kept:
+                values.append(p.popDouble())  # a later callback gets a working object
+                later.set()
+            else:
+                kept.append(p)
+        ch = r.setTopic(False, ["speed_fraction"], 50.0, 2)
+        assert r.subscribe(ch, sub) == 0
+        assert later.wait(5)
+        assert isinstance(values[0], float)
+        try:
+            kept[0].popDouble()
+            raise SystemExit("late pop worked")
+        except RuntimeError as e:
+            assert str(e) == "InputParser used outside its callback", e
+        builders = []
+        chi = r.setTopic(True, ["a"], 50.0, 1)
+        assert r.publish(chi, lambda b: builders.append(b.push(1))) == 0
+        try:
+            builders[0].push(2.5)
+            raise SystemExit("late push worked")
+        except RuntimeError as e:
+            assert str(e) == "OutputBuilder used outside its callback", e
+        r.disconnect()
+        print("done")
+    """ % sim.ports["rtde"])
+    assert rc == 0, err
+    assert out.split() == ["done"]
+
+
+def test_script_writer_refuses_use_after_send(sim):
+    c = z.ScriptClient()
+    assert c.connect("127.0.0.1", sim.ports["script"]) == 0
+    assert c.login("u", "p") == 0
+    writers = []
+
+    def fn(w):
+        writers.append(w.append("x = 1"))
+        return 0
+
+    assert c.send("f", fn) == 0
+    with pytest.raises(RuntimeError, match="^ScriptWriter used outside its callback$"):
+        writers[0].append("y")
+    assert c.send("g", fn) == 0  # a later callback gets a working writer
+    c.disconnect()
