@@ -31,7 +31,7 @@ namespace {
 
 using Doubles = std::vector<double>;
 
-class WithSim : public zudiro_test::SimConnection {
+class MotionSim : public zudiro_test::SimConnection {
  protected:
   std::shared_ptr<MotionControl> motion = std::make_shared<MotionControl1>(client, "rob1");
 
@@ -46,7 +46,7 @@ using Call = std::function<json(MotionControl&)>;
 
 }  // namespace
 
-TEST_F(WithSim, EveryMethodSendsItsOwnParameters) {
+TEST_F(MotionSim, EveryMethodSendsItsOwnParameters) {
   struct Row {
     Call call;
     const char* method;
@@ -214,7 +214,7 @@ TEST(CircleParametersJson, TenMembersInKeyOrderWithEachFieldUnderItsName) {
             R"("loop_times":-3,"pose_to":[2.0],"pose_via":[1.0],"spiral":6.5,"v":2.5})");
 }
 
-TEST_F(WithSim, WeaveTextIsEscapedAndBadUtf8IsNeverSent) {
+TEST_F(MotionSim, WeaveTextIsEscapedAndBadUtf8IsNeverSent) {
   sim.setAction("*", {{"result", 0}});
   EXPECT_EQ(motion->weaveStart("a\"b\\c"), 0);
   Outcome o = outcomeOf([&] { motion->weaveStart("\xff\xfe"); });
@@ -230,7 +230,7 @@ TEST_F(WithSim, WeaveTextIsEscapedAndBadUtf8IsNeverSent) {
   EXPECT_EQ(reqs[1]["method"], "rob1.MotionControl.weaveEnd");
 }
 
-TEST_F(WithSim, NonFiniteDoublesAreWrittenAsNull) {
+TEST_F(MotionSim, NonFiniteDoublesAreWrittenAsNull) {
   sim.setAction("*", {{"result", 0}});
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
@@ -240,7 +240,7 @@ TEST_F(WithSim, NonFiniteDoublesAreWrittenAsNull) {
                         R"({"a":null,"blend_radius":0.0,"duration":0.0,"pose":[null,1.0],"v":0.5})"));
 }
 
-TEST_F(WithSim, TwoRobotsShareOneConnectionUnderTheirOwnNames) {
+TEST_F(MotionSim, TwoRobotsShareOneConnectionUnderTheirOwnNames) {
   MotionControl1 other(client, "rob2");
   sim.setAction("rob1.MotionControl.getExecId", {{"result", 4}});
   sim.setAction("rob2.MotionControl.getExecId", {{"result", -1}});
@@ -253,7 +253,7 @@ TEST_F(WithSim, TwoRobotsShareOneConnectionUnderTheirOwnNames) {
   EXPECT_EQ(reqs[0]["conn"], reqs[1]["conn"]);
 }
 
-TEST_F(WithSim, FailuresCarryTheBareMethodName) {
+TEST_F(MotionSim, FailuresCarryTheBareMethodName) {
   sim.script("rob1.MotionControl.stopLine",
              {{{"error", {{"code", -32000}, {"message", "robot not ready"}}}}});
   sim.script("rob1.MotionControl.isServoModeEnabled", {{{"result", 1}}});
@@ -287,7 +287,7 @@ TEST_F(WithSim, FailuresCarryTheBareMethodName) {
   EXPECT_EQ(o.what, "moveLine-RPC request timeout.");
 }
 
-TEST_F(WithSim, ConcurrentCallsAreNotQueuedByTheInterface) {
+TEST_F(MotionSim, ConcurrentCallsAreNotQueuedByTheInterface) {
   // No lock of its own: a second thread meets the connection's request lock
   // and fails as busy instead of waiting for the slow call.
   MotionControl1 other(client, "rob2");
@@ -304,7 +304,7 @@ TEST_F(WithSim, ConcurrentCallsAreNotQueuedByTheInterface) {
 namespace {
 
 // getWorkObjectHold against canned replies, without a controller.
-class Canned : public ::testing::Test {
+class MotionCanned : public ::testing::Test {
  protected:
   std::shared_ptr<CannedConnector> conn = std::make_shared<CannedConnector>();
   ClientPtr client = std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
@@ -313,7 +313,7 @@ class Canned : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Canned, WorkObjectHoldDecoder) {
+TEST_F(MotionCanned, WorkObjectHoldDecoder) {
   using Held = std::tuple<std::string, Doubles>;
   struct Row {
     const char* result;

@@ -53,18 +53,18 @@ using zudiro_test::withoutId;
 
 namespace {
 
-class Canned : public ::testing::Test {
+class RemoteCallCanned : public ::testing::Test {
  protected:
   std::shared_ptr<CannedConnector> conn = std::make_shared<CannedConnector>();
   ClientPtr client = std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
   ApiImpl block{client, "Test."};
 };
 
-using WithSim = zudiro_test::SimConnection;
+using RemoteCallSim = zudiro_test::SimConnection;
 
 }  // namespace
 
-TEST_F(WithSim, RequestTextIsCompactAndSorted) {
+TEST_F(RemoteCallSim, RequestTextIsCompactAndSorted) {
   ApiImpl block(client, "rob1.MotionControl.");
   sim.setAction("rob1.MotionControl.getDof", {{"result", 6}});
   sim.setAction("rob1.MotionControl.moveLine", {{"result", 0}});
@@ -86,7 +86,7 @@ TEST_F(WithSim, RequestTextIsCompactAndSorted) {
       R"({"a":1.2,"blend_radius":0.0,"duration":1e+20,"pose":[1.0,0.5,0.0,0.0,0.0,3.25],"v":0.25}})");
 }
 
-TEST_F(Canned, ReplyRulesAndTypedResults) {
+TEST_F(RemoteCallCanned, ReplyRulesAndTypedResults) {
   struct Row {
     const char* reply;
     std::function<void(ApiImpl&)> call;
@@ -154,7 +154,7 @@ TEST_F(Canned, ReplyRulesAndTypedResults) {
   }
 }
 
-TEST_F(Canned, IntegerTargetsTruncateAndWrapLikeIntegers) {
+TEST_F(RemoteCallCanned, IntegerTargetsTruncateAndWrapLikeIntegers) {
   auto reply = [&](const char* result) {
     conn->reply = std::string(R"({"id":7,"result":)") + result + "}";
   };
@@ -189,7 +189,7 @@ TEST(DecodeInteger, NarrowAndUnsignedTargetsKeepTheLowBits) {
   EXPECT_THROW(decodeInteger<char>(json(1e20)), std::out_of_range);
 }
 
-TEST_F(Canned, NonJsonRpcFailuresAreConvertedAndNothingIsRetried) {
+TEST_F(RemoteCallCanned, NonJsonRpcFailuresAreConvertedAndNothingIsRetried) {
   conn->fail = [] { throw VornException(-6, "RPC request timeout."); };
   Outcome o = outcomeOf([&] { remoteCall<int>(&block, "getDof"); });
   EXPECT_EQ(o.code, -1);
@@ -216,7 +216,7 @@ struct Unwritable {};
 void to_json(json&, const Unwritable&) { throw std::length_error("record too large"); }
 }  // namespace
 
-TEST_F(Canned, BuildingTheParametersFailsLikeTheCall) {
+TEST_F(RemoteCallCanned, BuildingTheParametersFailsLikeTheCall) {
   using kesh::jsonrpc_client::Params;
   conn->reply = R"({"id":1,"result":0})";
   Outcome o = outcomeOf([&] {
@@ -232,7 +232,7 @@ TEST_F(Canned, BuildingTheParametersFailsLikeTheCall) {
             R"({"id":"ID","jsonrpc":"2.0","method":"Test.m","params":{"a":2.0,"b":1}})");
 }
 
-TEST_F(Canned, TuplesReadPositionallyInOrder) {
+TEST_F(RemoteCallCanned, TuplesReadPositionallyInOrder) {
   using T3 = std::tuple<int, int, std::string>;
   struct Row {
     const char* result;
@@ -284,7 +284,7 @@ TEST(RequestId, FormatUniquenessAndThreads) {
   EXPECT_EQ(all.size(), 80000u);  // 62^16 ids: a repeat means a shared, unguarded engine
 }
 
-TEST_F(WithSim, RemoteNamesUseTheRobotNameUnchangedOverOneConnection) {
+TEST_F(RemoteCallSim, RemoteNamesUseTheRobotNameUnchangedOverOneConnection) {
   ApiImpl empty(client, std::string("") + ".RobotState.");
   ApiImpl odd(client, std::string("a.b c") + ".RobotState.");
   ApiImpl second(client, std::string("rob2") + ".RobotState.");
@@ -300,7 +300,7 @@ TEST_F(WithSim, RemoteNamesUseTheRobotNameUnchangedOverOneConnection) {
   EXPECT_EQ(reqs[0]["conn"], reqs[2]["conn"]);
 }
 
-TEST_F(WithSim, SystemInfoMethods) {
+TEST_F(RemoteCallSim, SystemInfoMethods) {
   auto info = std::make_shared<SystemInfo1>(client);
   sim.setAction("SystemInfo.getControlSoftwareVersionCode", {{"result", 1002003}});
   sim.setAction("SystemInfo.getControlSoftwareVersionHash", {{"result", "a1b2"}});
@@ -394,7 +394,7 @@ const char* const kTooDeep =
 
 }  // namespace
 
-TEST_F(WithSim, DeeplyNestedRepliesFailUnparsedAndTheConnectionStaysUsable) {
+TEST_F(RemoteCallSim, DeeplyNestedRepliesFailUnparsedAndTheConnectionStaysUsable) {
   ApiImpl block(client, "Test.");
   // No "id": the transport takes such a reply, so the JSON-RPC layer sees it.
   sim.script("Test.m", {{{"raw", R"({"jsonrpc":"2.0","result":)" + nestedArrays(100000) + "}"}},
@@ -409,7 +409,7 @@ TEST_F(WithSim, DeeplyNestedRepliesFailUnparsedAndTheConnectionStaysUsable) {
   EXPECT_EQ(remoteCall<int>(&block, "m"), 5);
 }
 
-TEST_F(Canned, ReplyNestedToTheBoundStillDecodes) {
+TEST_F(RemoteCallCanned, ReplyNestedToTheBoundStillDecodes) {
   // The reply object is the first level.
   conn->reply = R"({"id":"1","result":)" + nestedArrays(511) + "}";
   json result = client->CallMethodNamed("1", "Test.m");
@@ -434,7 +434,7 @@ TEST_F(Canned, ReplyNestedToTheBoundStillDecodes) {
   EXPECT_EQ(outcomeOf([&] { remoteCall<int>(&block, "m"); }).what, kTooDeep);
 }
 
-TEST_F(Canned, RequestTextIsTheCompactDumpOfTheRequestObject) {
+TEST_F(RemoteCallCanned, RequestTextIsTheCompactDumpOfTheRequestObject) {
   conn->reply = R"({"id":"1","result":0})";
   const kesh::jsonrpc_client::Params params{
       {"s", "quote \" backslash \\ \u00e9 \x01 tab\t"},

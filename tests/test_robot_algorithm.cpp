@@ -30,7 +30,7 @@ using zudiro_test::outcomeOf;
 
 namespace {
 
-class WithSim : public zudiro_test::SimConnection {
+class AlgorithmSim : public zudiro_test::SimConnection {
  protected:
   std::shared_ptr<RobotAlgorithm> algo = std::make_shared<RobotAlgorithm1>(client, "rob1");
 };
@@ -40,7 +40,7 @@ class WithSim : public zudiro_test::SimConnection {
 
 }  // namespace
 
-TEST_F(WithSim, EveryMethodSendsItsNameAndParameters) {
+TEST_F(AlgorithmSim, EveryMethodSendsItsNameAndParameters) {
   const std::vector<double> q = {0.5, -1.25, 2.0};
   const std::string q_text = "[0.5,-1.25,2.0]";
   const std::vector<double> pose = {0.1, 0.2, 0.3, 0.0, 3.25, -1.5};
@@ -144,7 +144,7 @@ namespace {
 
 // A RobotAlgorithm over a connector that answers every request with one
 // canned result, for the decoder tables.
-class Canned : public ::testing::Test {
+class AlgorithmCanned : public ::testing::Test {
  protected:
   std::shared_ptr<CannedConnector> conn = std::make_shared<CannedConnector>();
   ClientPtr client = std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
@@ -156,7 +156,7 @@ const std::string kRange = "[json.exception.out_of_range.401] array index ";
 
 }  // namespace
 
-TEST_F(Canned, ForceSensorCalibrationsReadElementsInOrder) {
+TEST_F(AlgorithmCanned, ForceSensorCalibrationsReadElementsInOrder) {
   const std::string e = "calibrateTcpForceSensor-";
   checkDecodes(
       *conn, {
@@ -181,7 +181,7 @@ TEST_F(Canned, ForceSensorCalibrationsReadElementsInOrder) {
       [&] { return algo.calibrateTcpForceSensor2({}, {}); });
 }
 
-TEST_F(Canned, SolutionSetsKeepTheirCode) {
+TEST_F(AlgorithmCanned, SolutionSetsKeepTheirCode) {
   const std::string e = "inverseKinematicsAll-";
   checkDecodes(
       *conn, {
@@ -200,7 +200,7 @@ TEST_F(Canned, SolutionSetsKeepTheirCode) {
         [&] { return algo.inverseToolKinematicsAll({}); });
 }
 
-TEST_F(Canned, TypedResultsShareTheCommonReaders) {
+TEST_F(AlgorithmCanned, TypedResultsShareTheCommonReaders) {
   const std::string e = "forwardKinematics-";
   checkDecodes(
       *conn, {
@@ -230,7 +230,7 @@ TEST_F(Canned, TypedResultsShareTheCommonReaders) {
         [&] { return algo.pathMovej({}, 0, {}, 0, 0); });
 }
 
-TEST_F(WithSim, FailuresCarryTheBareMethodName) {
+TEST_F(AlgorithmSim, FailuresCarryTheBareMethodName) {
   sim.script("rob1.RobotAlgorithm.inverseKinematics",
              {{{"error", {{"code", -32000}, {"message", "no solution"}, {"data", {1, 2}}}}}});
   sim.script("rob1.RobotAlgorithm.payloadCalculateFinished", {{{"result", 1}}});

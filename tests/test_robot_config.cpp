@@ -158,7 +158,7 @@ TEST(SafetyParameterRecord, EveryFieldLandsUnderItsOwnKey) {
 
 namespace {
 
-class WithSim : public zudiro_test::SimConnection {
+class ConfigSim : public zudiro_test::SimConnection {
  protected:
   std::shared_ptr<RobotConfig> config = std::make_shared<RobotConfig1>(client, "rob1");
 };
@@ -168,7 +168,7 @@ class WithSim : public zudiro_test::SimConnection {
 
 }  // namespace
 
-TEST_F(WithSim, EveryMethodSendsItsNameAndParameters) {
+TEST_F(ConfigSim, EveryMethodSendsItsNameAndParameters) {
   const std::vector<double> pose = {0.5, -1.25, 2.0, 0.0, 3.5, -0.75};
   const std::string pose_text = "[0.5,-1.25,2.0,0.0,3.5,-0.75]";
   const std::vector<double> none;
@@ -277,7 +277,7 @@ namespace {
 
 // A RobotConfig over a connector that answers every request with one canned
 // result, for the decoder tables.
-class Canned : public ::testing::Test {
+class ConfigCanned : public ::testing::Test {
  protected:
   std::shared_ptr<CannedConnector> conn = std::make_shared<CannedConnector>();
   ClientPtr client = std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
@@ -288,7 +288,7 @@ const std::string kTypeError = "[json.exception.type_error.302] type must be ";
 
 }  // namespace
 
-TEST_F(Canned, PayloadReadsFourElementsInOrder) {
+TEST_F(ConfigCanned, PayloadReadsFourElementsInOrder) {
   const std::string e = "getPayload-";
   const std::vector<DecodeRow> rows = {
       {"[1.5,[1],[2,3],[]]", "", {1.5, {1.0}, {2.0, 3.0}, json::array()}},
@@ -305,7 +305,7 @@ TEST_F(Canned, PayloadReadsFourElementsInOrder) {
   checkDecodes(*conn, rows, [&] { return config.getPayload(); });
 }
 
-TEST_F(Canned, FirmwareProgressReadsElementOneFirst) {
+TEST_F(ConfigCanned, FirmwareProgressReadsElementOneFirst) {
   const std::string e = "getFirmwareUpdateProcess-";
   const std::vector<DecodeRow> rows = {
       {R"(["flashing",0.25])", "", {"flashing", 0.25}},
@@ -321,7 +321,7 @@ TEST_F(Canned, FirmwareProgressReadsElementOneFirst) {
   checkDecodes(*conn, rows, [&] { return config.getFirmwareUpdateProcess(); });
 }
 
-TEST_F(Canned, KinematicsMapsAreObjectsOfNumberArrays) {
+TEST_F(ConfigCanned, KinematicsMapsAreObjectsOfNumberArrays) {
   const std::string e = "getKinematicsCompensate-";
   const std::vector<DecodeRow> rows = {
       {"{}", "", json::object()},
@@ -338,7 +338,7 @@ TEST_F(Canned, KinematicsMapsAreObjectsOfNumberArrays) {
                [&] { return config.getKinematicsParam(true); });
 }
 
-TEST_F(Canned, ChecksumsAreUnsigned32Bit) {
+TEST_F(ConfigCanned, ChecksumsAreUnsigned32Bit) {
   const RobotSafetyParameterRange record{};
   const std::vector<DecodeRow> rows = {
       {"4294967295", "", 4294967295u},
@@ -354,7 +354,7 @@ TEST_F(Canned, ChecksumsAreUnsigned32Bit) {
                [&] { return config.calcSafetyParametersCheckSum(record); });
 }
 
-TEST_F(WithSim, FailuresCarryTheBareMethodName) {
+TEST_F(ConfigSim, FailuresCarryTheBareMethodName) {
   sim.script("rob1.RobotConfig.setPayload",
              {{{"error", {{"code", -32000}, {"message", "payload out of range"}}}}});
   sim.script("rob1.RobotConfig.hasTcpForceSensor", {{{"result", 1}}});

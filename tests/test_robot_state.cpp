@@ -29,7 +29,7 @@ using zudiro_test::plain;
 
 namespace {
 
-class WithSim : public zudiro_test::SimConnection {
+class StateSim : public zudiro_test::SimConnection {
  protected:
   std::shared_ptr<RobotState> state = std::make_shared<RobotState1>(client, "rob1");
 };
@@ -39,7 +39,7 @@ using Call = std::function<json(RobotState&)>;
 
 }  // namespace
 
-TEST_F(WithSim, EveryMethodHasItsWireNameAndNoParams) {
+TEST_F(StateSim, EveryMethodHasItsWireNameAndNoParams) {
   struct Row {
     Call call;
     const char* wire;
@@ -142,7 +142,7 @@ TEST_F(WithSim, EveryMethodHasItsWireNameAndNoParams) {
   }
 }
 
-TEST_F(WithSim, EnumDecoders) {
+TEST_F(StateSim, EnumDecoders) {
   sim.script("rob1.RobotState.getJointServoMode",
              {{{"result", json::array()}},
               {{"result", {"Position", 3, "position", "Torque"}}},
@@ -183,7 +183,7 @@ TEST_F(WithSim, EnumDecoders) {
   }
 }
 
-TEST_F(WithSim, FailuresCarryTheBareMethodName) {
+TEST_F(StateSim, FailuresCarryTheBareMethodName) {
   sim.script("rob1.RobotState.getSafetyModeType",
              {{{"error", {{"code", -32000}, {"message", "robot not ready"}}}}});
   sim.script("rob1.RobotState.getTcpPose", {{{"result", {1.0, "x"}}}});
@@ -210,7 +210,7 @@ TEST_F(WithSim, FailuresCarryTheBareMethodName) {
   EXPECT_EQ(o.what, "getTcpPose-interface object has no implementation");
 }
 
-TEST_F(WithSim, RobotNameIsUsedUnchanged) {
+TEST_F(StateSim, RobotNameIsUsedUnchanged) {
   RobotState1 unnamed(client, "");
   RobotState1 odd(client, "a.b c");
   sim.setAction("*", {{"result", true}});

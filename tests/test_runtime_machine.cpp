@@ -25,7 +25,7 @@ using zudiro_test::withoutId;
 
 namespace {
 
-class WithSim : public zudiro_test::SimConnection {
+class RuntimeSim : public zudiro_test::SimConnection {
  protected:
   std::shared_ptr<RuntimeMachine> rm = std::make_shared<RuntimeMachine1>(client);
 };
@@ -47,7 +47,7 @@ const char* const kNoParams = nullptr;
 
 }  // namespace
 
-TEST_F(WithSim, EveryMethodSendsItsExactRequest) {
+TEST_F(RuntimeSim, EveryMethodSendsItsExactRequest) {
   const json ctx = {5, 17, "move"};
   const std::vector<zudiro_test::WireRow<RuntimeMachine>> rows = {
       {CALL(newTask(true)), "newTask", R"({"daemon":true})", 3, 3},
@@ -95,7 +95,7 @@ TEST_F(WithSim, EveryMethodSendsItsExactRequest) {
   zudiro_test::expectWireTable(sim, *rm, "RuntimeMachine.", rows);
 }
 
-TEST_F(WithSim, StatusReadsByNameAndNeverFailsOnTheValue) {
+TEST_F(RuntimeSim, StatusReadsByNameAndNeverFailsOnTheValue) {
   struct Row {
     json result;
     RuntimeState expected;
@@ -123,7 +123,7 @@ TEST_F(WithSim, StatusReadsByNameAndNeverFailsOnTheValue) {
   EXPECT_EQ(o.what, "getStatus--32000: runtime busy");
 }
 
-TEST_F(WithSim, TuplesReadByPositionOrFailWhole) {
+TEST_F(RuntimeSim, TuplesReadByPositionOrFailWhole) {
   using Ctx = std::tuple<int, int, std::string>;
   using Exec = std::tuple<std::string, std::string>;
   const std::string type = "[json.exception.type_error.302] type must be ";
@@ -188,7 +188,7 @@ TEST_F(WithSim, TuplesReadByPositionOrFailWhole) {
   }
 }
 
-TEST_F(WithSim, TypedResultsAreStrictWhereTheyShouldBe) {
+TEST_F(RuntimeSim, TypedResultsAreStrictWhereTheyShouldBe) {
   // int: integers (low 32 bits), floats truncated toward zero, booleans 0/1;
   // a float outside the 64-bit range is refused rather than undefined.
   sim.script("RuntimeMachine.getMainPtr", {{{"result", 7.9}},
@@ -245,7 +245,7 @@ TEST_F(WithSim, TypedResultsAreStrictWhereTheyShouldBe) {
   EXPECT_EQ(o.what, "getTimer-[json.exception.type_error.302] type must be number, but is boolean");
 }
 
-TEST_F(WithSim, FailuresCarryTheBareMethodName) {
+TEST_F(RuntimeSim, FailuresCarryTheBareMethodName) {
   sim.script(
       "RuntimeMachine.loadProgram",
       {{{"error", {{"code", -32000}, {"message", "no such file"}, {"data", {{"line", 3}}}}}}});

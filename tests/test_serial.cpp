@@ -22,7 +22,7 @@ using zudiro_test::withoutId;
 
 namespace {
 
-class WithSim : public zudiro_test::SimConnection {
+class SerialSim : public zudiro_test::SimConnection {
  protected:
   std::shared_ptr<Serial> serial = std::make_shared<Serial1>(client);
 };
@@ -31,7 +31,7 @@ const char kFF = static_cast<char>(0xFF);
 
 }  // namespace
 
-TEST_F(WithSim, EveryMethodSendsItsExactRequest) {
+TEST_F(SerialSim, EveryMethodSendsItsExactRequest) {
   const std::vector<zudiro_test::WireRow<Serial>> rows = {
       {[](Serial& s) { return s.serialOpen("/dev/ttyS1", 9600, 1.2f, 0, "s1"); }, "serialOpen",
        R"({"baud":9600,"device":"/dev/ttyS1","even":0,"serial_name":"s1","stop_bits":1.2000000476837158})",
@@ -71,7 +71,7 @@ TEST_F(WithSim, EveryMethodSendsItsExactRequest) {
   zudiro_test::expectWireTable(sim, *serial, "Serial.", rows);
 }
 
-TEST_F(WithSim, ResultsAndFailures) {
+TEST_F(SerialSim, ResultsAndFailures) {
   sim.script("Serial.serialOpen", {{{"result", 17}},
                                    {{"result", 2.9}},
                                    {{"error", {{"code", -32000}, {"message", "port busy"}}}},

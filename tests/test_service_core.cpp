@@ -427,12 +427,12 @@ TEST(ServiceProfile, ResetGivesWorkingValuesAndKeepsTheRest) {
 
 // The private state, for the fields that have no getter (ServiceInterface is
 // standard-layout with the state pointer as its only member).
-struct ServiceState : ::testing::Test {
+struct ServiceCoreState : ::testing::Test {
   ServiceInterface s;
   ServiceInterface::Impl& d() { return **reinterpret_cast<std::unique_ptr<ServiceInterface::Impl>*>(&s); }
 };
 
-TEST_F(ServiceState, RelativeOffsetFrame) {
+TEST_F(ServiceCoreState, RelativeOffsetFrame) {
   ns::MoveRelative rel{};
   ServiceInterface::initMoveRelativeDataType(rel);
   rel.enable = true;
@@ -464,7 +464,7 @@ TEST_F(ServiceState, RelativeOffsetFrame) {
   EXPECT_EQ(d().teachFrame.coordType, ns::UserFrame);
 }
 
-TEST_F(ServiceState, ConstructionFlagsAndArrivalAhead) {
+TEST_F(ServiceCoreState, ConstructionFlagsAndArrivalAhead) {
   EXPECT_EQ(d().boardMaxAcc, 1);
   EXPECT_TRUE(d().startupFlag1);
   EXPECT_TRUE(d().startupFlag2);

@@ -22,7 +22,7 @@ using zudiro_test::withoutId;
 
 namespace {
 
-class WithSim : public zudiro_test::SimConnection {
+class SocketSim : public zudiro_test::SimConnection {
  protected:
   std::shared_ptr<Socket> socket = std::make_shared<Socket1>(client);
 };
@@ -31,7 +31,7 @@ const char kFF = static_cast<char>(0xFF);
 
 }  // namespace
 
-TEST_F(WithSim, EveryMethodSendsItsExactRequest) {
+TEST_F(SocketSim, EveryMethodSendsItsExactRequest) {
   const std::vector<zudiro_test::WireRow<Socket>> rows = {
       {[](Socket& s) { return s.socketOpen("10.0.0.5", 502, "k"); }, "socketOpen",
        R"({"address":"10.0.0.5","port":502,"socket_name":"k"})", 3, 3},
@@ -72,7 +72,7 @@ TEST_F(WithSim, EveryMethodSendsItsExactRequest) {
   zudiro_test::expectWireTable(sim, *socket, "Socket.", rows);
 }
 
-TEST_F(WithSim, ResultsAndFailures) {
+TEST_F(SocketSim, ResultsAndFailures) {
   sim.script("Socket.socketSendInt", {{{"result", -4}},
                                       {{"result", true}},
                                       {{"error", {{"code", -32000}, {"message", "not open"}}}},
