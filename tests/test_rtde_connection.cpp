@@ -177,6 +177,7 @@ TEST_F(RtdeConnection, LoginAndLogout) {
   client->logout();
   ASSERT_TRUE(eventually([&] { return records.count("Pause RTDE polling...") == 2; }));
   std::atomic<int> got{0};
+  auto stop = stopClientAtScopeEnd();
   client->subscribe(3, [&](InputParser&) { ++got; });
   sendPacket({3, 1.0});
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -209,6 +210,7 @@ TEST_F(RtdeConnection, Disconnect) {
 
 TEST_F(RtdeConnection, ReconnectAndLoginReceivesAgain) {
   std::atomic<int> got{0};
+  auto stop = stopClientAtScopeEnd();
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
     ASSERT_EQ(client->connect("127.0.0.1", sim.rtdePort()), 0);

@@ -172,6 +172,7 @@ TEST_F(RtdePublish, FromASubscriberTimesOutThenGoesOut) {
   connectAndLogin();
   std::atomic<int> result{1};
   std::atomic<double> took{0};
+  auto stop = stopClientAtScopeEnd();
   client->subscribe(3, [&](InputParser&) {
     auto t0 = Clock::now();
     result = client->publish(4, [](OutputBuilder& b) { b.push(1); });
@@ -188,6 +189,7 @@ TEST_F(RtdePublish, FromASubscriberTimesOutThenGoesOut) {
 TEST_F(RtdePublish, ManyPublishesBesideAStream) {
   connectAndLogin();
   std::atomic<int> got{0};
+  auto stop = stopClientAtScopeEnd();
   client->subscribe(2, [&](InputParser& p) {
     p.popVectorDouble();
     ++got;
@@ -350,6 +352,7 @@ TEST_F(RtdeReceive, SubscriberFailuresAreRecorded) {
 TEST_F(RtdeReceive, AKeptParserKeepsItsPacket) {
   std::mutex kept_mu;
   std::vector<InputParser> kept;
+  auto stop = stopClientAtScopeEnd();
   client->subscribe(4, [&](InputParser& p) {
     std::lock_guard<std::mutex> lk(kept_mu);
     kept.push_back(p);
@@ -368,6 +371,7 @@ TEST_F(RtdeSim, TableAndPacketInOneWrite) {
   sim.command({{"cmd", "rtde_table"}, {"extra_hex", toHex(cborFrame({3, 2.5}))}});
   ASSERT_EQ(client->connect("127.0.0.1", sim.rtdePort()), 0);
   std::atomic<double> got{0};
+  auto stop = stopClientAtScopeEnd();
   client->subscribe(3, [&](InputParser& p) { got = p.popDouble(); });
   ASSERT_EQ(client->login("u", "p"), 0);
   EXPECT_TRUE(eventually([&] { return got == 2.5; }));

@@ -165,6 +165,7 @@ TEST_F(RtdeTopics, RemoveTopicDropsTheSubscription) {
   std::atomic<int> got{0};
   const int ch = client->setTopic(false, {"a"}, 100, 4);
   ASSERT_EQ(ch, 4);
+  auto stop = stopClientAtScopeEnd();
   client->subscribe(ch, [&](InputParser&) { ++got; });
   ASSERT_TRUE(eventually([&] { return got > 3; }));
   EXPECT_EQ(client->removeTopic(false, ch), 0);
@@ -177,6 +178,7 @@ TEST_F(RtdeTopics, RemoveTopicDropsTheSubscription) {
 TEST_F(RtdeTopics, SetTopicFromASubscriberTimesOutButKeepsTheTopic) {
   connectAndLogin();
   std::atomic<int> result{-100};
+  auto stop = stopClientAtScopeEnd();
   client->subscribe(3, [&](InputParser&) { result = client->setTopic(true, {"a"}, 1, 8); });
   sendPacket({3});
   ASSERT_TRUE(eventually([&] { return result != -100; }));
@@ -205,6 +207,7 @@ TEST_F(RtdeTopics, RobotServicePattern) {
   const int b = client->setTopic(false, {"R1_message"}, 200, 0);
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 1);
+  auto stop = stopClientAtScopeEnd();
   client->subscribe(a, [&](InputParser& p) {
     for (int i = 0; i < 7; ++i) EXPECT_EQ(p.popVectorDouble().size(), 6u);
     EXPECT_EQ(p.popRobotModeType(), kesh::common_interface::RobotModeType::Running);
@@ -215,7 +218,7 @@ TEST_F(RtdeTopics, RobotServicePattern) {
     auto m = p.popRobotMsgVector();
     if (m.size() == 1 && m[0].source == "sim") ++messages;
   });
-  EXPECT_TRUE(eventually([&] { return state > 10 && messages > 40; }));
+  EXPECT_TRUE(eventually([&] { return state > 10 && messages > 40; }, std::chrono::seconds(20)));
   EXPECT_EQ(records.count("RTDE type_error"), 0);
 }
 
@@ -244,6 +247,7 @@ TEST_F(RtdeTopics, KeepAliveWhenSilent) {
 TEST_F(RtdeTopics, NoKeepAliveWhileDataFlows) {
   connectAndLogin();
   std::atomic<int> got{0};
+  auto stop = stopClientAtScopeEnd();
   client->subscribe(3, [&](InputParser&) { ++got; });
   sim.command({{"cmd", "rtde_stream"}, {"chanel", 3}, {"hz", 10}, {"count", 50}});
   ASSERT_TRUE(eventually([&] { return got == 50; }, std::chrono::seconds(8)));

@@ -48,6 +48,15 @@ class RtdeSim : public ::testing::Test {
   void SetUp() override { client->setLogHandler(records.handler()); }
   void TearDown() override { client.reset(); }
 
+  // Destroys the client (joining its thread) when the returned guard leaves
+  // scope. Declared after the locals a subscriber captures, it keeps a late
+  // callback from writing to them once a failed wait ends the test early.
+  struct ClientStop {
+    std::unique_ptr<kesh::vorn_sdk::RtdeClient>& client;
+    ~ClientStop() { client.reset(); }
+  };
+  ClientStop stopClientAtScopeEnd() { return ClientStop{client}; }
+
   void connectAndLogin() {
     ASSERT_EQ(client->connect("127.0.0.1", sim.rtdePort()), 0);
     ASSERT_EQ(client->login("u", "p"), 0);
