@@ -48,6 +48,8 @@ An action is an object; every field is optional:
   after: "close" | "rst"                after reading the request, close/reset instead of replying
 
 Script channel: port "script", commands in script_side.py.
+Joint model and real-time pushes tied to a request (motion, motion_state, the
+action field rtde_push): motion_side.py.
 """
 
 import json
@@ -59,6 +61,7 @@ import threading
 import time
 
 import rtde_side
+from motion_side import MotionSide
 from script_side import ScriptSide
 
 DEFAULT_RESULTS = {
@@ -133,6 +136,7 @@ class Sim:
         self.conns = {}  # id -> socket
         self.next_conn = 1
         self.held = {}  # conn -> [reply bytes] of unanswered requests
+        self.motion = MotionSide(self)
 
     # ---- actions -------------------------------------------------------
     def take_action(self, method):
@@ -145,6 +149,9 @@ class Sim:
                 return self.defaults[method]
             if "*" in self.defaults:
                 return self.defaults["*"]
+        model = self.motion.answer(method)
+        if model is not None:
+            return model
         if method in DEFAULT_RESULTS:
             return {"result": DEFAULT_RESULTS[method]}
         return {"error": {"code": -32601, "message": "Method not found"}}
@@ -215,6 +222,7 @@ class Sim:
         if req is None:
             return True  # not JSON: recorded, not answered
         action = self.take_action(method)
+        self.motion.observe(method, req, action)
         after = action.get("after")
         if after == "close":
             sock.shutdown(socket.SHUT_RDWR)
@@ -336,6 +344,8 @@ class Sim:
             if self.rtde is None:
                 return {"ok": False, "error": "no real-time listener"}
             return self.rtde.command(cmd)
+        if name.startswith("motion"):
+            return self.motion.command(cmd) or {"ok": False, "error": "unknown command"}
         side = getattr(self, "script_side", None)
         reply = side.command(cmd) if side else None
         if reply is not None:
