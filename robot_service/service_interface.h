@@ -263,6 +263,36 @@ class ZUDIRO_API ServiceInterface {
   int robotServiceSetBoardIOStatus(vorn_robot_namespace::RobotIoType kind, std::string name,
                                    double value);
 
+  // Joint and line moves, the follow-mode joint move and the arrival wait.
+  // Under the convention (moveJoint/moveLine answered non-zero: 10001 at
+  // once; forward kinematics failed: 10011; inverse kinematics of the
+  // relative offset failed: 21104; short answers 10010). Joint arrays hold
+  // six values. The waypoint and joint-angle forms apply the service's
+  // relative offset when it is enabled and, with `wait`, answer waitarrive's
+  // result. The profile forms copy their limits into the global profile and
+  // always apply the profile's own offset. The profile line move waits for
+  // the joints that reach its pose (10012 when inverse kinematics fails 12
+  // times; 10021 when the joints stop short). The profile joint move hands
+  // a base or user-frame offset to the controller's path offset and turns
+  // that off again once its move returned.
+  int robotServiceLineMove(const vorn_robot_namespace::MoveProfile_t& profile,
+                           const double* jointAngles, bool wait);
+  int robotServiceLineMove(const vorn_robot_namespace::wayPoint_S& wp, bool wait);
+  int robotServiceLineMove(const double* jointAngles, bool wait);
+  int robotServiceJointMove(const vorn_robot_namespace::MoveProfile_t& profile,
+                            const double* jointAngles, bool wait);
+  int robotServiceJointMove(const vorn_robot_namespace::wayPoint_S& wp, bool wait);
+  int robotServiceJointMove(const double* jointAngles, bool wait);
+  // The controller's followJoint answer unchanged, or a mapped code.
+  int robotServiceFollowModeJointMove(const double* jointAngles);
+  // Forward kinematics of the joints (code other than 0: 10001, nothing
+  // added), then the waypoint form with its position and orientation.
+  int robotServiceAddGlobalWayPoint(const double* jointAngles);
+  // Waits for the motion just commanded: 0 when it ended, -1 when a
+  // controller message arrived before any motion was seen; a failed read
+  // answers its mapped code. No time limit once a motion runs.
+  int waitarrive();
+
   struct Impl;
 
  private:
