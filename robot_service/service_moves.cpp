@@ -11,6 +11,7 @@
 #include "common_interface/robot_algorithm.h"
 #include "common_interface/robot_state.h"
 #include "robot_math/robot_math.h"
+#include "robot_service/service_frames.h"
 #include "robot_service/service_impl.h"
 
 namespace ns = vorn_robot_namespace;
@@ -40,9 +41,7 @@ double distance(const std::vector<double>& a, const std::vector<double>& b) {
 
 // Position followed by the roll, pitch and yaw of the orientation.
 std::vector<double> poseOf(const double (&position)[3], const ns::Ori& orientation) {
-  ns::Rpy rpy{};
-  ServiceInterface::quaternionToRPY(orientation, rpy);
-  return {position[0], position[1], position[2], rpy.rx, rpy.ry, rpy.rz};
+  return kesh::robot_service::poseOf(ns::Pos{position[0], position[1], position[2]}, orientation);
 }
 
 std::vector<double> sixJoints(const double* q) { return std::vector<double>(q, q + 6); }
@@ -57,9 +56,6 @@ ns::wayPoint_S wayPointOf(const double* q) {
 void widen(const float (&in)[3], double (&out)[3]) {
   for (int i = 0; i < 3; ++i) out[i] = static_cast<double>(in[i]);
 }
-
-// TODO(frames): replaced by the frame computation once it has landed.
-void PENDING_calculateFeaturePoseFromJoints(int, const double (&)[3][6], std::vector<double>&) {}
 
 // userOffsetToBaseOffset of a profile's relative offset and frame.
 std::vector<double> profileOffset(ServiceInterface::Impl& d, const ns::MoveProfile_t& profile) {
@@ -105,7 +101,7 @@ std::vector<double> ServiceInterface::Impl::userOffsetToBaseOffset(
   // A frame that cannot be computed leaves F the zero pose: the offset then
   // stays as given.
   std::vector<double> frame(6, 0.0);
-  PENDING_calculateFeaturePoseFromJoints(calibrationMethod, points, frame);
+  kesh::robot_service::calculateFeaturePoseFromJoints(*this, calibrationMethod, points, frame);
   const std::vector<double> offset = poseOf(position, orientation);
   namespace rm = kesh::robot_math;
   return rm::pose_trans(rm::pose_trans(frame, offset), rm::pose_inverse(frame));
