@@ -374,7 +374,9 @@ TEST_F(ServiceMoves, ProfileLineMoveWaitsForTheInverseKinematicsJoints) {
   EXPECT_EQ(state["polls"], 5);  // one read before the inverse kinematics, four in the wait
   EXPECT_EQ(count(kIk), 1);
   const auto ik = params(kIk).at(0);
-  EXPECT_EQ(ik["qnear"], json(kCurrent));
+  Doubles firstRead(6);  // the joints one fifth of the way, read after the move began
+  for (int i = 0; i < 6; ++i) firstRead[i] = kCurrent[i] + (kIkJoints[i] - kCurrent[i]) / 5;
+  expectNear(toDoubles(ik["qnear"]), firstRead, 1e-12, "qnear");
   EXPECT_EQ(ik["pose"], params(kMoveLine).at(0)["pose"]);
 }
 
