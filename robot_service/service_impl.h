@@ -154,4 +154,40 @@ struct ServiceInterface::Impl {
   int collisionClass = 0;
   std::unique_ptr<std::vector<double>> jointRangeMin;
   std::unique_ptr<std::vector<double>> jointRangeMax;
+  // Joint and line moves: the steps every move of the service shares. Each
+  // throws the VornException of its remote calls (the operation maps it)
+  // and a short answer as VornException(-7); not thread-safe (one caller).
+  // Forward kinematics of joints: false when the controller answers a code
+  // other than 0, else true with the pose (at least six values).
+  bool forwardPose(const std::vector<double>& q, std::vector<double>& pose);
+  // moveLine with the global profile's line limits: 0, or 10001 when the
+  // controller answers non-zero.
+  int sendLineMove(const std::vector<double>& pose);
+  // moveJoint: "a" is joint 1's velocity limit and "v" its acceleration
+  // limit (the controller's convention for this command). 0 or 10001.
+  int sendJointMove(const std::vector<double>& q);
+  // The service's relative offset applied to six target joints in place:
+  // 0 (also when disabled, without a request), 10011 or 21104.
+  int applyRelativeOffset(std::vector<double>& q);
+  // An offset given in the user frame of three taught joint vectors, as a
+  // pose in the base frame (the offset itself when they define no frame).
+  std::vector<double> userOffsetToBaseOffset(const double (&position)[3],
+                                             const vorn_robot_namespace::Ori& orientation,
+                                             int calibrationMethod,
+                                             const double (&points)[3][6]);
+  // The execution-id wait of waitarrive: 0 or -1.
+  int waitArrival();
+  // Polls the joints every 1 ms until they are at `target` (or answer
+  // another length): 0; 10021 when they stay still (jointStallLimitMs) or
+  // the distance is not a number.
+  int waitUntilJointsReached(const std::vector<double>& target);
+  // Up to 12 inverse kinematics of `pose` near the current joints, 1 ms
+  // apart; the first code >= 0 waits for its joints. 0, 10012 or 10021.
+  int inverseKinematicsArrival(const std::vector<double>& pose);
+  // How long the joints may stay still before waitUntilJointsReached gives
+  // up; tests lower it.
+  static constexpr long long kJointStallLimitMs = 3000;
+  // Inverse kinematics of a relative offset failed (no text of its own).
+  static constexpr int kRelativeIkFailed = 21104;
+  static std::atomic<long long> jointStallLimitMs;
 };

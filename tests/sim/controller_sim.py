@@ -46,8 +46,19 @@ An action is an object; every field is optional:
   prefix_hex: "..."                     bytes written before the reply frame
   extra_payload: "text"                 a second type-1 frame in the same write
   after: "close" | "rst"                after reading the request, close/reset instead of replying
+  by_param: {param, cases, default}     choose the action by one request parameter:
+      param names a key of an object "params" (or indexes an array "params");
+      cases is a list of [value, action] pairs, the first whose value equals
+      the parameter's (as JSON: 1 == 1.0, lists element by element) is used;
+      default is the action when none matches or the parameter is absent
+      (without one the answer is error -32602 "no case for parameter").
+      e.g. {"by_param": {"param": "q", "cases": [[[0,0,0,0,0,0], {"result": ..}]],
+                         "default": {"error": {"code": -3, "message": "x"}}}}
+      A scripted by_param action is used up as a whole by one request.
 
 Script channel: port "script", commands in script_side.py.
+Joint model and real-time pushes tied to a request (motion, motion_state, the
+action field rtde_push): motion_side.py.
 """
 
 import json
@@ -59,6 +70,7 @@ import threading
 import time
 
 import rtde_side
+from motion_side import MotionSide
 from script_side import ScriptSide
 
 DEFAULT_RESULTS = {
@@ -133,6 +145,7 @@ class Sim:
         self.conns = {}  # id -> socket
         self.next_conn = 1
         self.held = {}  # conn -> [reply bytes] of unanswered requests
+        self.motion = MotionSide(self)
 
     # ---- actions -------------------------------------------------------
     def take_action(self, method):
@@ -145,9 +158,38 @@ class Sim:
                 return self.defaults[method]
             if "*" in self.defaults:
                 return self.defaults["*"]
+        model = self.motion.answer(method)
+        if model is not None:
+            return model
         if method in DEFAULT_RESULTS:
             return {"result": DEFAULT_RESULTS[method]}
         return {"error": {"code": -32601, "message": "Method not found"}}
+
+    @staticmethod
+    def by_param(req, action):
+        """Resolves (possibly nested) by_param actions against the request."""
+        for _ in range(8):
+            table = action.get("by_param") if isinstance(action, dict) else None
+            if table is None:
+                return action
+            params = req.get("params")
+            key = table.get("param")
+            found, value = False, None
+            if isinstance(params, dict) and isinstance(key, str) and key in params:
+                found, value = True, params[key]
+            elif isinstance(params, list) and isinstance(key, int) and 0 <= key < len(params):
+                found, value = True, params[key]
+            chosen = None
+            if found:
+                for case in table.get("cases", []):
+                    if case[0] == value:
+                        chosen = case[1]
+                        break
+            if chosen is None:
+                chosen = table.get("default", {"error": {
+                    "code": -32602, "message": "no case for parameter"}})
+            action = chosen
+        return {"error": {"code": -32602, "message": "by_param nested too deeply"}}
 
     @staticmethod
     def reply_payload(req, action):
@@ -214,7 +256,8 @@ class Sim:
             self.lock.notify_all()
         if req is None:
             return True  # not JSON: recorded, not answered
-        action = self.take_action(method)
+        action = self.by_param(req, self.take_action(method))
+        self.motion.observe(method, req, action)
         after = action.get("after")
         if after == "close":
             sock.shutdown(socket.SHUT_RDWR)
@@ -336,6 +379,8 @@ class Sim:
             if self.rtde is None:
                 return {"ok": False, "error": "no real-time listener"}
             return self.rtde.command(cmd)
+        if name.startswith("motion"):
+            return self.motion.command(cmd) or {"ok": False, "error": "unknown command"}
         side = getattr(self, "script_side", None)
         reply = side.command(cmd) if side else None
         if reply is not None:
