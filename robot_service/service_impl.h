@@ -154,4 +154,11 @@ struct ServiceInterface::Impl {
   int collisionClass = 0;
   std::unique_ptr<std::vector<double>> jointRangeMin;
   std::unique_ptr<std::vector<double>> jointRangeMax;
+
+  // Safety, regulate-speed mode and parameter caches.
+  vorn_robot_namespace::RegulateSpeedModeParamConfig_t regulateSpeedParam{};
+  vorn_robot_namespace::RobotJointsParameter jointsParameter{};
+  vorn_robot_namespace::RobotBaseParameters baseParameters{};
+  vorn_robot_namespace::SeamTracking seamTracking{};
+  vorn_robot_namespace::RobotRecongnitionParam recognitionParam{};
 };
