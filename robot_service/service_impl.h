@@ -190,4 +190,11 @@ struct ServiceInterface::Impl {
   // Inverse kinematics of a relative offset failed (no text of its own).
   static constexpr int kRelativeIkFailed = 21104;
   static std::atomic<long long> jointStallLimitMs;
+
+  // Safety, regulate-speed mode and parameter caches.
+  vorn_robot_namespace::RegulateSpeedModeParamConfig_t regulateSpeedParam{};
+  vorn_robot_namespace::RobotJointsParameter jointsParameter{};
+  vorn_robot_namespace::RobotBaseParameters baseParameters{};
+  vorn_robot_namespace::SeamTracking seamTracking{};
+  vorn_robot_namespace::RobotRecongnitionParam recognitionParam{};
 };

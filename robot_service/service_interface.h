@@ -24,6 +24,7 @@
 
 #include "common_interface/export.h"
 #include "robot_service/rs_types.h"
+#include "robot_service/rs_safety_types.h"
 
 namespace vorn_robot_namespace {
 
@@ -432,6 +433,146 @@ class ZUDIRO_API ServiceInterface {
                                            const void* image, unsigned short length);
   // Tests read the tool caches through it.
   friend struct ServiceToolTestPeer;
+  // Safety configuration, regulate-speed mode, parameter caches, operations
+  // accepted without effect and unsupported operations.
+  //
+  // Under the convention (10004 with one standard-error line when never
+  // logged in). Sends the limits as the first parameter set of an otherwise
+  // zero safety-parameter record ("crc32" 0), then the operational mode; no
+  // mode is sent when the parameters fail. The controller's answers are not
+  // read: 0.
+  int robotServiceSetRobotSafetyConfig(const vorn_robot_namespace::RobotSafetyConfig& config);
+  // Keep and return a whole copy of the record; no request. 0.
+  int robotServiceSetRegulateSpeedModeParam(
+      const vorn_robot_namespace::RegulateSpeedModeParamConfig_t& param);
+  int robotServiceGetRegulateSpeedModeParam(vorn_robot_namespace::RegulateSpeedModeParamConfig_t& param);
+  // false: 0, no request. true (under the convention): reads the joint
+  // speeds; with s the first and r the kept referenceSpeed, 10002 without a
+  // further request when s > r or s / r is not finite (r 0 before the first
+  // set), 10010 for an empty answer; otherwise sends the speed fraction s / r
+  // (negative ones too), its answer not read, and answers 0. Nothing
+  // remembers that the mode is on.
+  int robotServiceEnableRegulateSpeedMode(bool enable);
+
+  // Parameter caches: no request, work without login, cannot fail. Records
+  // are copied byte for byte. Not locked: a getter racing a setter of the
+  // same cache may copy a half-written record.
+  // Stores the six min/max pairs (not enable) and answers 10001 nonetheless.
+  int robotServiceSetJointRangeOfMotion(const vorn_robot_namespace::JointRangeOfMotion& range);
+  // Writes the six pairs; enable untouched. 0.
+  int robotServiceGetJointRangeOfMotion(vorn_robot_namespace::JointRangeOfMotion& range);
+  // true exactly when joint 6 is kept as -180.0 to 180.0 (exact values). 0.
+  int robotServiceGetJoint6Rotate360EnableFlag(bool& enabled);
+  // The tool and load last set by robotServiceSetToolKinematicsParam and
+  // robotServiceSetToolDynamicsParam (zero before). 0.
+  int robotServiceGetToolKinematicsParam(vorn_robot_namespace::ToolInEndDesc& tool);
+  int robotServiceGetToolDynamicsParam(vorn_robot_namespace::ToolDynamicsParam& param);
+  int robotServiceSetRobotJointsParameter(const vorn_robot_namespace::RobotJointsParameter& param);
+  int robotServiceGetRobotJointsParameter(vorn_robot_namespace::RobotJointsParameter& param);
+  // Stores the record, then answers 30000; the getter answers 0.
+  int robotServiceSetRobotBaseParameters(const vorn_robot_namespace::RobotBaseParameters& param);
+  int robotServiceGetRobotBaseParameters(vorn_robot_namespace::RobotBaseParameters& param);
+  int robotServiceSetSeamTrackingParameters(const vorn_robot_namespace::SeamTracking& param);
+  int robotServiceGetSeamTrackingParameters(vorn_robot_namespace::SeamTracking& param);
+  int robotServiceSetRobotRecognitionParam(const vorn_robot_namespace::RobotRecongnitionParam& param);
+  // The int is not read.
+  int robotServiceGetRobotRecognitionParam(int index,
+                                           vorn_robot_namespace::RobotRecongnitionParam& param);
+
+  // Accepted without effect: read no argument, write no output, 0.
+  int robotServiceExitRobotReduceMode();
+  int robotServiceEnterRobotReduceMode();
+  int robotServiceRobotSafetyguardResetSucc(unsigned char value);
+  int robotServiceClearReducedModeError(unsigned char value);
+  int robotServiceClearSystemEmergencyStop(unsigned char value);
+  int robotServiceSetRobotPelkError(unsigned char* data, int length);
+  int robotServiceSetRobotProjectStop();
+  int robotServiceSetRobotProjectStartup();
+  // Does not touch the start-up's board acceleration.
+  int robotServiceSetRobotMaxACC(int value);
+  // The string is left as it was.
+  int robotServiceGetRobotEthernetDeviceName(std::string& name);
+  // Writes true. 0.
+  int robotServiceGetMacCommunicationStatus(bool& status);
+
+  // Unsupported: read no argument (null pointers are fine), write no output,
+  // change nothing, 30000.
+  int robotServiceSetRobotAtOriginPose();
+  int robotServiceJointPosRecover(bool enable);
+  int moveZorvelTrack();
+  int zorvelRoadPointHandle(const char* path, const double* referenceJoints,
+                            vorn_robot_namespace::ToolInEndDesc& tool,
+                            vorn_robot_namespace::wayPoint_S& waypoint);
+  int HandlePosesFromFile(const char* path, const double* referenceJoints,
+                          vorn_robot_namespace::ToolInEndDesc& tool,
+                          std::vector<vorn_robot_namespace::wayPoint_S>& waypoints);
+  int moveCacheTrack();
+  int parseRoadPointFileAndCacheResult(const char* path, const double* referenceJoints,
+                                       vorn_robot_namespace::ToolInEndDesc& tool,
+                                       vorn_robot_namespace::wayPoint_S& waypoint);
+  int parsePoseListeAsRoadpointCollection(
+      const double* referenceJoints, const vorn_robot_namespace::ToolInEndDesc& tool,
+      const std::vector<vorn_robot_namespace::PositionAndQuaternion>& poses,
+      std::vector<vorn_robot_namespace::wayPoint_S>& waypoints);
+  int parseFileAsRoadpointCollection(const char* path,
+                                     vorn_robot_namespace::POSITION_ORIENTATION_TYPE type,
+                                     const double* referenceJoints,
+                                     const vorn_robot_namespace::ToolInEndDesc& tool,
+                                     std::vector<vorn_robot_namespace::wayPoint_S>& waypoints);
+  int robotServiceSetWeaveMoveParameters(const vorn_robot_namespace::WeaveMove& weave);
+  // Not the tool setter: that is robotServiceSetToolKinematicsParam.
+  int robotServiceSetRobotTool(const vorn_robot_namespace::ToolInEndDesc& tool);
+  int robotServiceSetEnableForceTeachWhenProjectIsRunning(bool enable);
+  int robotServiceForceControlCalibrationZero();
+  int robotServiceSetForceControlMass(double* values);
+  int robotServiceSetForceControlDamp(double* values);
+  int robotServiceSetForceControlStiffness(double* values);
+  int robotServiceSetForceMaxValue(double* values);
+  int robotServiceSetForceDeviation(double* values);
+  int robotServiceGetRealtimeForceData(double* values);
+  int robotServiceEnableForceControlPlan(bool enable);
+  int robotServicEnableForceControlModeService(bool enable);
+  int robotServiceSetForceControlModeExploreForceParam(double force, double distance);
+  int robotServiceGetForceControlModeExploreForceParam(double& force, double& distance);
+  int robotServiceSetForceControlModeAdmittancePatam(
+      const vorn_robot_namespace::AdmittancePatam_t& param);
+  int robotServiceGetForceControlModeAdmittancePatam(vorn_robot_namespace::AdmittancePatam_t& param);
+  int robotServiceGetRobotGravityComponent(vorn_robot_namespace::RobotGravityComponent& gravity);
+  int robotServiceRefreshRobotArmParamter();
+  int robotServiceJointSaveDataFlash(int joint);
+  int robotServiceSetRobotJointOffset(vorn_robot_namespace::RobotJointOffset& offset);
+  int robotServiceSetJointParam_PosDS(int joint, unsigned short value);
+  int robotServiceSetJointParam_PosD(int joint, unsigned short value);
+  int robotServiceSetJointParam_PosI(int joint, unsigned short value);
+  int robotServiceSetJointParam_PosP(int joint, unsigned short value);
+  int robotServiceSetJointParam_SpeedDS(int joint, unsigned short value);
+  int robotServiceSetJointParam_SpeedD(int joint, unsigned short value);
+  int robotServiceSetJointParam_SpeedI(int joint, unsigned short value);
+  int robotServiceSetJointParam_SpeedP(int joint, unsigned short value);
+  int robotServiceSetJointParam_CurrentID(int joint, unsigned short value);
+  int robotServiceSetJointParam_CurrentII(int joint, unsigned short value);
+  int robotServiceSetJointParam_CurrentIP(int joint, unsigned short value);
+  int robotServiceSetRobotConveyorSystemDelay(double delay);
+  int robotServiceSetRobotConveyorTrackMaxAcc(double acc);
+  int robotServiceSetRobotConveyorTrackMaxVelc(double velc);
+  int robotServiceGetConveyorEncoderVal(int& value);
+  int robotServiceEnableConveyorTrack();
+  int robotServiceAppendObject2ConveyorTrackQueue(const vorn_robot_namespace::Pos& position,
+                                                  const vorn_robot_namespace::Ori& orientation,
+                                                  unsigned int timestamp);
+  int robotServiceSetConveyorTrackDownstream(double distance);
+  int robotServiceSetStartWindowDownstream(double distance);
+  int robotServiceSetStartWindowUpstream(double distance);
+  int robotServiceSetEncoderValPerMeter(const unsigned int& value);
+  int robotServiceSetConveyorVelc(double velc);
+  int robotServiceSetRobotCameraCalib(const vorn_robot_namespace::ToolInEndDesc& calib);
+  int robotServiceSetConveyorDir(int dir);
+  int robotServiceSetConveyorStop();
+  int robotServiceSetConveyorStartup();
+  int robotServiceSetConveyorEncoderReset();
+  int robotServiceGetPelkSafetyStatus(vorn_robot_namespace::PelkSafetyStatus& status);
+  // Unsupported although the setter works.
+  int robotServiceGetRobotSafetyConfig(vorn_robot_namespace::RobotSafetyConfig& config);
 
   struct Impl;
 

@@ -1,6 +1,7 @@
 /* The robot service's plain records must compile as C11: the C interface
  * names them. The sizes match the C++ view (checked there too). */
 #include "robot_service/rs_types.h"
+#include "robot_service/rs_safety_types.h"
 
 _Static_assert(sizeof(JointStatus) == 34, "JointStatus is packed");
 _Static_assert(sizeof(wayPoint_S) == 104, "wayPoint_S");
@@ -11,6 +12,9 @@ _Static_assert(sizeof(RobotDiagnosis) == 22, "RobotDiagnosis is packed");
 _Static_assert(sizeof(RobotDevInfo) == 228, "RobotDevInfo");
 _Static_assert(sizeof(RobotIoDesc) == 80, "RobotIoDesc");
 _Static_assert(sizeof(RobotIoType) == 4, "RobotIoType");
+_Static_assert(sizeof(RobotSafetyConfig) == 32, "RobotSafetyConfig");
+_Static_assert(sizeof(RegulateSpeedModeParamConfig_t) == 64, "RegulateSpeedModeParamConfig_t");
+_Static_assert(offsetof(RegulateSpeedModeParamConfig_t, referenceSpeed) == 16, "referenceSpeed");
 
 static void onStatus(const JointStatus* status, int count, void* arg) {
   (void)status;
