@@ -289,20 +289,21 @@ TEST_F(ServiceCapiTable, LoginFailuresOfTheConnectorsStayInside) {
   sim.command({{"cmd", "rtde_autostream"}, {"on", false}});
   const uint16_t h = create();
 
-  // A host name is no numeric address: the connector's error is reported on
-  // standard error and the login fails without reaching the controller.
+  // A host name is no numeric address: both connects throw, the login reports
+  // that on standard error and counts them as failed connects, so it ends on
+  // the message topic of a real-time client that is not connected (-1).
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
   const int byName = rs_login(h, "localhost", sim.basePort());
   testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(byName == 10003 || byName == -1) << byName;
-  EXPECT_NE(zudiro_test::serviceOutput(err), "");
+  EXPECT_EQ(byName, -1);
+  EXPECT_NE(zudiro_test::serviceOutput(err).find("Invalid argument\n"), std::string::npos) << err;
   bool status = true;
   EXPECT_EQ(rs_get_login_status(h, &status), 0);
   EXPECT_FALSE(status);
 
-  // A real-time table without "output".
+  // A real-time table without "output": the real-time connect fails the same way.
   sim.command({{"cmd", "rtde_table"}, {"omit", json::array({"output"})}});
   const uint16_t other = create();
   testing::internal::CaptureStderr();
@@ -310,7 +311,7 @@ TEST_F(ServiceCapiTable, LoginFailuresOfTheConnectorsStayInside) {
   const int badTable = rs_login(other, "127.0.0.1", sim.basePort());
   testing::internal::GetCapturedStdout();
   testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(badTable == 10003 || badTable == -1) << badTable;
+  EXPECT_EQ(badTable, -1);
   EXPECT_EQ(rs_get_login_status(other, &status), 0);
   EXPECT_TRUE(status);  // only the JSON-RPC side counts
 }
