@@ -241,7 +241,8 @@ std::string wireOf(SimProcess& sim) {
   for (auto& r : sim.requests()) {
     all += r.value("text", "") + "\n" + r.value("raw_hex", "") + "\n";
   }
-  for (auto& read : sim.command({{"cmd", "rtde_bytes"}})["reads"]) all += read["hex"].get<std::string>();
+  const json reads = sim.command({{"cmd", "rtde_bytes"}})["reads"];
+  for (auto& read : reads) all += read["hex"].get<std::string>();
   return all;
 }
 
