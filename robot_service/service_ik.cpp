@@ -35,14 +35,13 @@ void fill(ns::wayPoint_S& wp, const std::vector<double>& joints, const ns::Pos& 
   for (int i = 0; i < 6; ++i) wp.jointAngles[i] = joints[i];
 }
 
-// A solution with fewer than six joint values cannot fill a waypoint: with a
-// failure code that code is the answer, otherwise the answer is unreadable
-// (VornException -7, under the convention 10010).
+// Whether a solution is too short to fill a waypoint. With a failure code
+// that code is the answer (the solve failed); with code 0 the answer is
+// unreadable: throws VornException(-7), under the convention 10010.
 bool shortSolution(const std::vector<double>& joints, int code, const char* method) {
   if (joints.size() >= 6) return false;
-  if (code != 0) return true;
-  kesh::robot_service::requireValues(joints, 6, method);
-  return true;  // not reached
+  if (code == 0) kesh::robot_service::requireValues(joints, 6, method);  // throws
+  return true;
 }
 
 }  // namespace

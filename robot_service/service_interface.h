@@ -336,8 +336,8 @@ class ZUDIRO_API ServiceInterface {
                            const vorn_robot_namespace::ToolInEndDesc& tool,
                            vorn_robot_namespace::Pos& userPosition,
                            vorn_robot_namespace::Ori& userOrientation);
-  // Type 0: the point itself; type 2: the position of F * (point, pi/2, 0,
-  // 0); other types 10002.
+  // Type 0: the point itself; type 2: the position of F * (x, y, z, pi/2,
+  // 0, 0); other types 10002.
   int userCoordPointToBasePoint(const vorn_robot_namespace::Pos& point,
                                 const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
                                 vorn_robot_namespace::Pos& basePoint);

@@ -357,6 +357,12 @@ ns::wayPoint_S junkWaypoint() {
   return wp;
 }
 
+// A solution waypoint carries the caller's position and orientation bit for bit.
+void expectGivenPose(const ns::wayPoint_S& wp, const ns::Pos& pos, const ns::Ori& ori) {
+  EXPECT_EQ(std::memcmp(&wp.position, &pos, sizeof pos), 0);
+  EXPECT_EQ(std::memcmp(&wp.orientation, &ori, sizeof ori), 0);
+}
+
 TEST_F(ServiceFrames, AllSolutionsFillTheList) {
   // The flange turned 90 degrees about z; a tool 0.1 along its x puts the
   // tool point 0.1 along the base y.
@@ -374,10 +380,7 @@ TEST_F(ServiceFrames, AllSolutionsFillTheList) {
     EXPECT_EQ(list[0].jointAngles[i], i + 1);
     EXPECT_EQ(list[1].jointAngles[i], 6 - i);
   }
-  for (const auto& wp : list) {
-    EXPECT_EQ(std::memcmp(&wp.position, &pos, sizeof pos), 0);
-    EXPECT_EQ(std::memcmp(&wp.orientation, &ori, sizeof ori), 0);
-  }
+  for (const auto& wp : list) expectGivenPose(wp, pos, ori);
   auto reqs = sim.requests();
   ASSERT_EQ(reqs.size(), 2u);
   EXPECT_EQ(reqs[0]["method"], kTcp);
@@ -400,7 +403,7 @@ TEST_F(ServiceFrames, AllSolutionsFillTheList) {
   EXPECT_EQ(service->robotServiceRobotIk(pos, ori, list), 5);  // written also for a failure code
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[2].jointAngles[5], 3);
-  EXPECT_EQ(std::memcmp(&list[2].orientation, &ori, sizeof ori), 0);
+  expectGivenPose(list[2], pos, ori);
 }
 
 TEST_F(ServiceFrames, NearestSolutionRequestsAndAnswer) {
@@ -413,8 +416,7 @@ TEST_F(ServiceFrames, NearestSolutionRequestsAndAnswer) {
   EXPECT_EQ(service->robotServiceRobotIk(qnear, pos, ori, wp), 2);  // the code as it came
   const double joints[] = {0.5, 0.4, 0.3, 0.2, 0.1, 0.0};
   EXPECT_EQ(std::memcmp(wp.jointAngles, joints, sizeof joints), 0);
-  EXPECT_EQ(std::memcmp(&wp.position, &pos, sizeof pos), 0);
-  EXPECT_EQ(std::memcmp(&wp.orientation, &ori, sizeof ori), 0);
+  expectGivenPose(wp, pos, ori);
 
   auto reqs = sim.requests();
   ASSERT_EQ(reqs.size(), 2u);

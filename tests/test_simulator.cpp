@@ -43,6 +43,18 @@ std::string readExactly(int fd, size_t n) {
   return out;
 }
 
+// Sends one request text in a frame and returns the payload of the reply
+// frame ("" when none arrives).
+std::string askOnce(int fd, const std::string& request) {
+  const std::string f = typeOneFrame(request);
+  ::send(fd, f.data(), f.size(), 0);
+  const std::string head = readExactly(fd, 8);
+  if (head.size() != 8) return std::string();
+  uint32_t n;
+  std::memcpy(&n, head.data() + 4, 4);
+  return readExactly(fd, ntohl(n));
+}
+
 }  // namespace
 
 TEST(Simulator, AnswersHandBuiltFrameByteExactAndRecordsIt) {
@@ -79,14 +91,7 @@ TEST(Simulator, UnknownMethodIsAnErrorAndScriptedResultsApply) {
   int fd = connectTo(sim.rpcPort());
   ASSERT_GE(fd, 0);
   auto ask = [&](const std::string& method) {
-    std::string req = R"({"id":"1","jsonrpc":"2.0","method":")" + method + "\"}";
-    std::string f = typeOneFrame(req);
-    ::send(fd, f.data(), f.size(), 0);
-    std::string head = readExactly(fd, 8);
-    if (head.size() != 8) return std::string();
-    uint32_t n;
-    std::memcpy(&n, head.data() + 4, 4);
-    return readExactly(fd, ntohl(n));
+    return askOnce(fd, R"({"id":"1","jsonrpc":"2.0","method":")" + method + "\"}");
   };
   EXPECT_EQ(ask("rob1.RobotState.getDof"), R"({"id":"1","jsonrpc":"2.0","result":6})");
   // The one-shot result is used up; unknown names answer -32601.
@@ -109,13 +114,7 @@ TEST(Simulator, ByParamChoosesTheAnswerByOneParameter) {
   auto ask = [&](const std::string& method, const std::string& params) {
     std::string req = R"({"id":"1","jsonrpc":"2.0","method":")" + method + "\"";
     if (!params.empty()) req += ",\"params\":" + params;
-    std::string f = typeOneFrame(req + "}");
-    ::send(fd, f.data(), f.size(), 0);
-    std::string head = readExactly(fd, 8);
-    if (head.size() != 8) return std::string();
-    uint32_t n;
-    std::memcpy(&n, head.data() + 4, 4);
-    return readExactly(fd, ntohl(n));
+    return askOnce(fd, req + "}");
   };
   const std::string fk = "rob1.RobotAlgorithm.forwardKinematics";
   // Values compare as JSON numbers: 0.0 matches 0, 6.0 matches 6.
