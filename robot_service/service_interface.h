@@ -313,6 +313,85 @@ class ZUDIRO_API ServiceInterface {
   // 15 nothing and 0; above 15 or negative -1 without a request.
   int rootServiceRobotControl(vorn_robot_namespace::RobotControlCommand command);
 
+  // ---- frames, inverse kinematics and user-frame calibration ----------------
+  // Poses go through (x, y, z, roll, pitch, yaw) by quaternionToRPY and back
+  // by RPYToQuaternion (single-precision steps). TOOL below is the pose of a
+  // tool; outputs are written only on success. Remote calls are under the
+  // convention.
+  // Tool point in the base frame: flange pose composed with TOOL. 0.
+  int baseToBaseAdditionalTool(const vorn_robot_namespace::Pos& flangePosition,
+                               const vorn_robot_namespace::Ori& flangeOrientation,
+                               const vorn_robot_namespace::ToolInEndDesc& tool,
+                               vorn_robot_namespace::Pos& toolPosition,
+                               vorn_robot_namespace::Ori& toolOrientation);
+  // The unit quaternion of a row-major rotation matrix (nine doubles); ori
+  // unchanged when the matrix holds a NaN. 0; 10002 for a null matrix.
+  int robotServiceOriMatrixToQuaternion(const double* matrix, vorn_robot_namespace::Ori& ori);
+  // R_flange = R_toolInBase * R_toolInFlange^-1. toolInFlange is only read. 0.
+  static int toolOrientation2EndOrientation(vorn_robot_namespace::Ori& toolInFlange,
+                                            const vorn_robot_namespace::Ori& toolInBase,
+                                            vorn_robot_namespace::Ori& flangeInBase);
+  // R_tool = R_flangeInBase * R_toolInFlange. toolInFlange is only read. 0.
+  static int endOrientation2ToolOrientation(vorn_robot_namespace::Ori& toolInFlange,
+                                            const vorn_robot_namespace::Ori& flangeInBase,
+                                            vorn_robot_namespace::Ori& toolInBase);
+  // A tool-point pose in the frame to the flange pose in the base frame:
+  // type 0 A*inv(TOOL), type 2 (F*A)*inv(TOOL) with F of
+  // calculate_Feature_Poses (its failure returned as it is); other types
+  // 10002 without a request.
+  int userToBaseCoordinate(const vorn_robot_namespace::Pos& position,
+                           const vorn_robot_namespace::Ori& orientation,
+                           const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+                           const vorn_robot_namespace::ToolInEndDesc& tool,
+                           vorn_robot_namespace::Pos& basePosition,
+                           vorn_robot_namespace::Ori& baseOrientation);
+  // A flange pose in the base frame to the tool-point pose in the frame:
+  // type 0 A*TOOL, type 2 inv(F)*(A*TOOL), other types 10002; type 1 gives
+  // the given tool's pose when the frame's own tool is the identity, else
+  // the identity pose (0, no request).
+  int baseToUserCoordinate(const vorn_robot_namespace::Pos& flangePosition,
+                           const vorn_robot_namespace::Ori& flangeOrientation,
+                           const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+                           const vorn_robot_namespace::ToolInEndDesc& tool,
+                           vorn_robot_namespace::Pos& userPosition,
+                           vorn_robot_namespace::Ori& userOrientation);
+  // Type 0: the point itself; type 2: the position of F * (point, pi/2, 0,
+  // 0); other types 10002.
+  int userCoordPointToBasePoint(const vorn_robot_namespace::Pos& point,
+                                const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+                                vorn_robot_namespace::Pos& basePoint);
+  // The frame's pose in the base frame (six values) from its three taught
+  // points: 10002 for a type other than 2 (no request); three forward
+  // kinematics, then 10011 when any answered a non-zero code, 10010 for a
+  // pose of fewer than six values; with a non-identity frame tool each
+  // flange pose is composed with it; 10015 when the points define no frame.
+  int calculate_Feature_Poses(const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+                              std::vector<double>& pose);
+  // Inverse kinematics of a flange pose: the controller solves for the pose
+  // composed with its TCP offset (getTcpOffset first; 10010 without a solve
+  // when the offset is not six values). The result is the controller's code;
+  // the outputs are written from the answer also for a non-zero code and
+  // carry the given position and orientation. A solution of fewer than six
+  // joint values answers 10010 (the controller's code when that is not 0),
+  // outputs untouched.
+  // All solutions: the list is resized to their number.
+  int robotServiceRobotIk(const vorn_robot_namespace::Pos& position,
+                          const vorn_robot_namespace::Ori& orientation,
+                          std::vector<vorn_robot_namespace::wayPoint_S>& solutions);
+  // The solution nearest six reference angles; 10002 for a null pointer.
+  int robotServiceRobotIk(const double* jointAngles, const vorn_robot_namespace::Pos& position,
+                          const vorn_robot_namespace::Ori& orientation,
+                          vorn_robot_namespace::wayPoint_S& waypoint);
+  // F of calculate_Feature_Poses (its failure returned, nothing written):
+  // origin (3) F's position; position (3) and rotation (9, row-major) the
+  // base frame seen from the user frame, inv(F). 10002 for a null pointer.
+  int robotServiceUserCoordinateCalibration(
+      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame, double* position,
+      double* rotation, double* origin);
+  // calculate_Feature_Poses' result; the frame is discarded.
+  int robotServiceCheckUserCoordinate(
+      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame);
+
   struct Impl;
 
  private:
