@@ -392,6 +392,68 @@ class ZUDIRO_API ServiceInterface {
   int robotServiceCheckUserCoordinate(
       const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame);
 
+  // Tool parameters, tool IO and online modes.
+  // All under the convention unless said otherwise; none throws VornException.
+  // Tool kinematics: sends position and the quaternionToRPY angles as the
+  // TCP offset (its answer ignored), caches the tool, then polls the
+  // controller's execution status up to seven times with 5 ms between polls:
+  // 0 once it reads ("setTcpOffset", "FINISHED"), -1 after seven misses. A
+  // failed offset leaves the cache; a failed poll comes after it changed.
+  int robotServiceSetToolKinematicsParam(const vorn_robot_namespace::ToolInEndDesc& tool);
+  // Offset of six zeros; the controller's int answer. The cache is kept.
+  int robotServiceSetNoneToolKinematicsParam();
+  // Caches the load first (also when the request then fails), then sends it;
+  // the controller's int answer.
+  int robotServiceSetToolDynamicsParam(const vorn_robot_namespace::ToolDynamicsParam& load);
+  // A load of zeros; the controller's int answer. The cache is kept.
+  int robotServiceSetNoneToolDynamicsParam();
+  // Status 0 switches the output on, any other value off; the controller's
+  // int answer.
+  int robotServiceSetToolDOStatus(vorn_robot_namespace::ToolDigitalIOAddr point,
+                                  vorn_robot_namespace::IO_STATUS status);
+  // "T_DI/O_00" to "T_DI/O_03"; any other name writes point 0.
+  int robotServiceSetToolDOStatus(std::string name, vorn_robot_namespace::IO_STATUS status);
+  // Direction 0 input, any other output; 0 whatever the controller answers.
+  int robotServiceSetToolDigitalIOType(vorn_robot_namespace::ToolDigitalIOAddr point,
+                                       vorn_robot_namespace::ToolIOType direction);
+  // The digital input state (1.0/0.0) of the point numbered by characters 8
+  // and 9 of a 9-character name (no digit: 0); any other length answers
+  // 10002 with nothing printed. value unchanged on a failure.
+  int robotServiceGetToolIoStatus(std::string name, double& value);
+  // Appends points 0 to 3 (type 8 input or 9 output, the input state as
+  // value; a failed state read prints and keeps 0.0). A failed direction
+  // ends the listing with its code, the entries so far kept.
+  int robotServiceGetAllToolDigitalIOStatus(std::vector<vorn_robot_namespace::RobotIoDesc>& list);
+  // Appends analog inputs 0 and 1 (type 10); a failed read ends the listing.
+  int robotServiceGetAllToolAIStatus(std::vector<vorn_robot_namespace::RobotIoDesc>& list);
+  // The supply in volts as the controller reports it. 0.
+  int robotServiceGetToolPowerVoltageStatus(double& volts);
+  // 12 V: OUT_12V, 24 V: OUT_24V, anything else OUT_0V. 0.
+  int robotServiceGetToolPowerVoltageType(vorn_robot_namespace::ToolPowerType& type);
+  // OUT_12V sends 12, OUT_24V 24, any other value 0 (off); the controller's
+  // int answer.
+  int robotServiceSetToolPowerVoltageType(vorn_robot_namespace::ToolPowerType type);
+  // The supply, then the directions of points 0 to 3, each whatever the one
+  // before answered; always 30000 (unsupported as one operation).
+  int robotServiceSetToolPowerTypeAndDigitalIOType(vorn_robot_namespace::ToolPowerType type,
+                                                   vorn_robot_namespace::ToolIOType d0,
+                                                   vorn_robot_namespace::ToolIOType d1,
+                                                   vorn_robot_namespace::ToolIOType d2,
+                                                   vorn_robot_namespace::ToolIOType d3);
+  // Board input "CI00" (online) or "CI01" (online master) read by name:
+  // on when it reads above 0.5; false when the read fails or reads nothing
+  // (the read prints its failure). Always 0.
+  int robotServiceIsOnlineMode(bool& on);
+  int robotServiceIsOnlineMasterMode(bool& on);
+  // Asks the board firmware update with an empty "fw" text; result = its
+  // answer is not 0. 0; result unchanged on a failure.
+  int robotServiceGetBoardFirmwareUpdateResultService(bool& result);
+  // The same request (command, image and length are not sent); its answer.
+  int robotServiceUpdateRobotBoardFirmware(vorn_robot_namespace::update_board_firmware_cmd command,
+                                           const void* image, unsigned short length);
+  // Tests read the tool caches through it.
+  friend struct ServiceToolTestPeer;
+
   struct Impl;
 
  private:
