@@ -143,10 +143,13 @@ struct ServiceInterface::Impl {
   std::mutex offlineTrackMutex;
   std::vector<vorn_robot_namespace::wayPoint_S> offlineTrack;
 
-  int boardMaxAcc = 1;
-  int teachKind = 0;
-  bool startupFlag1 = true;
-  bool startupFlag2 = true;
+  // Written by the start-up and the control commands, the kind by the teach
+  // start and read by the teach stop: callers may run them on different
+  // threads.
+  std::atomic<int> boardMaxAcc{1};
+  std::atomic<int> teachKind{0};
+  std::atomic<bool> startupFlag1{true};
+  std::atomic<bool> startupFlag2{true};
   bool offlineTrackRunning = true;
   bool tcp2CanbusMode = true;
   vorn_robot_namespace::ToolDynamicsParam toolDynamicsCache{};
@@ -197,4 +200,8 @@ struct ServiceInterface::Impl {
   vorn_robot_namespace::RobotBaseParameters baseParameters{};
   vorn_robot_namespace::SeamTracking seamTracking{};
   vorn_robot_namespace::RobotRecongnitionParam recognitionParam{};
+
+  // Teach moves, start-up and control commands.
+  // The private state of a service, for the library's own code and tests.
+  static Impl& of(ServiceInterface& service) { return *service.impl_; }
 };

@@ -25,6 +25,7 @@
 #include "common_interface/export.h"
 #include "robot_service/rs_types.h"
 #include "robot_service/rs_safety_types.h"
+#include "robot_service/rs_teach_types.h"
 
 namespace vorn_robot_namespace {
 
@@ -293,6 +294,54 @@ class ZUDIRO_API ServiceInterface {
   // controller message arrived before any motion was seen; a failed read
   // answers its mapped code. No time limit once a motion runs.
   int waitarrive();
+  // ---- teach moves, stops, program control, power, start-up and control
+  // commands (under the convention, around each whole body) -----------------
+  // Starts a jog at the profile's speed (s = +1 for positive, -1 otherwise):
+  // modes 1-6 joint mode-1 at s * joint speed (speedJoint, "a" the end angle
+  // acceleration); 7-9 along, 10-12 about x/y/z at s * end line/angle speed
+  // (speedLine, "a" the end line acceleration); "t" 100.0. Other modes send
+  // six zeros by the kind of the last teach. A Cartesian jog in a teach frame
+  // other than the base frame is turned into the base frame first; a failed
+  // conversion prints "Failed to set teaching coordinate system" on standard
+  // error, sends nothing and answers its code (10002 for an end frame).
+  // The controller's answer. Thread-safe with the teach stop (the kind is
+  // atomic); a concurrent stop sees the new kind.
+  int robotServiceTeachStart(vorn_robot_namespace::teach_mode mode, bool direction);
+  // stopJoint after a joint teach (or none), stopLine after a Cartesian one.
+  int robotServiceTeachStop();
+  // A running program (or a state the client does not know) is stopped
+  // (fast: aborted); otherwise the joints are stopped. The answer.
+  int robotMoveStop();
+  int robotMoveFastStop();
+  // 0 stop, 1 pause, 2 resume the program (the answer); others 0, no request.
+  int rootServiceRobotMoveControl(vorn_robot_namespace::RobotMoveControlCommand command);
+  // The controller's answer to the brake release / power switch.
+  int robotServiceReleaseBrake();
+  int robotServicePowerControl(bool powerOn);
+  // Powers on, releases the brakes and waits for Running (at most 5000 polls
+  // 1 ms apart; 10001 when the release answers non-zero, then no wait, or
+  // Running never comes); then in any case sets the tool load, the collision
+  // class, the start-up values and the profile reset, and reports the final
+  // mode: Idle 0, Booting 1, Running 2, PowerOff 4, NoController 7 into
+  // state; the other modes print "Robot mode is ..." on standard output and
+  // leave state alone. The last flag has no effect. 0, 10001 or a mapped
+  // code (state unchanged when the final read fails). Blocks up to ~5 s.
+  int rootServiceRobotStartup(const vorn_robot_namespace::ToolDynamicsParam& load,
+                              unsigned char collisionClass, bool flag1, bool flag2,
+                              int boardMaxAcc, vorn_robot_namespace::ROBOT_SERVICE_STATE& state,
+                              bool unused);
+  // Stops the program and powers off (answers ignored); with wait, polls up
+  // to 10000 times (1 ms apart) for PowerOff. 0 or a mapped code.
+  int robotServiceRobotShutdown(bool wait);
+  // Powers on, then up to 10 attempts 1 s apart to see Idle and start up;
+  // report prints the progress on standard output and returns a failed
+  // start-up's answer. 0, the failed power-on or start-up answer, or a
+  // mapped code. Blocks up to ~10 s.
+  int robotServiceRobotHandShake(bool report);
+  // 0 brake release, 1 power off, 4/5 force control off/on (0 whatever the
+  // answer); 8/9 and 12/13 set/clear the start-up flags; other values up to
+  // 15 nothing and 0; above 15 or negative -1 without a request.
+  int rootServiceRobotControl(vorn_robot_namespace::RobotControlCommand command);
 
   // ---- frames, inverse kinematics and user-frame calibration ----------------
   // Poses go through (x, y, z, roll, pitch, yaw) by quaternionToRPY and back
@@ -372,6 +421,7 @@ class ZUDIRO_API ServiceInterface {
   // calculate_Feature_Poses' result; the frame is discarded.
   int robotServiceCheckUserCoordinate(
       const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame);
+
   // Tool parameters, tool IO and online modes.
   // All under the convention unless said otherwise; none throws VornException.
   // Tool kinematics: sends position and the quaternionToRPY angles as the
