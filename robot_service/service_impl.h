@@ -147,11 +147,14 @@ struct ServiceInterface::Impl {
   int teachKind = 0;
   bool startupFlag1 = true;
   bool startupFlag2 = true;
-  bool offlineTrackRunning = true;
-  bool tcp2CanbusMode = true;
   vorn_robot_namespace::ToolDynamicsParam toolDynamicsCache{};
   vorn_robot_namespace::ToolInEndDesc toolKinematicsCache{};
   int collisionClass = 0;
   std::unique_ptr<std::vector<double>> jointRangeMin;
   std::unique_ptr<std::vector<double>> jointRangeMax;
+
+  // Offline track and position streaming. Atomics: a stop or a mode switch of
+  // one thread meets a start or a list stream running on another.
+  std::atomic<bool> offlineTrackRunning{true};
+  std::atomic<bool> tcp2CanbusMode{true};
 };

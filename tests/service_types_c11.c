@@ -28,3 +28,8 @@ int serviceTypesFromC(void) {
   (void)event;
   return (cb != 0) + (int)rel.offsetOrientation.w + (int)level + (int)frame + (int)code;
 }
+
+#include "robot_service/rs_offline_types.h"
+
+_Static_assert(sizeof(Robot_Dyn_identify_traj) == 4, "Robot_Dyn_identify_traj");
+_Static_assert(sizeof(ToolKinematicsOriCalibrateMathod) == 4, "ToolKinematicsOriCalibrateMathod");
