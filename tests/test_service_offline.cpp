@@ -354,7 +354,7 @@ TEST_F(ServiceOffline, StreamListFollowsModeAndResults) {
 // Leaving the mode from another thread ends a running stream after the
 // waypoint being sent.
 TEST_F(ServiceOffline, StreamLeftFromAnotherThread) {
-  sim.script(kServo, {{{"result", 0}, {"delay_ms", 1000}}});
+  sim.script(kServo, {{{"result", 0}, {"delay_ms", 400}}});  // within the 1 s request timeout
   testing::internal::CaptureStdout();
   auto stream = std::async(std::launch::async, [&] {
     return service->robotServiceSetRobotPosData2Canbus(

@@ -190,7 +190,7 @@ TEST_F(ServiceToolCalibration, ShortAnswersAndFailures) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.method + " " + row.action.dump());
     sim.command({{"cmd", "clear"}});
-    sim.script(row.method, {row.action});
+    sim.script(row.method, json::array({row.action}));
     auto tool = sentinelTool();
     testing::internal::CaptureStderr();
     EXPECT_EQ(service->robotServiceToolCalibration({point(1)}, {point(1)},
