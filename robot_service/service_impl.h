@@ -143,10 +143,13 @@ struct ServiceInterface::Impl {
   std::mutex offlineTrackMutex;
   std::vector<vorn_robot_namespace::wayPoint_S> offlineTrack;
 
-  int boardMaxAcc = 1;
-  int teachKind = 0;
-  bool startupFlag1 = true;
-  bool startupFlag2 = true;
+  // Written by the start-up and the control commands, the kind by the teach
+  // start and read by the teach stop: callers may run them on different
+  // threads.
+  std::atomic<int> boardMaxAcc{1};
+  std::atomic<int> teachKind{0};
+  std::atomic<bool> startupFlag1{true};
+  std::atomic<bool> startupFlag2{true};
   vorn_robot_namespace::ToolDynamicsParam toolDynamicsCache{};
   vorn_robot_namespace::ToolInEndDesc toolKinematicsCache{};
   int collisionClass = 0;
@@ -157,4 +160,8 @@ struct ServiceInterface::Impl {
   // one thread meets a start or a list stream running on another.
   std::atomic<bool> offlineTrackRunning{true};
   std::atomic<bool> tcp2CanbusMode{true};
+
+  // Teach moves, start-up and control commands.
+  // The private state of a service, for the library's own code and tests.
+  static Impl& of(ServiceInterface& service) { return *service.impl_; }
 };

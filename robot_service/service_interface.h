@@ -25,6 +25,7 @@
 #include "common_interface/export.h"
 #include "robot_service/rs_offline_types.h"
 #include "robot_service/rs_types.h"
+#include "robot_service/rs_teach_types.h"
 
 namespace vorn_robot_namespace {
 
@@ -341,6 +342,196 @@ class ZUDIRO_API ServiceInterface {
   // points. The char is not used.
   int robotServiceToolCalibration(const std::vector<vorn_robot_namespace::wayPoint_S>& points,
                                   char method, vorn_robot_namespace::ToolInEndDesc& tool);
+
+  // ---- teach moves, stops, program control, power, start-up and control
+  // commands (under the convention, around each whole body) -----------------
+  // Starts a jog at the profile's speed (s = +1 for positive, -1 otherwise):
+  // modes 1-6 joint mode-1 at s * joint speed (speedJoint, "a" the end angle
+  // acceleration); 7-9 along, 10-12 about x/y/z at s * end line/angle speed
+  // (speedLine, "a" the end line acceleration); "t" 100.0. Other modes send
+  // six zeros by the kind of the last teach. A Cartesian jog in a teach frame
+  // other than the base frame is turned into the base frame first; a failed
+  // conversion prints "Failed to set teaching coordinate system" on standard
+  // error, sends nothing and answers its code (10002 for an end frame).
+  // The controller's answer. Thread-safe with the teach stop (the kind is
+  // atomic); a concurrent stop sees the new kind.
+  int robotServiceTeachStart(vorn_robot_namespace::teach_mode mode, bool direction);
+  // stopJoint after a joint teach (or none), stopLine after a Cartesian one.
+  int robotServiceTeachStop();
+  // A running program (or a state the client does not know) is stopped
+  // (fast: aborted); otherwise the joints are stopped. The answer.
+  int robotMoveStop();
+  int robotMoveFastStop();
+  // 0 stop, 1 pause, 2 resume the program (the answer); others 0, no request.
+  int rootServiceRobotMoveControl(vorn_robot_namespace::RobotMoveControlCommand command);
+  // The controller's answer to the brake release / power switch.
+  int robotServiceReleaseBrake();
+  int robotServicePowerControl(bool powerOn);
+  // Powers on, releases the brakes and waits for Running (at most 5000 polls
+  // 1 ms apart; 10001 when the release answers non-zero, then no wait, or
+  // Running never comes); then in any case sets the tool load, the collision
+  // class, the start-up values and the profile reset, and reports the final
+  // mode: Idle 0, Booting 1, Running 2, PowerOff 4, NoController 7 into
+  // state; the other modes print "Robot mode is ..." on standard output and
+  // leave state alone. The last flag has no effect. 0, 10001 or a mapped
+  // code (state unchanged when the final read fails). Blocks up to ~5 s.
+  int rootServiceRobotStartup(const vorn_robot_namespace::ToolDynamicsParam& load,
+                              unsigned char collisionClass, bool flag1, bool flag2,
+                              int boardMaxAcc, vorn_robot_namespace::ROBOT_SERVICE_STATE& state,
+                              bool unused);
+  // Stops the program and powers off (answers ignored); with wait, polls up
+  // to 10000 times (1 ms apart) for PowerOff. 0 or a mapped code.
+  int robotServiceRobotShutdown(bool wait);
+  // Powers on, then up to 10 attempts 1 s apart to see Idle and start up;
+  // report prints the progress on standard output and returns a failed
+  // start-up's answer. 0, the failed power-on or start-up answer, or a
+  // mapped code. Blocks up to ~10 s.
+  int robotServiceRobotHandShake(bool report);
+  // 0 brake release, 1 power off, 4/5 force control off/on (0 whatever the
+  // answer); 8/9 and 12/13 set/clear the start-up flags; other values up to
+  // 15 nothing and 0; above 15 or negative -1 without a request.
+  int rootServiceRobotControl(vorn_robot_namespace::RobotControlCommand command);
+
+  // ---- frames, inverse kinematics and user-frame calibration ----------------
+  // Poses go through (x, y, z, roll, pitch, yaw) by quaternionToRPY and back
+  // by RPYToQuaternion (single-precision steps). TOOL below is the pose of a
+  // tool; outputs are written only on success. Remote calls are under the
+  // convention.
+  // Tool point in the base frame: flange pose composed with TOOL. 0.
+  int baseToBaseAdditionalTool(const vorn_robot_namespace::Pos& flangePosition,
+                               const vorn_robot_namespace::Ori& flangeOrientation,
+                               const vorn_robot_namespace::ToolInEndDesc& tool,
+                               vorn_robot_namespace::Pos& toolPosition,
+                               vorn_robot_namespace::Ori& toolOrientation);
+  // The unit quaternion of a row-major rotation matrix (nine doubles); ori
+  // unchanged when the matrix holds a NaN. 0; 10002 for a null matrix.
+  int robotServiceOriMatrixToQuaternion(const double* matrix, vorn_robot_namespace::Ori& ori);
+  // R_flange = R_toolInBase * R_toolInFlange^-1. toolInFlange is only read. 0.
+  static int toolOrientation2EndOrientation(vorn_robot_namespace::Ori& toolInFlange,
+                                            const vorn_robot_namespace::Ori& toolInBase,
+                                            vorn_robot_namespace::Ori& flangeInBase);
+  // R_tool = R_flangeInBase * R_toolInFlange. toolInFlange is only read. 0.
+  static int endOrientation2ToolOrientation(vorn_robot_namespace::Ori& toolInFlange,
+                                            const vorn_robot_namespace::Ori& flangeInBase,
+                                            vorn_robot_namespace::Ori& toolInBase);
+  // A tool-point pose in the frame to the flange pose in the base frame:
+  // type 0 A*inv(TOOL), type 2 (F*A)*inv(TOOL) with F of
+  // calculate_Feature_Poses (its failure returned as it is); other types
+  // 10002 without a request.
+  int userToBaseCoordinate(const vorn_robot_namespace::Pos& position,
+                           const vorn_robot_namespace::Ori& orientation,
+                           const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+                           const vorn_robot_namespace::ToolInEndDesc& tool,
+                           vorn_robot_namespace::Pos& basePosition,
+                           vorn_robot_namespace::Ori& baseOrientation);
+  // A flange pose in the base frame to the tool-point pose in the frame:
+  // type 0 A*TOOL, type 2 inv(F)*(A*TOOL), other types 10002; type 1 gives
+  // the given tool's pose when the frame's own tool is the identity, else
+  // the identity pose (0, no request).
+  int baseToUserCoordinate(const vorn_robot_namespace::Pos& flangePosition,
+                           const vorn_robot_namespace::Ori& flangeOrientation,
+                           const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+                           const vorn_robot_namespace::ToolInEndDesc& tool,
+                           vorn_robot_namespace::Pos& userPosition,
+                           vorn_robot_namespace::Ori& userOrientation);
+  // Type 0: the point itself; type 2: the position of F * (point, pi/2, 0,
+  // 0); other types 10002.
+  int userCoordPointToBasePoint(const vorn_robot_namespace::Pos& point,
+                                const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+                                vorn_robot_namespace::Pos& basePoint);
+  // The frame's pose in the base frame (six values) from its three taught
+  // points: 10002 for a type other than 2 (no request); three forward
+  // kinematics, then 10011 when any answered a non-zero code, 10010 for a
+  // pose of fewer than six values; with a non-identity frame tool each
+  // flange pose is composed with it; 10015 when the points define no frame.
+  int calculate_Feature_Poses(const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+                              std::vector<double>& pose);
+  // Inverse kinematics of a flange pose: the controller solves for the pose
+  // composed with its TCP offset (getTcpOffset first; 10010 without a solve
+  // when the offset is not six values). The result is the controller's code;
+  // the outputs are written from the answer also for a non-zero code and
+  // carry the given position and orientation. A solution of fewer than six
+  // joint values answers 10010 (the controller's code when that is not 0),
+  // outputs untouched.
+  // All solutions: the list is resized to their number.
+  int robotServiceRobotIk(const vorn_robot_namespace::Pos& position,
+                          const vorn_robot_namespace::Ori& orientation,
+                          std::vector<vorn_robot_namespace::wayPoint_S>& solutions);
+  // The solution nearest six reference angles; 10002 for a null pointer.
+  int robotServiceRobotIk(const double* jointAngles, const vorn_robot_namespace::Pos& position,
+                          const vorn_robot_namespace::Ori& orientation,
+                          vorn_robot_namespace::wayPoint_S& waypoint);
+  // F of calculate_Feature_Poses (its failure returned, nothing written):
+  // origin (3) F's position; position (3) and rotation (9, row-major) the
+  // base frame seen from the user frame, inv(F). 10002 for a null pointer.
+  int robotServiceUserCoordinateCalibration(
+      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame, double* position,
+      double* rotation, double* origin);
+  // calculate_Feature_Poses' result; the frame is discarded.
+  int robotServiceCheckUserCoordinate(
+      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame);
+
+  // Tool parameters, tool IO and online modes.
+  // All under the convention unless said otherwise; none throws VornException.
+  // Tool kinematics: sends position and the quaternionToRPY angles as the
+  // TCP offset (its answer ignored), caches the tool, then polls the
+  // controller's execution status up to seven times with 5 ms between polls:
+  // 0 once it reads ("setTcpOffset", "FINISHED"), -1 after seven misses. A
+  // failed offset leaves the cache; a failed poll comes after it changed.
+  int robotServiceSetToolKinematicsParam(const vorn_robot_namespace::ToolInEndDesc& tool);
+  // Offset of six zeros; the controller's int answer. The cache is kept.
+  int robotServiceSetNoneToolKinematicsParam();
+  // Caches the load first (also when the request then fails), then sends it;
+  // the controller's int answer.
+  int robotServiceSetToolDynamicsParam(const vorn_robot_namespace::ToolDynamicsParam& load);
+  // A load of zeros; the controller's int answer. The cache is kept.
+  int robotServiceSetNoneToolDynamicsParam();
+  // Status 0 switches the output on, any other value off; the controller's
+  // int answer.
+  int robotServiceSetToolDOStatus(vorn_robot_namespace::ToolDigitalIOAddr point,
+                                  vorn_robot_namespace::IO_STATUS status);
+  // "T_DI/O_00" to "T_DI/O_03"; any other name writes point 0.
+  int robotServiceSetToolDOStatus(std::string name, vorn_robot_namespace::IO_STATUS status);
+  // Direction 0 input, any other output; 0 whatever the controller answers.
+  int robotServiceSetToolDigitalIOType(vorn_robot_namespace::ToolDigitalIOAddr point,
+                                       vorn_robot_namespace::ToolIOType direction);
+  // The digital input state (1.0/0.0) of the point numbered by characters 8
+  // and 9 of a 9-character name (no digit: 0); any other length answers
+  // 10002 with nothing printed. value unchanged on a failure.
+  int robotServiceGetToolIoStatus(std::string name, double& value);
+  // Appends points 0 to 3 (type 8 input or 9 output, the input state as
+  // value; a failed state read prints and keeps 0.0). A failed direction
+  // ends the listing with its code, the entries so far kept.
+  int robotServiceGetAllToolDigitalIOStatus(std::vector<vorn_robot_namespace::RobotIoDesc>& list);
+  // Appends analog inputs 0 and 1 (type 10); a failed read ends the listing.
+  int robotServiceGetAllToolAIStatus(std::vector<vorn_robot_namespace::RobotIoDesc>& list);
+  // The supply in volts as the controller reports it. 0.
+  int robotServiceGetToolPowerVoltageStatus(double& volts);
+  // 12 V: OUT_12V, 24 V: OUT_24V, anything else OUT_0V. 0.
+  int robotServiceGetToolPowerVoltageType(vorn_robot_namespace::ToolPowerType& type);
+  // OUT_12V sends 12, OUT_24V 24, any other value 0 (off); the controller's
+  // int answer.
+  int robotServiceSetToolPowerVoltageType(vorn_robot_namespace::ToolPowerType type);
+  // The supply, then the directions of points 0 to 3, each whatever the one
+  // before answered; always 30000 (unsupported as one operation).
+  int robotServiceSetToolPowerTypeAndDigitalIOType(vorn_robot_namespace::ToolPowerType type,
+                                                   vorn_robot_namespace::ToolIOType d0,
+                                                   vorn_robot_namespace::ToolIOType d1,
+                                                   vorn_robot_namespace::ToolIOType d2,
+                                                   vorn_robot_namespace::ToolIOType d3);
+  // Board input "CI00" (online) or "CI01" (online master) read by name:
+  // on when it reads above 0.5; false when the read fails or reads nothing
+  // (the read prints its failure). Always 0.
+  int robotServiceIsOnlineMode(bool& on);
+  int robotServiceIsOnlineMasterMode(bool& on);
+  // Asks the board firmware update with an empty "fw" text; result = its
+  // answer is not 0. 0; result unchanged on a failure.
+  int robotServiceGetBoardFirmwareUpdateResultService(bool& result);
+  // The same request (command, image and length are not sent); its answer.
+  int robotServiceUpdateRobotBoardFirmware(vorn_robot_namespace::update_board_firmware_cmd command,
+                                           const void* image, unsigned short length);
+  // Tests read the tool caches through it.
+  friend struct ServiceToolTestPeer;
 
   struct Impl;
 

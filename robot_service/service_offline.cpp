@@ -184,6 +184,12 @@ int ServiceInterface::robotServiceOfflineTrackMoveStartup(bool /*flag*/) {
   });
 }
 
+int ServiceInterface::robotServiceOfflineTrackMoveStop() {
+  impl_->offlineTrackRunning = false;
+  (void)robotMoveStop();  // its failure is already reported on standard error
+  return ns::ErrCode_Success;
+}
+
 int ServiceInterface::robotServiceSetRobotPosData2Canbus(double* jointAngles) {
   if (jointAngles == nullptr) return -1;
   return underConvention([&] {

@@ -29,6 +29,18 @@ int serviceTypesFromC(void) {
   return (cb != 0) + (int)rel.offsetOrientation.w + (int)level + (int)frame + (int)code;
 }
 
+#include "robot_service/rs_teach_types.h"
+
+_Static_assert(sizeof(RobotControlCommand) == 4, "RobotControlCommand");
+
+int teachTypesFromC(void) {
+  teach_mode mode = TeachRotateZ;
+  RobotMoveControlCommand move = MoveControlResume;
+  ROBOT_SERVICE_STATE state = ServiceStateNoController;
+  RobotControlCommand command = ControlStartupFlag2Off;
+  return (int)mode + (int)move + (int)state + (int)command;
+}
+
 #include "robot_service/rs_offline_types.h"
 
 _Static_assert(sizeof(Robot_Dyn_identify_traj) == 4, "Robot_Dyn_identify_traj");

@@ -302,6 +302,23 @@ TEST_F(ServiceOffline, ClearEmptiesTrackEvenWhenFreeFails) {
   EXPECT_EQ(allocatedSize(), 0);
 }
 
+// The stop stops whatever moves and answers 0 whatever that answered.
+TEST_F(ServiceOffline, StopAnswersZero) {
+  const std::string kStatus = "RuntimeMachine.getStatus";
+  const std::string kStopJoint = kMc + "stopJoint";
+  sim.setAction(kStatus, {{"result", "Stopped"}});
+  sim.setAction(kStopJoint, {{"result", 5}});
+  EXPECT_EQ(service->robotServiceOfflineTrackMoveStop(), 0);
+  EXPECT_EQ(methods(), (Strings{kStatus, kStopJoint}));
+
+  sim.command({{"cmd", "clear"}});
+  sim.setAction(kStopJoint, {{"error", {{"code", -32000}, {"message", "stop failed"}}}});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(service->robotServiceOfflineTrackMoveStop(), 0);
+  EXPECT_EQ(serviceLines(testing::internal::GetCapturedStderr()), 1);
+  EXPECT_EQ(methods(), (Strings{kStatus, kStopJoint}));
+}
+
 // ---- position streaming ------------------------------------------------------------
 
 TEST_F(ServiceOffline, StreamOnePosition) {
@@ -398,7 +415,8 @@ TEST_F(ServiceOfflineNoLogin, RemoteOperationsAnswer10004) {
   EXPECT_EQ(service->robotServiceOfflineTrackWaypointClear(), 10004);
   EXPECT_EQ(service->robotServiceSetRobotPosData2Canbus(q), 10004);
   EXPECT_EQ(service->robotServiceSetRobotPosData2Canbus({joints(1), joints(2)}), 10004);
-  EXPECT_EQ(serviceLines(testing::internal::GetCapturedStderr()), 4);
+  EXPECT_EQ(service->robotServiceOfflineTrackMoveStop(), 0);
+  EXPECT_EQ(serviceLines(testing::internal::GetCapturedStderr()), 5);
   EXPECT_TRUE(sim.requests().empty());
 }
 

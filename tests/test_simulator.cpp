@@ -94,3 +94,42 @@ TEST(Simulator, UnknownMethodIsAnErrorAndScriptedResultsApply) {
             R"({"error":{"code":-32601,"message":"Method not found"},"id":"1","jsonrpc":"2.0"})");
   ::close(fd);
 }
+
+// Kinematics tests answer per joint configuration: the action is chosen by
+// the value of one request parameter, with a default for the rest.
+TEST(Simulator, ByParamChoosesTheAnswerByOneParameter) {
+  SimProcess sim;
+  sim.setByParam("rob1.RobotAlgorithm.forwardKinematics", "q",
+                 {{{0, 0, 0, 0, 0, 0.5}, {{"result", "a"}}},
+                  {{1, 2, 3, 4, 5, 6}, {{"error", {{"code", -3}, {"message", "m"}}}}}},
+                 {{"result", "other"}});
+  sim.script("Test.m", {{{"by_param", {{"param", "q"}, {"cases", {{1, {{"result", "one"}}}}}}}}});
+  int fd = connectTo(sim.rpcPort());
+  ASSERT_GE(fd, 0);
+  auto ask = [&](const std::string& method, const std::string& params) {
+    std::string req = R"({"id":"1","jsonrpc":"2.0","method":")" + method + "\"";
+    if (!params.empty()) req += ",\"params\":" + params;
+    std::string f = typeOneFrame(req + "}");
+    ::send(fd, f.data(), f.size(), 0);
+    std::string head = readExactly(fd, 8);
+    if (head.size() != 8) return std::string();
+    uint32_t n;
+    std::memcpy(&n, head.data() + 4, 4);
+    return readExactly(fd, ntohl(n));
+  };
+  const std::string fk = "rob1.RobotAlgorithm.forwardKinematics";
+  // Values compare as JSON numbers: 0.0 matches 0, 6.0 matches 6.
+  EXPECT_EQ(ask(fk, R"({"q":[0.0,0,0,0,0,0.5]})"), R"({"id":"1","jsonrpc":"2.0","result":"a"})");
+  EXPECT_EQ(ask(fk, R"({"q":[1,2,3,4,5,6.0]})"),
+            R"({"error":{"code":-3,"message":"m"},"id":"1","jsonrpc":"2.0"})");
+  EXPECT_EQ(ask(fk, R"({"q":[1,2,3,4,5,6.5]})"), R"({"id":"1","jsonrpc":"2.0","result":"other"})");
+  EXPECT_EQ(ask(fk, R"({"x":1})"), R"({"id":"1","jsonrpc":"2.0","result":"other"})");
+  EXPECT_EQ(ask(fk, ""), R"({"id":"1","jsonrpc":"2.0","result":"other"})");
+  // A scripted table is used up by one request; without a default an
+  // unmatched value is an error.
+  EXPECT_EQ(ask("Test.m", R"({"q":2})"),
+            R"({"error":{"code":-32602,"message":"no case for parameter"},"id":"1","jsonrpc":"2.0"})");
+  EXPECT_EQ(ask("Test.m", R"({"q":1})"),
+            R"({"error":{"code":-32601,"message":"Method not found"},"id":"1","jsonrpc":"2.0"})");
+  ::close(fd);
+}

@@ -46,6 +46,15 @@ An action is an object; every field is optional:
   prefix_hex: "..."                     bytes written before the reply frame
   extra_payload: "text"                 a second type-1 frame in the same write
   after: "close" | "rst"                after reading the request, close/reset instead of replying
+  by_param: {param, cases, default}     choose the action by one request parameter:
+      param names a key of an object "params" (or indexes an array "params");
+      cases is a list of [value, action] pairs, the first whose value equals
+      the parameter's (as JSON: 1 == 1.0, lists element by element) is used;
+      default is the action when none matches or the parameter is absent
+      (without one the answer is error -32602 "no case for parameter").
+      e.g. {"by_param": {"param": "q", "cases": [[[0,0,0,0,0,0], {"result": ..}]],
+                         "default": {"error": {"code": -3, "message": "x"}}}}
+      A scripted by_param action is used up as a whole by one request.
 
 Script channel: port "script", commands in script_side.py.
 """
@@ -150,6 +159,32 @@ class Sim:
         return {"error": {"code": -32601, "message": "Method not found"}}
 
     @staticmethod
+    def by_param(req, action):
+        """Resolves (possibly nested) by_param actions against the request."""
+        for _ in range(8):
+            table = action.get("by_param") if isinstance(action, dict) else None
+            if table is None:
+                return action
+            params = req.get("params")
+            key = table.get("param")
+            found, value = False, None
+            if isinstance(params, dict) and isinstance(key, str) and key in params:
+                found, value = True, params[key]
+            elif isinstance(params, list) and isinstance(key, int) and 0 <= key < len(params):
+                found, value = True, params[key]
+            chosen = None
+            if found:
+                for case in table.get("cases", []):
+                    if case[0] == value:
+                        chosen = case[1]
+                        break
+            if chosen is None:
+                chosen = table.get("default", {"error": {
+                    "code": -32602, "message": "no case for parameter"}})
+            action = chosen
+        return {"error": {"code": -32602, "message": "by_param nested too deeply"}}
+
+    @staticmethod
     def reply_payload(req, action):
         if "raw" in action:
             return action["raw"].encode()
@@ -214,7 +249,7 @@ class Sim:
             self.lock.notify_all()
         if req is None:
             return True  # not JSON: recorded, not answered
-        action = self.take_action(method)
+        action = self.by_param(req, self.take_action(method))
         after = action.get("after")
         if after == "close":
             sock.shutdown(socket.SHUT_RDWR)

@@ -169,6 +169,12 @@ bool SimProcess::waitRequests(int n, int timeout_ms) {
       .value("ok", false);
 }
 
+void SimProcess::setByParam(const std::string& method, const std::string& param,
+                            const nlohmann::json& cases, const nlohmann::json& fallback) {
+  setAction(method,
+            {{"by_param", {{"param", param}, {"cases", cases}, {"default", fallback}}}});
+}
+
 std::string typeOneFrame(const std::string& payload) {
   std::string f = "SOF\x01";
   for (int shift = 24; shift >= 0; shift -= 8)
