@@ -150,8 +150,6 @@ struct ServiceInterface::Impl {
   std::atomic<int> teachKind{0};
   std::atomic<bool> startupFlag1{true};
   std::atomic<bool> startupFlag2{true};
-  bool offlineTrackRunning = true;
-  bool tcp2CanbusMode = true;
   vorn_robot_namespace::ToolDynamicsParam toolDynamicsCache{};
   vorn_robot_namespace::ToolInEndDesc toolKinematicsCache{};
   int collisionClass = 0;
@@ -200,6 +198,11 @@ struct ServiceInterface::Impl {
   vorn_robot_namespace::RobotBaseParameters baseParameters{};
   vorn_robot_namespace::SeamTracking seamTracking{};
   vorn_robot_namespace::RobotRecongnitionParam recognitionParam{};
+
+  // Offline track and position streaming. Atomics: a stop or a mode switch of
+  // one thread meets a start or a list stream running on another.
+  std::atomic<bool> offlineTrackRunning{true};
+  std::atomic<bool> tcp2CanbusMode{true};
 
   // Teach moves, start-up and control commands.
   // The private state of a service, for the library's own code and tests.

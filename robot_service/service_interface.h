@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common_interface/export.h"
+#include "robot_service/rs_offline_types.h"
 #include "robot_service/rs_types.h"
 #include "robot_service/rs_safety_types.h"
 #include "robot_service/rs_teach_types.h"
@@ -294,6 +295,84 @@ class ZUDIRO_API ServiceInterface {
   // controller message arrived before any motion was seen; a failed read
   // answers its mapped code. No time limit once a motion runs.
   int waitarrive();
+  // Offline track, position streaming, identification placeholders, tool
+  // calibration.
+  // The offline track: joint waypoints collected in the service, played by the
+  // controller through its path buffer "rec". Every access to the track holds
+  // the track lock, so the track operations are thread-safe among themselves.
+  // Appends the list at the end of the track, its waypoints together and in
+  // order. 0. Throws std::bad_alloc only.
+  int robotServiceOfflineTrackWaypointAppend(
+      const std::vector<vorn_robot_namespace::wayPoint_S>& waypoints);
+  // Appends a track file: one waypoint per line (line feed; a final line feed
+  // ends the last line), up to six joint angles each, read as formatted
+  // doubles with exactly one non-blank separator character between two
+  // numbers (blanks may precede it); a line stops at its sixth number or at
+  // the first text that does not continue that pattern, an out-of-range
+  // number included; angles not read are 0, and so are position and
+  // orientation. The file goes to the track in lists of 2000. 0; 10001 for a
+  // file without lines; 10002 with "sdk log: file not exist." on standard
+  // output when it cannot be opened (or path is null), and with a text when
+  // it holds more than kOfflineTrackFileMaxLines lines or a line longer than
+  // kOfflineTrackFileMaxLineLength characters (service_offline.h); the track
+  // is unchanged whenever the result is not 0. Throws std::bad_alloc only.
+  int robotServiceOfflineTrackWaypointAppend(const char* path);
+  // Under the convention. Empties the track, then frees "rec" (its answer
+  // not examined): 0, or the mapped code with the track empty all the same.
+  int robotServiceOfflineTrackWaypointClear();
+  // Under the convention; the flag has no effect. Allocates "rec" for the
+  // whole track, appends it in groups of 10 joint lists, evaluates it, polls
+  // its validity every 5 ms (printing "pathBufferValid " on standard output
+  // after each false answer) and moves along it: 0. Gives up after
+  // kOfflineTrackPollLimit polls (60 s) with a text on standard error and
+  // 10001, without the move. Holds the track lock throughout; the track is
+  // kept, so a second start plays it again. The other answers are not
+  // examined.
+  int robotServiceOfflineTrackMoveStartup(bool flag);
+  // robotMoveStop; 0 whatever it returned.
+  int robotServiceOfflineTrackMoveStop();
+  // Under the convention. One servo target of six joint angles (radians):
+  // the controller's answer; -1 for a null pointer without a request.
+  int robotServiceSetRobotPosData2Canbus(double* jointAngles);
+  // Streams the waypoints' joint angles in order without pause: the first
+  // result other than 0 at once; after each waypoint, 0 with "Leave
+  // Tcp2Canbus Mode!" on standard output once the streaming mode is off
+  // (another thread may switch it). 0 at the end or for an empty list.
+  int robotServiceSetRobotPosData2Canbus(
+      const std::vector<vorn_robot_namespace::wayPoint_S>& waypoints);
+  // The streaming mode, on after construction. 0; thread-safe.
+  int robotServiceEnterTcp2CanbusMode();
+  int robotServiceLeaveTcp2CanbusMode();
+  // Not available: print a notice on standard output and answer 30000; the
+  // list stays unchanged.
+  int getDynIdentifyResultsService(std::vector<int>& results);
+  int startupOfflineExcitTrajService(const char* path,
+                                     vorn_robot_namespace::Robot_Dyn_identify_traj kind, int count,
+                                     bool flag);
+  // Accepted without effect. 0.
+  int robotSetReducePara(double ratio, const double* values, int count);
+  // Under the convention. The controller identifies the tool from up to six
+  // calibration poses: entry i takes the position of position point i and
+  // the controller's angles of the orientation of orientation point i (the
+  // other entries go as empty lists); the tool gets the identified position
+  // and the controller's quaternion of the identified angles; the answer is
+  // the identification's code, the tool written also when it is not 0. 10002
+  // without a request for more than 6 orientation points or fewer position
+  // points than orientation points. A short answer gives 10010 and leaves the
+  // tool unwritten from that value on; a failed request leaves what was
+  // written. The method is not used.
+  int robotServiceToolCalibration(
+      const std::vector<vorn_robot_namespace::wayPoint_S>& positionPoints,
+      const std::vector<vorn_robot_namespace::wayPoint_S>& orientationPoints,
+      vorn_robot_namespace::ToolKinematicsOriCalibrateMathod method,
+      vorn_robot_namespace::ToolInEndDesc& tool);
+  // The same with up to 24 poses: positions of the points, orientations of
+  // the global waypoints of the same index (read under their lock). 10002
+  // without a request for more than 24 points or fewer global waypoints than
+  // points. The char is not used.
+  int robotServiceToolCalibration(const std::vector<vorn_robot_namespace::wayPoint_S>& points,
+                                  char method, vorn_robot_namespace::ToolInEndDesc& tool);
+
   // ---- teach moves, stops, program control, power, start-up and control
   // commands (under the convention, around each whole body) -----------------
   // Starts a jog at the profile's speed (s = +1 for positive, -1 otherwise):

@@ -44,3 +44,8 @@ int teachTypesFromC(void) {
   RobotControlCommand command = ControlStartupFlag2Off;
   return (int)mode + (int)move + (int)state + (int)command;
 }
+
+#include "robot_service/rs_offline_types.h"
+
+_Static_assert(sizeof(Robot_Dyn_identify_traj) == 4, "Robot_Dyn_identify_traj");
+_Static_assert(sizeof(ToolKinematicsOriCalibrateMathod) == 4, "ToolKinematicsOriCalibrateMathod");

@@ -20,33 +20,20 @@
 #include "src/connector_script_tcp/event_batch.h"
 #include "tests/support/rpc_support.h"
 #include "tests/support/script_support.h"
+#include "tests/support/temp_file.h"
 
 using kesh::vorn_sdk::ConnectorScriptTcp;
 using kesh::vorn_sdk::ScriptWriter;
 using zudiro_test::CapturingScriptConnector;
 using zudiro_test::Records;
 using zudiro_test::SimProcess;
+using zudiro_test::TempFile;
 using zudiro_test::WaitList;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
 const std::string T = "\r\n\r\n";
-
-// A temporary file removed at the end of the test.
-struct TempFile {
-  std::string path;
-  explicit TempFile(const std::string& bytes) {
-    char name[] = "/tmp/zudiro_script_XXXXXX";
-    int fd = ::mkstemp(name);
-    path = name;
-    if (fd >= 0) {
-      if (!bytes.empty()) (void)!::write(fd, bytes.data(), bytes.size());
-      ::close(fd);
-    }
-  }
-  ~TempFile() { std::remove(path.c_str()); }
-};
 
 double processCpuSeconds() {
   timespec ts{};
