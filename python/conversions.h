@@ -10,6 +10,7 @@
 // reader or writer is useless, and the script writer cannot be copied).
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <unordered_map>
 #include <string>
@@ -43,6 +44,23 @@ class ReleaseGuard {
 };
 
 using Unlocked = py::call_guard<ReleaseGuard>;
+
+// The holder of a client with a thread of its own: destruction joins that
+// thread, which may be waiting for the interpreter lock to run a Python
+// callable (or to copy a Python log handler), so the lock is released while
+// the destructor runs. A thread without the lock (the library dropping the
+// last reference) has nothing to release.
+template <class T>
+std::shared_ptr<T> newClient() {
+  return std::shared_ptr<T>(new T(), [](T* p) {
+    if (PyGILState_Check()) {
+      ReleaseGuard unlocked;
+      delete p;
+    } else {
+      delete p;
+    }
+  });
+}
 
 // One strong reference to a Python callable. Copying, assigning and dropping
 // it take the interpreter lock, whatever thread the library does it on.

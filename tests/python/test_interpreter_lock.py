@@ -3,6 +3,7 @@ client thread that needs it (a Python log handler, a subscriber) while it
 holds a client lock cannot deadlock a Python caller. Each case runs in a
 child process bounded by a time-out: a deadlock would otherwise hang pytest."""
 
+import json
 import os
 import subprocess
 import sys
@@ -126,3 +127,35 @@ def test_script_writer_refuses_use_after_send(sim):
         writers[0].append("y")
     assert c.send("g", fn) == 0  # a later callback gets a working writer
     c.disconnect()
+
+
+@pytest.mark.parametrize("topic, raising, text", [
+    ("speed_fraction", "raise ValueError('boom')", "ValueError: boom"),
+    # A wrong-kind pop left uncaught is a Python error by then, not the JSON
+    # library's type error.
+    ("R1_robot_mode", "p.popDouble()", "RuntimeError: [json.exception.type_error.302]"),
+])
+def test_a_raising_subscriber_is_logged_and_keeps_receiving(sim, topic, raising, text):
+    rc, out, err = _run("""
+        import json
+        records, calls, more = [], [], threading.Event()
+        r = z.RtdeClient()
+        r.setLogHandler(lambda *rec: records.append(rec))
+        assert r.connect("127.0.0.1", %d) == 0
+        assert r.login("u", "p") == 0
+        def sub(p):
+            calls.append(threading.current_thread().name)
+            if len(calls) == 1:
+                %s
+            if len(calls) == 4:
+                more.set()
+        assert r.subscribe(r.setTopic(False, [%r], 200.0, 2), sub) == 0
+        assert more.wait(5)
+        del r  # returns although packets flow
+        print(json.dumps([[lvl, msg] for lvl, _, _, msg in records
+                          if msg.startswith("RTDE ")]))
+    """ % (sim.ports["rtde"], raising, topic))
+    assert rc == 0, err
+    failed = [m for lvl, m in json.loads(out) if "callback failed" in m or "type_error" in m]
+    assert len(failed) == 1 and failed[0].startswith("RTDE callback failed: " + text), failed
+    assert [lvl for lvl, m in json.loads(out) if m in failed] == [1]
