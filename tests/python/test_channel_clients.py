@@ -287,11 +287,11 @@ def test_script_subscriptions_with_none_stop_delivery(sim, script):
     script.subscribeScriptError2(lambda d, t: errors2.append(d))
     script.subscribeScriptError2(None)  # back to the one-argument form
     sim.command({"cmd": "script_batch", "events": ['{"event":"error","data":1}']})
-    script.subscribeScriptError(None)
-    script.subscribeVariableUpdate(lambda n, v: values.append((n, v)))
     deadline = time.monotonic() + 5
     while not errors and time.monotonic() < deadline:
         time.sleep(0.01)
+    script.subscribeScriptError(None)
+    script.subscribeVariableUpdate(lambda n, v: values.append((n, v)))
     sim.command({"cmd": "script_batch", "events": [
         '{"event":"error","data":2}',
         '{"event":"updateVariable","name":"x","type":"number","value":3}']})
