@@ -4,29 +4,12 @@ holds a client lock cannot deadlock a Python caller. Each case runs in a
 child process bounded by a time-out: a deadlock would otherwise hang pytest."""
 
 import json
-import os
-import subprocess
-import sys
-import textwrap
 
 import pytest
 
 import zudiro_rur as z
 
-from conftest import MODULE_DIR
-
-CHILD_PRELUDE = """
-import sys, threading
-sys.path.insert(0, %r)
-import zudiro_rur as z
-""" % MODULE_DIR
-
-
-def _run(body, timeout=30):
-    code = CHILD_PRELUDE + textwrap.dedent(body)
-    proc = subprocess.run([sys.executable, "-c", code], capture_output=True,
-                          timeout=timeout, env=dict(os.environ))
-    return proc.returncode, proc.stdout.decode(), proc.stderr.decode()
+from child import run as _run
 
 
 def test_set_topic_after_login_with_a_python_log_handler(sim):
