@@ -2,6 +2,7 @@
 threads: nothing may hang or abort the process. Every case runs in a child
 interpreter under a hard time limit (tests/python/child.py)."""
 
+import json
 import textwrap
 from concurrent.futures import ThreadPoolExecutor
 
@@ -115,3 +116,45 @@ def test_exit_with_threads_inside_the_module(sim, kind):
         results = list(pool.map(lambda _: Child(body).finish(timeout=10.0), range(CYCLES)))
     for rc, err in results:
         assert rc == 0 and not any(t in err for t in ABORT_TEXTS), (rc, err[-2000:])
+
+
+def test_exit_hook_waits_for_a_running_subscriber_then_refuses(sim):
+    # The hook run by hand while a subscriber is inside: it waits for it,
+    # the subscriber's publish refuses to fill a packet, and no callable runs
+    # on the client thread afterwards.
+    child = Child("""
+        import atexit, json
+        r = z.RtdeClient()
+        assert r.connect("127.0.0.1", %d) == 0 and r.login("u", "p") == 0
+        ch_in = r.setTopic(True, ["a"], 50.0, 1)
+        inside, go, calls, seen = threading.Event(), threading.Event(), [], []
+        def sub(p):
+            calls.append(1)
+            if len(calls) > 1:
+                return
+            inside.set()
+            go.wait(5)
+            try:
+                seen.append(r.publish(ch_in, lambda b: b.push(1.0)))
+            except RuntimeError as e:
+                seen.append(str(e))
+        r.subscribe(r.setTopic(False, ["R1_actual_q"], 200.0, 2), sub)
+        assert inside.wait(5)
+        threading.Timer(0.3, go.set).start()
+        t = time.monotonic()
+        atexit._run_exitfuncs()
+        waited = time.monotonic() - t
+        n = len(calls)
+        time.sleep(0.2)
+        print(json.dumps([ch_in, seen, 0.2 < waited < 2.0, len(calls) - n]), flush=True)
+        sys.stdin.readline()
+    """ % sim.ports["rtde"])
+    try:
+        ch, *rest = json.loads(" ".join(child.line()))
+        assert rest == [["interpreter is shutting down"], True, 0]
+        assert sim.command({"cmd": "rtde_frames", "chanel": ch})["frames"] == []
+        child.send()
+        rc, err = child.finish()
+    finally:
+        child.kill()
+    assert rc == 0 and not any(t in err for t in ABORT_TEXTS), err
