@@ -235,3 +235,31 @@ def test_interface_calls_from_two_threads_end_or_are_busy(sim):
     """ % sim.rpc_port)
     assert rc == 0, err
     assert out.split() == ["0", "True", "[]", "[0,", "22003]"], (out, err[-2000:])
+
+
+@pytest.mark.parametrize("drop", ["close", "rst"])
+def test_connect_ends_when_the_controller_drops_the_connection(sim, drop):
+    sim.command({"cmd": "rtde_table", "never": True})  # connect waits for the table
+    child = Child("""
+        r = z.RtdeClient()
+        records = []
+        r.setLogHandler(lambda *rec: records.append(rec))
+        print("connecting", flush=True)
+        t = time.monotonic()
+        rc = r.connect("127.0.0.1", %d)
+        print("connected", rc, time.monotonic() - t < 5, flush=True)
+        sys.stdin.readline()
+        print("again", r.connect("127.0.0.1", %d), flush=True)
+    """ % (sim.ports["rtde"], sim.ports["rtde"]))
+    try:
+        assert child.line() == ["connecting"]
+        assert sim.command({"cmd": "wait_events", "n": 1})["ok"]
+        sim.command({"cmd": drop})
+        assert child.line() == ["connected", "-1", "True"]
+        sim.command({"cmd": "rtde_table"})
+        child.send()
+        assert child.line() == ["again", "0"]
+        rc, err = child.finish()
+    finally:
+        child.kill()
+    assert rc == 0, err
