@@ -303,3 +303,44 @@ def test_script_subscriptions_with_none_stop_delivery(sim, script):
         '{"event":"updateVariable","name":"y","type":"number","value":4}']})
     time.sleep(0.1)
     assert values == [("x", "3")]
+
+
+def test_every_pop_kind_and_the_table_getters(sim, rtde):
+    sim.command({"cmd": "rtde_autostream", "on": False})
+    got, done = [], threading.Event()
+
+    def sub(p):
+        got.extend([p.popInt32(), p.popInt64(), p.popChar(), p.popDouble(),
+                    p.popSafetyModeType(), p.popRuntimeState(), p.popVectorJointStateType()])
+        done.set()
+
+    ch = rtde.setTopic(False, ["a"], 50.0, 3)
+    assert rtde.subscribe(ch, sub) == 0
+    sim.command({"cmd": "rtde_push", "topic": "a", "values": [
+        7, 2 ** 40, 65, 2.5, "ReducedMode", "Pausing", ["Idle", "Fault"]]})
+    assert done.wait(5)
+    assert got == [7, 2 ** 40, "A", 2.5, z.SafetyModeType.ReducedMode, z.RuntimeState.Pausing,
+                   [z.JointStateType.Idle, z.JointStateType.Fault]]
+    assert rtde.getProtocolVersion() == 2
+    outputs = rtde.getOutputMaps()
+    assert list(outputs) == sorted(outputs) and outputs["R1_robot_mode"] == 12
+    recipes = rtde.getRegisteredOutputRecipe()
+    assert (recipes[ch].to_server, recipes[ch].segments) == (False, ["a"])
+    recipes[ch].segments = ["b"]
+    assert rtde.getRegisteredOutputRecipe()[ch].segments == ["a"]
+
+
+def test_send_string_file_and_every_writer_method(sim, script, tmp_path):
+    path = tmp_path / "prog.txt"
+    path.write_bytes(b"x = 2\n")
+
+    def fn(w):
+        for name in ["moveJoint", "moveLine", "ifCondition", "elseCondition",
+                     "elseIfCondition", "whileCondition", "end"]:
+            assert getattr(w, name)() is w
+        return 0
+
+    assert script.sendString("y = 1") == 0
+    assert script.sendFile(str(path)) == 0
+    assert script.send("f", fn) == 0
+    assert _scripts(sim, 3) == [b"y = 1", b"x = 2\n", b"def f() \nend\nend\n"]
