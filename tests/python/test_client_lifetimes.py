@@ -9,6 +9,7 @@ from concurrent.futures import ThreadPoolExecutor
 import pytest
 
 from child import ABORT_TEXTS, Child
+from conftest import Sim
 
 CYCLES = 20
 
@@ -94,6 +95,7 @@ EXIT = {
         assert r.connect("127.0.0.1", PORTS["rtde"]) == 0 and r.login("u", "p") == 0
         ch_in = r.setTopic(True, ["a"], 50.0, 1)
         c = z.RpcClient()
+        c.setRequestTimeout(5000)
         assert c.connect("127.0.0.1", PORTS["rpc"]) == 0 and c.login("u", "p") == 0
         counts = [0, 0]
         def loop(i, call):
@@ -109,13 +111,23 @@ EXIT = {
 }
 
 
+def _exit_run(body):
+    # A simulator per run: another run's publish flood must not slow this
+    # one's login.
+    sim = Sim()
+    try:
+        return Child("PORTS = %r\n" % (sim.ports,) + body).finish(timeout=10.0)
+    finally:
+        sim.stop()
+
+
 @pytest.mark.parametrize("kind", sorted(EXIT))
-def test_exit_with_threads_inside_the_module(sim, kind):
-    body = "PORTS = %r\n" % (sim.ports,) + textwrap.dedent(EXIT[kind])
+def test_exit_with_threads_inside_the_module(kind):
+    body = textwrap.dedent(EXIT[kind])
     with ThreadPoolExecutor(4) as pool:
-        results = list(pool.map(lambda _: Child(body).finish(timeout=10.0), range(CYCLES)))
+        results = list(pool.map(lambda _: _exit_run(body), range(CYCLES)))
     for rc, err in results:
-        assert rc == 0 and not any(t in err for t in ABORT_TEXTS), (rc, err[-2000:])
+        assert rc == 0 and not any(t in err for t in ABORT_TEXTS), (rc, err[-4000:])
 
 
 def test_exit_hook_waits_for_a_running_subscriber_then_refuses(sim):
