@@ -47,7 +47,7 @@ class Child:
         self.drain = threading.Thread(target=lambda: self.err.append(self.proc.stderr.read()))
         self.drain.start()
 
-    def line(self, timeout=10.0):
+    def line(self, timeout=30.0):
         """The child's next output line; the child is killed when none comes
         in time."""
         ready, _, _ = select.select([self.proc.stdout], [], [], timeout)

@@ -198,6 +198,7 @@ def test_publish_beside_a_python_subscriber_never_times_out(sim):
             time.sleep(0.01)
         print(ch, results.count(0), flush=True)
         sys.stdin.readline()
+        r.disconnect()
     """ % sim.ports["rtde"])
     try:
         ch, ok = map(int, child.line(20))
