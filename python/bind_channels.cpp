@@ -23,7 +23,7 @@ using Borrowed = std::unique_ptr<T, py::nodelete>;
 void registerChannelClients(py::module_& m) {
   using R = vs::RtdeClient;
   py::class_<R, std::shared_ptr<R>>(m, "RtdeClient")
-      .def(py::init<>())
+      .def(py::init(&newClient<R>))
       .def("setLogHandler", &R::setLogHandler, Unlocked())
       .def("connect", &R::connect, Unlocked())
       .def("disconnect", &R::disconnect, Unlocked())
@@ -44,7 +44,7 @@ void registerChannelClients(py::module_& m) {
 
   using S = vs::ScriptClient;
   py::class_<S, std::shared_ptr<S>>(m, "ScriptClient")
-      .def(py::init<>())
+      .def(py::init(&newClient<S>))
       .def("setLogHandler", &S::setLogHandler, Unlocked())
       .def("connect", &S::connect, Unlocked())
       .def("disconnect", &S::disconnect, Unlocked())

@@ -32,5 +32,7 @@ void registerRecords(pybind11::module_& m);
 void registerException(pybind11::module_& m);
 // errorCode2Str, then returnValue2Str.
 void registerFunctions(pybind11::module_& m);
+// The interpreter-exit hook (conversions.h); last, after every registration.
+void registerExitHook(pybind11::module_& m);
 
 }  // namespace zudiro_py

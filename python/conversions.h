@@ -10,6 +10,7 @@
 // reader or writer is useless, and the script writer cannot be copied).
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <unordered_map>
 #include <string>
@@ -25,51 +26,98 @@
 namespace zudiro_py {
 namespace py = pybind11;
 
+// Interpreter exit. The interpreter unwinds a thread that asks for the lock
+// once it finalises; met by a destructor or a catch-all that unwinding aborts
+// the process. So an exit hook (registered at import) raises a process-wide
+// flag and waits until no other thread is inside, entering or re-entering
+// Python through the module; from then on only the hook's thread enters.
+// Each such entry counts itself first and tests the flag second, so the hook
+// misses none.
+class PyEntry {
+ public:
+  PyEntry();
+  ~PyEntry();
+  PyEntry(const PyEntry&) = delete;
+  PyEntry& operator=(const PyEntry&) = delete;
+  // False once the interpreter is shutting down, on every thread but the
+  // exit hook's.
+  static bool allowed();
+  // Whether this thread entered before this entry (it runs a callable).
+  static bool nested();
+};
+
 // The call guard of the client methods: the library call runs with the
 // interpreter lock released, so a client thread that needs the lock (a log
 // record for a Python handler, a Python subscriber) while holding a client
 // lock cannot deadlock against the Python caller waiting for that client
 // lock. Argument and result conversions stay outside it, under the lock.
-// Our own guard rather than pybind11's, so exit handling can take part.
+// Once the interpreter shuts down, a program thread (a daemon thread) does
+// not take the lock back but waits for the process to end; a client thread
+// that called a client method from a callable does, the hook waiting for it.
 class ReleaseGuard {
  public:
   ReleaseGuard() : state_(PyEval_SaveThread()) {}
-  ~ReleaseGuard() { PyEval_RestoreThread(state_); }
+  ~ReleaseGuard();
   ReleaseGuard(const ReleaseGuard&) = delete;
   ReleaseGuard& operator=(const ReleaseGuard&) = delete;
 
  private:
+  bool retake();
   PyThreadState* state_;
 };
 
 using Unlocked = py::call_guard<ReleaseGuard>;
 
+// The holder of a client with a thread of its own: destruction joins that
+// thread, which may be waiting for the interpreter lock to run a Python
+// callable (or to copy a Python log handler), so the lock is released while
+// the destructor runs. A thread without the lock (the library dropping the
+// last reference) has nothing to release.
+template <class T>
+std::shared_ptr<T> newClient() {
+  return std::shared_ptr<T>(new T(), [](T* p) {
+    if (PyGILState_Check()) {
+      ReleaseGuard unlocked;
+      delete p;
+    } else {
+      delete p;
+    }
+  });
+}
+
 // One strong reference to a Python callable. Copying, assigning and dropping
 // it take the interpreter lock, whatever thread the library does it on.
+// After the exit hook, off its thread, a copy holds no reference of its own
+// and a drop leaks (the interpreter is going away).
 class PyRef {
  public:
   explicit PyRef(py::handle h) : obj_(h) { obj_.inc_ref(); }  // caller holds the lock
-  PyRef(const PyRef& o) : obj_(o.obj_) {
-    py::gil_scoped_acquire gil;
-    obj_.inc_ref();
-  }
+  PyRef(const PyRef& o) : obj_(o.obj_), owned_(o.owned_ && change(o.obj_, +1)) {}
+  PyRef(PyRef&& o) noexcept : obj_(o.obj_), owned_(o.owned_) { o.owned_ = false; }
   PyRef& operator=(const PyRef& o) {
-    if (this != &o) {
-      py::gil_scoped_acquire gil;
-      o.obj_.inc_ref();
-      obj_.dec_ref();
-      obj_ = o.obj_;
-    }
+    PyRef copy(o);
+    std::swap(obj_, copy.obj_);
+    std::swap(owned_, copy.owned_);
     return *this;
   }
   ~PyRef() {
-    py::gil_scoped_acquire gil;
-    obj_.dec_ref();
+    if (owned_) change(obj_, -1);
   }
   py::handle get() const { return obj_; }
 
  private:
+  // Whether the count changed.
+  static bool change(py::handle h, int delta) {
+    PyEntry entry;
+    if (!PyEntry::allowed()) return false;
+    py::gil_scoped_acquire gil;
+    if (!PyEntry::allowed()) return false;  // the flag came while it waited
+    delta > 0 ? h.inc_ref() : h.dec_ref();
+    return true;
+  }
+
   py::handle obj_;
+  bool owned_ = true;
 };
 
 // Readers and writers handed to a callable are live only while it runs; the
@@ -140,8 +188,13 @@ py::object toPython(T& v) {
 
 // The caster of std::function<R(Args...)>: any callable, or None as the empty
 // function. Each call takes the interpreter lock on the calling thread
-// (nesting when it holds it already); a Python exception leaves as
-// py::error_already_set; an int result converts with pybind11's cast.
+// (nesting when it holds it already); an int result converts with pybind11's
+// cast. The publish and send callables run on their caller's thread, and
+// their Python exception leaves as py::error_already_set, so the caller gets
+// the very exception; on the client threads it leaves as a plain
+// std::runtime_error with the same text, which can be read and dropped
+// without the interpreter. After the exit hook, off its thread, a callable
+// does not enter Python: the void forms return, publish and send throw.
 template <typename Fn>
 struct CallableCaster;
 
@@ -149,12 +202,20 @@ template <typename R, typename... Args>
 struct CallableCaster<std::function<R(Args...)>> {
   using type = std::function<R(Args...)>;
   using ret = py::detail::conditional_t<std::is_same<R, void>::value, py::detail::void_type, R>;
+  static constexpr bool kOnCallersThread =
+      std::is_same<R, int>::value ||
+      (std::is_same<std::decay_t<Args>, kesh::vorn_sdk::OutputBuilder>::value || ...);
 
   PYBIND11_TYPE_CASTER(type, py::detail::const_name("Callable[[") +
                                  py::detail::concat(py::detail::make_caster<Args>::name...) +
                                  py::detail::const_name("], ") +
                                  py::detail::make_caster<ret>::name +
                                  py::detail::const_name("]"));
+
+  static R refuse() {
+    if constexpr (kOnCallersThread) throw std::runtime_error("interpreter is shutting down");
+    if constexpr (!std::is_same<R, void>::value) return R();
+  }
 
   bool load(py::handle src, bool convert) {
     if (src.is_none()) {
@@ -165,14 +226,22 @@ struct CallableCaster<std::function<R(Args...)>> {
     if (!PyCallable_Check(src.ptr())) return false;
     PyRef fn(src);
     value = [fn](Args... args) -> R {
+      PyEntry entry;
+      if (!PyEntry::allowed()) return refuse();
       py::gil_scoped_acquire gil;
+      if (!PyEntry::allowed()) return refuse();  // the flag came while it waited
       (markLive(args, 1), ...);
       struct Unmark {
         std::function<void()> f;
         ~Unmark() { f(); }
       } unmark{[&] { (markLive(args, -1), ...); }};
-      py::object result = fn.get()(toPython(args)...);
-      if constexpr (!std::is_same<R, void>::value) return result.cast<R>();
+      try {
+        py::object result = fn.get()(toPython(args)...);
+        if constexpr (!std::is_same<R, void>::value) return result.cast<R>();
+      } catch (py::error_already_set& e) {
+        if constexpr (kOnCallersThread) throw;
+        throw std::runtime_error(e.what());
+      }
     };
     return true;
   }

@@ -35,4 +35,5 @@ PYBIND11_MODULE(zudiro_rur, m) {
   registerRecords(m);
   registerException(m);
   registerFunctions(m);
+  registerExitHook(m);
 }

@@ -194,3 +194,153 @@ def test_callable_signature_texts_and_empty_callables():
     assert r.hasConnected1(lambda ok: None) is False
     with pytest.raises(TypeError):
         r.hasConnected1(1)
+
+
+def _on_main():
+    return threading.current_thread() is threading.main_thread()
+
+
+def test_rtde_log_handler_and_empty_callables(sim):
+    records = []
+
+    def handler(level, file, line, message):
+        if message == "publish [1,2]":
+            raise ValueError("lost")  # only this record is lost
+        records.append((_on_main(), level, file, line, message))
+
+    r = z.RtdeClient()
+    r.setLogHandler(handler)
+    r.setLogHandler(None)  # keeps the handler
+    with pytest.raises(TypeError):
+        r.setLogHandler(5)  # keeps it too
+    with pytest.raises(RuntimeError):
+        r.connect("localhost", sim.ports["rtde"])
+    assert r.connect("127.0.0.1", sim.ports["rtde"]) == 0  # still usable
+    assert r.login("u", "p") == 0
+    assert (True, 3, "connector_rtde_tcp.cpp") == next(
+        rec[:3] for rec in records if rec[4] == "RTDE client login succeed.")
+    ch = r.setTopic(True, ["a"], 50.0, 1)
+    before = [rec for rec in records if rec[0]]
+    assert r.publish(ch, None) == -1
+    assert [rec for rec in records if rec[0]] == before  # no record
+    assert r.publish(ch, lambda b: b.push(2)) == 0
+    assert r.publish(ch, lambda b: b.push(3)) == 0
+    messages = [rec[4] for rec in records]
+    assert "publish [1,2]" not in messages and "publish [1,3]" in messages
+    assert [f["value"] for f in _frames(sim, ch, 2)] == [[ch, 2], [ch, 3]]
+
+    out = r.setTopic(False, ["speed_fraction"], 50.0, 2)
+    assert r.subscribe(out, None) == 0
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline and not any(
+            m.startswith('Cannot find chanel %d: "[%d,' % (out, out))
+            for m in [rec[4] for rec in records]):
+        time.sleep(0.01)
+    lost = [rec for rec in records if rec[4].startswith("Cannot find chanel")]
+    assert lost and lost[0][:3] == (False, 1, "connector_rtde_tcp_packets.cpp")
+    r.disconnect()
+
+
+@pytest.mark.parametrize("value, sent", [(bytearray(b"ab"), "ab"), (b"\xc3\xa9", "\u00e9")])
+def test_push_takes_bytes_as_strings(sim, rtde, value, sent):
+    ch = rtde.setTopic(True, ["a"], 50.0, 1)
+    assert rtde.publish(ch, lambda b: b.push(value)) == 0
+    assert _frames(sim, ch)[0]["value"] == [ch, sent]
+
+
+def test_push_of_bytes_that_are_not_utf8_fails_publish(sim, rtde):
+    ch = rtde.setTopic(True, ["a"], 50.0, 1)
+    with pytest.raises(RuntimeError, match=r"type_error\.316\] invalid UTF-8 byte"):
+        rtde.publish(ch, lambda b: b.push(1).push(b"\xff\xfe"))
+    assert rtde.publish(ch, lambda b: b.push(2)) == 0  # the next packet is whole
+    assert [f["value"] for f in _frames(sim, ch)] == [[ch, 2]]
+
+
+class Own(Exception):
+    pass
+
+
+def test_publish_and_send_raise_the_callables_very_exception(sim, rtde, script):
+    err = Own("mine")
+
+    def raising(w):
+        w.push(1) if isinstance(w, z.OutputBuilder) else w.append("x = 1")
+        raise err
+
+    ch = rtde.setTopic(True, ["a"], 50.0, 1)
+    with pytest.raises(Own) as info:
+        rtde.publish(ch, raising)
+    assert info.value is err
+    with pytest.raises(Own) as info:
+        script.send("f", raising)
+    assert info.value is err
+    # Nothing went out, and the connector lock is free again.
+    assert script.send("g", lambda w: 0) == 0
+    assert rtde.publish(ch, lambda b: b.push(2)) == 0
+    assert _scripts(sim, 1) == [b"def g() \nend\n"]
+    assert [f["value"] for f in _frames(sim, ch)] == [[ch, 2]]
+
+
+def test_script_subscriptions_with_none_stop_delivery(sim, script):
+    values, errors, errors2 = [], [], []
+    script.subscribeScriptError(errors.append)
+    script.subscribeScriptError2(lambda d, t: errors2.append(d))
+    script.subscribeScriptError2(None)  # back to the one-argument form
+    sim.command({"cmd": "script_batch", "events": ['{"event":"error","data":1}']})
+    deadline = time.monotonic() + 5
+    while not errors and time.monotonic() < deadline:
+        time.sleep(0.01)
+    script.subscribeScriptError(None)
+    script.subscribeVariableUpdate(lambda n, v: values.append((n, v)))
+    sim.command({"cmd": "script_batch", "events": [
+        '{"event":"error","data":2}',
+        '{"event":"updateVariable","name":"x","type":"number","value":3}']})
+    while not values and time.monotonic() < deadline:
+        time.sleep(0.01)
+    assert (errors, errors2, values) == (["1"], [], [("x", "3")])
+    script.subscribeVariableUpdate(None)
+    sim.command({"cmd": "script_batch", "events": [
+        '{"event":"updateVariable","name":"y","type":"number","value":4}']})
+    time.sleep(0.1)
+    assert values == [("x", "3")]
+
+
+def test_every_pop_kind_and_the_table_getters(sim, rtde):
+    sim.command({"cmd": "rtde_autostream", "on": False})
+    got, done = [], threading.Event()
+
+    def sub(p):
+        got.extend([p.popInt32(), p.popInt64(), p.popChar(), p.popDouble(),
+                    p.popSafetyModeType(), p.popRuntimeState(), p.popVectorJointStateType()])
+        done.set()
+
+    ch = rtde.setTopic(False, ["a"], 50.0, 3)
+    assert rtde.subscribe(ch, sub) == 0
+    sim.command({"cmd": "rtde_push", "topic": "a", "values": [
+        7, 2 ** 40, 65, 2.5, "ReducedMode", "Pausing", ["Idle", "Fault"]]})
+    assert done.wait(5)
+    assert got == [7, 2 ** 40, "A", 2.5, z.SafetyModeType.ReducedMode, z.RuntimeState.Pausing,
+                   [z.JointStateType.Idle, z.JointStateType.Fault]]
+    assert rtde.getProtocolVersion() == 2
+    outputs = rtde.getOutputMaps()
+    assert list(outputs) == sorted(outputs) and outputs["R1_robot_mode"] == 12
+    recipes = rtde.getRegisteredOutputRecipe()
+    assert (recipes[ch].to_server, recipes[ch].segments) == (False, ["a"])
+    recipes[ch].segments = ["b"]
+    assert rtde.getRegisteredOutputRecipe()[ch].segments == ["a"]
+
+
+def test_send_string_file_and_every_writer_method(sim, script, tmp_path):
+    path = tmp_path / "prog.txt"
+    path.write_bytes(b"x = 2\n")
+
+    def fn(w):
+        for name in ["moveJoint", "moveLine", "ifCondition", "elseCondition",
+                     "elseIfCondition", "whileCondition", "end"]:
+            assert getattr(w, name)() is w
+        return 0
+
+    assert script.sendString("y = 1") == 0
+    assert script.sendFile(str(path)) == 0
+    assert script.send("f", fn) == 0
+    assert _scripts(sim, 3) == [b"y = 1", b"x = 2\n", b"def f() \nend\nend\n"]

@@ -3,29 +3,13 @@ client thread that needs it (a Python log handler, a subscriber) while it
 holds a client lock cannot deadlock a Python caller. Each case runs in a
 child process bounded by a time-out: a deadlock would otherwise hang pytest."""
 
-import os
-import subprocess
-import sys
-import textwrap
+import json
 
 import pytest
 
 import zudiro_rur as z
 
-from conftest import MODULE_DIR
-
-CHILD_PRELUDE = """
-import sys, threading
-sys.path.insert(0, %r)
-import zudiro_rur as z
-""" % MODULE_DIR
-
-
-def _run(body, timeout=30):
-    code = CHILD_PRELUDE + textwrap.dedent(body)
-    proc = subprocess.run([sys.executable, "-c", code], capture_output=True,
-                          timeout=timeout, env=dict(os.environ))
-    return proc.returncode, proc.stdout.decode(), proc.stderr.decode()
+from child import Child, run as _run
 
 
 def test_set_topic_after_login_with_a_python_log_handler(sim):
@@ -126,3 +110,157 @@ def test_script_writer_refuses_use_after_send(sim):
         writers[0].append("y")
     assert c.send("g", fn) == 0  # a later callback gets a working writer
     c.disconnect()
+
+
+@pytest.mark.parametrize("topic, raising, text", [
+    ("speed_fraction", "raise ValueError('boom')", "ValueError: boom"),
+    # A wrong-kind pop left uncaught is a Python error by then, not the JSON
+    # library's type error.
+    ("R1_robot_mode", "p.popDouble()", "RuntimeError: [json.exception.type_error.302]"),
+])
+def test_a_raising_subscriber_is_logged_and_keeps_receiving(sim, topic, raising, text):
+    rc, out, err = _run("""
+        import json
+        records, calls, more = [], [], threading.Event()
+        r = z.RtdeClient()
+        r.setLogHandler(lambda *rec: records.append(rec))
+        assert r.connect("127.0.0.1", %d) == 0
+        assert r.login("u", "p") == 0
+        def sub(p):
+            calls.append(threading.current_thread().name)
+            if len(calls) == 1:
+                %s
+            if len(calls) == 4:
+                more.set()
+        assert r.subscribe(r.setTopic(False, [%r], 200.0, 2), sub) == 0
+        assert more.wait(5)
+        del r  # returns although packets flow
+        print(json.dumps([[lvl, msg] for lvl, _, _, msg in records
+                          if msg.startswith("RTDE ")]))
+    """ % (sim.ports["rtde"], raising, topic))
+    assert rc == 0, err
+    failed = [m for lvl, m in json.loads(out) if "callback failed" in m or "type_error" in m]
+    assert len(failed) == 1 and failed[0].startswith("RTDE callback failed: " + text), failed
+    assert [lvl for lvl, m in json.loads(out) if m in failed] == [1]
+
+
+@pytest.mark.parametrize("drop", ["close", "rst"])
+def test_publish_loop_ends_when_the_controller_drops_the_connection(sim, drop):
+    child = Child("""
+        PORTS = %r
+        r = z.RtdeClient()
+        r.setLogHandler(lambda *rec: None)
+        assert r.connect("127.0.0.1", PORTS["rtde"]) == 0 and r.login("u", "p") == 0
+        got, results = [], []
+        r.subscribe(r.setTopic(False, ["R1_actual_q"], 500.0, 2),
+                    lambda p: got.append(p.popVectorDouble()))
+        ch = r.setTopic(True, ["a"], 50.0, 1)
+        def loop():
+            while not results or results[-1] == 0:
+                results.append(r.publish(ch, lambda b: b.push(1.0)))
+        t = threading.Thread(target=loop)
+        t.start()
+        while len(got) < 20 or len(results) < 20:
+            time.sleep(0.001)
+        print("ready", flush=True)
+        sys.stdin.readline()
+        t.join(3)
+        print("ended", t.is_alive(), results[-1], flush=True)
+        r.disconnect()
+        print("again", r.connect("127.0.0.1", PORTS["rtde"]), r.login("u", "p"), flush=True)
+    """ % (sim.ports,))
+    try:
+        assert child.line() == ["ready"]
+        sim.command({"cmd": drop})
+        child.send()
+        assert child.line() == ["ended", "False", "-1"]
+        assert child.line() == ["again", "0", "0"]
+        rc, err = child.finish()
+    finally:
+        child.kill()
+    assert rc == 0, err
+
+
+def test_publish_beside_a_python_subscriber_never_times_out(sim):
+    child = Child("""
+        r = z.RtdeClient()
+        r.setLogHandler(lambda *rec: None)
+        assert r.connect("127.0.0.1", %d) == 0 and r.login("u", "p") == 0
+        got = []
+        r.subscribe(r.setTopic(False, ["R1_actual_q"], 500.0, 2),
+                    lambda p: got.append(p.popVectorDouble()))
+        ch = r.setTopic(True, ["a"], 100.0, 1)
+        while len(got) < 10:
+            time.sleep(0.001)
+        results = []
+        for i in range(200):
+            results.append(r.publish(ch, lambda b: b.push(float(i))))
+            time.sleep(0.01)
+        print(ch, results.count(0), flush=True)
+        sys.stdin.readline()
+        r.disconnect()
+    """ % sim.ports["rtde"])
+    try:
+        ch, ok = map(int, child.line(20))
+        assert ok == 200
+        assert sim.command({"cmd": "rtde_wait_frames", "n": 200, "chanel": ch})["ok"]
+        frames = sim.command({"cmd": "rtde_frames", "chanel": ch})["frames"]
+        assert [f["value"][1] for f in frames] == [float(i) for i in range(200)]
+        rc, err = child.finish()
+    finally:
+        child.kill()
+    assert rc == 0, err
+
+
+def test_interface_calls_from_two_threads_end_or_are_busy(sim):
+    # A login waiting for its reply holds the request lock: an interface call
+    # meeting it fails as busy after 100 ms instead of waiting.
+    sim.set("getRobotNames", {"result": ["rob1"], "delay_ms": 150})
+    rc, out, err = _run("""
+        c = z.RpcClient()
+        c.setRequestTimeout(2000)
+        assert c.connect("127.0.0.1", %d) == 0 and c.login("u", "p") == 0
+        info = c.getSystemInfo()
+        end = time.monotonic() + 2.0
+        results, busy, other = [], [], []
+        def calls(login):
+            while time.monotonic() < end:
+                try:
+                    results.append(c.login("u", "p") if login else info.getInterfaceVersionCode())
+                except z.VornException as e:
+                    (busy if "RPC client is busy(" in str(e) else other).append(str(e))
+        ts = [threading.Thread(target=calls, args=(i,)) for i in (False, True)]
+        [t.start() for t in ts]
+        [t.join(10) for t in ts]
+        print(sum(t.is_alive() for t in ts), len(busy) > 0, other, sorted(set(results)))
+    """ % sim.rpc_port)
+    assert rc == 0, err
+    assert out.split() == ["0", "True", "[]", "[0,", "22003]"], (out, err[-2000:])
+
+
+@pytest.mark.parametrize("drop", ["close", "rst"])
+def test_connect_ends_when_the_controller_drops_the_connection(sim, drop):
+    sim.command({"cmd": "rtde_table", "never": True})  # connect waits for the table
+    child = Child("""
+        r = z.RtdeClient()
+        records = []
+        r.setLogHandler(lambda *rec: records.append(rec))
+        print("connecting", flush=True)
+        t = time.monotonic()
+        rc = r.connect("127.0.0.1", %d)
+        print("connected", rc, time.monotonic() - t < 5, flush=True)
+        sys.stdin.readline()
+        print("again", r.connect("127.0.0.1", %d), flush=True)
+    """ % (sim.ports["rtde"], sim.ports["rtde"]))
+    try:
+        assert child.line() == ["connecting"]
+        assert sim.command({"cmd": "wait_events", "n": 1})["ok"]
+        sim.command({"cmd": drop})
+        assert child.line() == ["connected", "-1", "True"]
+        sim.command({"cmd": "rtde_table"})
+        child.send()
+        assert child.line() == ["again", "0"]
+        rc, err = child.finish()
+    finally:
+        child.kill()
+    assert rc == 0, err

@@ -17,6 +17,10 @@ Commands (field "cmd"), answered through Sim.command:
                                          "\\n") and ended by "\\r\\n\\r\\n"
   script_raw hex [, chunk, chunk_pause_ms] [, conn]
                                          send raw bytes, in chunks with pauses
+  script_stream events:[text..] [, interval_ms] [, conn]
+                                         send that batch every interval_ms
+                                         (default 1) in the background until
+                                         the connection closes
 """
 
 import socket
@@ -90,6 +94,14 @@ class ScriptSide:
             return {"ok": self.sim.wait_for(self.scripts, cmd["n"], cmd.get("timeout_ms", 5000))}
         if name == "wait_script_conns":
             return {"ok": self.sim.wait_for(self.raw, cmd["n"], cmd.get("timeout_ms", 5000))}
+        if name == "script_stream":
+            cid, sock = self.pick(cmd)
+            if sock is None:
+                return {"ok": False, "error": "no script connection"}
+            data = "\n".join(cmd["events"]).encode() + TERMINATOR
+            threading.Thread(target=self.stream, daemon=True,
+                             args=(sock, data, cmd.get("interval_ms", 1) / 1000.0)).start()
+            return {"ok": True}
         if name in ("script_batch", "script_raw"):
             cid, sock = self.pick(cmd)
             if sock is None:
@@ -107,6 +119,15 @@ class ScriptSide:
                     time.sleep(pause)
             return {"ok": True}
         return None
+
+    @staticmethod
+    def stream(sock, data, interval):
+        try:
+            while True:
+                sock.sendall(data)
+                time.sleep(interval)
+        except OSError:
+            pass
 
     def pick(self, cmd):
         """The given connection, else the latest script connection."""
