@@ -128,15 +128,6 @@ class ServiceMoves : public zudiro_test::LoggedInService {
     }
     return out;
   }
-  // The params of the recorded requests of `method`.
-  std::vector<json> params(const std::string& method) {
-    std::vector<json> out;
-    for (auto& r : sim.requests()) {
-      if (r["method"] == method) out.push_back(r["json"]["params"]);
-    }
-    return out;
-  }
-  int count(const std::string& method) { return static_cast<int>(params(method).size()); }
 
   // Runs f with standard error captured; returns its result, the text in err.
   int quietly(const std::function<int()>& f, std::string* err = nullptr) {

@@ -59,14 +59,6 @@ class ServiceOffline : public zudiro_test::LoggedInService {
     sim.setAction(kValid, {{"result", true}});
   }
 
-  // The params of the recorded requests of `method`, in order.
-  std::vector<json> params(const std::string& method) {
-    std::vector<json> out;
-    for (auto& r : sim.requests()) {
-      if (r["method"] == method) out.push_back(r["json"]["params"]);
-    }
-    return out;
-  }
   // The joint lists that the starts appended, in order.
   std::vector<Joints> appended() {
     std::vector<Joints> out;

@@ -61,15 +61,6 @@ class ServiceTool : public zudiro_test::LoggedInService {
     sim.setAction(method, {{"result", result}});
   }
   void forget() { sim.command({{"cmd", "clear"}}); }
-  // The parameters of the recorded requests of a method, in order.
-  std::vector<json> params(const std::string& method) {
-    std::vector<json> out;
-    for (auto& r : sim.requests()) {
-      if (r["method"] == method) out.push_back(r["json"]["params"]);
-    }
-    return out;
-  }
-  int count(const std::string& method) { return static_cast<int>(params(method).size()); }
 };
 
 // ---- tool kinematics -----------------------------------------------------------------

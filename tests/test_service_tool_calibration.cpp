@@ -46,13 +46,6 @@ class ServiceToolCalibration : public zudiro_test::LoggedInService {
     sim.setAction(kToQuat, {{"result", {0.5, -0.5, 0.5, -0.5}}});
   }
 
-  std::vector<json> params(const std::string& method) {
-    std::vector<json> out;
-    for (auto& r : sim.requests()) {
-      if (r["method"] == method) out.push_back(r["json"]["params"]);
-    }
-    return out;
-  }
   // The poses of the identification request.
   json poses() {
     auto p = params(kIdentify);

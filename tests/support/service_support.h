@@ -169,6 +169,15 @@ class LoggedInService : public ServiceSim {
     for (auto& r : sim.requests()) out.push_back(r["method"]);
     return out;
   }
+  // The parameters of the recorded requests of a method, in order.
+  std::vector<nlohmann::json> params(const std::string& method) {
+    std::vector<nlohmann::json> out;
+    for (auto& r : sim.requests()) {
+      if (r["method"] == method) out.push_back(r["json"]["params"]);
+    }
+    return out;
+  }
+  int count(const std::string& method) { return static_cast<int>(params(method).size()); }
 };
 
 }  // namespace zudiro_test
