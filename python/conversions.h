@@ -32,7 +32,9 @@ namespace py = pybind11;
 // flag and waits until no other thread is inside, entering or re-entering
 // Python through the module; from then on only the hook's thread enters.
 // Each such entry counts itself first and tests the flag second, so the hook
-// misses none.
+// misses none. Once the interpreter has finalised, the threads of clients it
+// never freed are stopped (they would outlive the statics they use), and no
+// thread enters any more.
 class PyEntry {
  public:
   PyEntry();
@@ -40,7 +42,7 @@ class PyEntry {
   PyEntry(const PyEntry&) = delete;
   PyEntry& operator=(const PyEntry&) = delete;
   // False once the interpreter is shutting down, on every thread but the
-  // exit hook's.
+  // exit hook's; on that one too once it has finalised.
   static bool allowed();
   // Whether this thread entered before this entry (it runs a callable).
   static bool nested();
@@ -53,7 +55,8 @@ class PyEntry {
 // lock. Argument and result conversions stay outside it, under the lock.
 // Once the interpreter shuts down, a program thread (a daemon thread) does
 // not take the lock back but waits for the process to end; a client thread
-// that called a client method from a callable does, the hook waiting for it.
+// that called a client method from a callable does, the hook waiting for it
+// (unless the interpreter has finalised meanwhile).
 class ReleaseGuard {
  public:
   ReleaseGuard() : state_(PyEval_SaveThread()) {}

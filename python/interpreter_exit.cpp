@@ -4,16 +4,19 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
 #include "python/bindings.h"
 #include "python/conversions.h"
+#include "src/client_threads.h"
 
 namespace zudiro_py {
 namespace {
 
 std::atomic<bool> shutting_down{false};
+std::atomic<bool> finalised{false};  // the interpreter is gone
 std::atomic<int> inside{0};  // threads inside, entering or re-entering Python
 std::mutex drained_mutex;
 std::condition_variable drained;
@@ -22,6 +25,8 @@ thread_local bool hook_thread = false;
 
 // The longest the hook waits for the other threads to leave Python.
 constexpr std::chrono::seconds kDrainLimit{2};
+// The longest the process end waits for the client threads to stop.
+constexpr std::chrono::seconds kStopLimit{2};
 
 [[noreturn]] void waitForProcessEnd() {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
@@ -37,6 +42,15 @@ void onExit() {
     drained.wait_for(lock, kDrainLimit, [own] { return inside.load() == own; });
   }
   PyEval_RestoreThread(state);
+}
+
+// Runs after the interpreter's finalisation, before the process destroys its
+// statics. Clients Python never freed (kept by a reference cycle) still have
+// their threads, which would use statics that exit destroys: they are
+// stopped here. From now on no thread enters Python, the hook's neither.
+void afterFinalisation() {
+  finalised.store(true);
+  kesh::vorn_sdk::client_threads::stopAll(kStopLimit);
 }
 
 }  // namespace
@@ -56,13 +70,15 @@ PyEntry::~PyEntry() {
   }
 }
 
-bool PyEntry::allowed() { return hook_thread || !shutting_down.load(); }
+bool PyEntry::allowed() {
+  return !finalised.load() && (hook_thread || !shutting_down.load());
+}
 
 bool PyEntry::nested() { return own_entries > 1; }
 
 bool ReleaseGuard::retake() {
   PyEntry entry;
-  if (!PyEntry::allowed() && !PyEntry::nested()) return false;
+  if (!PyEntry::allowed() && (finalised.load() || !PyEntry::nested())) return false;
   PyEval_RestoreThread(state_);
   return true;
 }
@@ -76,6 +92,9 @@ ReleaseGuard::~ReleaseGuard() {
 void registerExitHook(py::module_& m) {
   (void)m;
   py::module_::import("atexit").attr("register")(py::cpp_function(&onExit));
+  // Inside the interpreter's end, so before any static is destroyed; the
+  // C runtime's list only when the interpreter's is full.
+  if (Py_AtExit(&afterFinalisation) != 0) std::atexit(&afterFinalisation);
 }
 
 }  // namespace zudiro_py

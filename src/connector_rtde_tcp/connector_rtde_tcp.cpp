@@ -18,6 +18,7 @@
 #include <asio/ip/address.hpp>
 #include <asio/post.hpp>
 
+#include "src/client_threads.h"
 #include "src/connector_asio/socket_options.h"
 
 namespace kesh {
@@ -133,7 +134,17 @@ void AsioTcp::setLogHandler(LogHandler handler) {
 }
 
 void AsioTcp::start(const std::shared_ptr<AsioTcp>& self) {
-  self->thread_ = std::make_shared<std::thread>([self] { self->run(); });
+  AsioTcp* raw = self.get();
+  client_threads::enter(raw, [raw] { raw->stopThread(); });
+  try {
+    self->thread_ = std::make_shared<std::thread>([self] {
+      client_threads::Leaving leaving{self.get()};
+      self->run();
+    });
+  } catch (...) {
+    client_threads::leave(raw);
+    throw;
+  }
 }
 
 void AsioTcp::run() {
@@ -366,6 +377,18 @@ int AsioTcp::disconnect() {
 void AsioTcp::shutdown() {
   logined_ = false;
   disconnect();
+  stopThread();
+  if (!thread_) return;
+  if (thread_->get_id() == std::this_thread::get_id()) {
+    // Destroyed from a subscriber or handler: the thread holds the transport
+    // and ends by itself once this handler returns.
+    thread_->detach();
+  } else if (thread_->joinable()) {
+    thread_->join();
+  }
+}
+
+void AsioTcp::stopThread() {
   {
     std::lock_guard<std::mutex> sl(socket_mutex_);
     asio::error_code ignored;
@@ -379,14 +402,6 @@ void AsioTcp::shutdown() {
     wake_.notify_one();
   }
   io_.stop();  // again: the thread may have restarted the loop in between
-  if (!thread_) return;
-  if (thread_->get_id() == std::this_thread::get_id()) {
-    // Destroyed from a subscriber or handler: the thread holds the transport
-    // and ends by itself once this handler returns.
-    thread_->detach();
-  } else if (thread_->joinable()) {
-    thread_->join();
-  }
 }
 
 std::map<std::string, int> AsioTcp::getInputMaps() {

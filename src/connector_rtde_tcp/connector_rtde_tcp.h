@@ -126,6 +126,9 @@ class AsioTcp {
   // The client's destruction: disconnect, stop the loop, end the thread
   // (joined, or left to end by itself when called on it).
   void shutdown();
+  // Ends the thread's loop and closes the connection without waiting for the
+  // thread (the first half of shutdown(); also run at process exit).
+  void stopThread();
 
   int connect(const std::string& ip, int port);
   int disconnect();

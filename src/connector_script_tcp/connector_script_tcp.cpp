@@ -22,6 +22,7 @@
 #include <asio/post.hpp>
 #include <nlohmann/json.hpp>
 
+#include "src/client_threads.h"
 #include "src/connector_asio/socket_options.h"
 #include "src/connector_script_tcp/event_batch.h"
 #include "src/connector_script_tcp/script_event.h"
@@ -188,7 +189,20 @@ ConnectorScript::~ConnectorScript() = default;
 
 ConnectorScriptTcp::ConnectorScriptTcp()
     : work_(asio::make_work_guard(io_)), log_handler_(std::make_shared<const LogHandler>()) {
-  thread_ = std::make_shared<std::thread>([this] { run(); });
+  client_threads::enter(this, [this] { stopThread(); });
+  try {
+    thread_ = std::make_shared<std::thread>([this] {
+      {
+        client_threads::Leaving leaving{this};
+        run();
+      }
+      // Released by a callback: nothing else destroys it (not even at exit).
+      if (destroy_on_exit_) delete this;
+    });
+  } catch (...) {
+    client_threads::leave(this);
+    throw;
+  }
 }
 
 std::shared_ptr<ConnectorScriptTcp> ConnectorScriptTcp::create() {
@@ -210,13 +224,12 @@ void ConnectorScriptTcp::release() {
   delete this;
 }
 
-ConnectorScriptTcp::~ConnectorScriptTcp() {
+void ConnectorScriptTcp::stopThread() {
   {
     std::lock_guard<std::mutex> lock(socket_mutex_);
     asio::error_code ignored;
     if (socket_) socket_->close(ignored);
   }
-  work_.reset();
   io_.stop();
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -224,6 +237,11 @@ ConnectorScriptTcp::~ConnectorScriptTcp() {
     logined_ = false;
     wake_.notify_all();
   }
+}
+
+ConnectorScriptTcp::~ConnectorScriptTcp() {
+  work_.reset();
+  stopThread();
   if (thread_->joinable()) {
     if (thread_->get_id() == std::this_thread::get_id()) {
       thread_->detach();  // run() is on its way out and touches nothing after this
@@ -689,7 +707,6 @@ void ConnectorScriptTcp::run() {
     polling_ = false;
     SCRIPT_LOG(3) << "Pause vorn_script recv polling...";
   }
-  if (destroy_on_exit_) delete this;
 }
 
 }  // namespace vorn_sdk

@@ -112,6 +112,9 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   void callEventCallback(int code);
   void run();
   void release();
+  // Ends the receive loop and closes the socket without waiting for the
+  // thread (also run at process exit).
+  void stopThread();
 
   std::recursive_mutex mutex_;  // the connector lock
   std::condition_variable_any wake_;

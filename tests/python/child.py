@@ -20,8 +20,10 @@ import zudiro_rur as z
 """ % MODULE_DIR
 
 # What an abort at exit writes (an unwinding met by a destructor or a
-# catch-all, an exception leaving a thread).
-ABORT_TEXTS = ("terminate called", "exception not rethrown", "Fatal Python error")
+# catch-all, an exception leaving a thread), and what the sanitizers write
+# on the instrumented tree (a report need not change the exit status).
+ABORT_TEXTS = ("terminate called", "exception not rethrown", "Fatal Python error",
+               "runtime error:", "ERROR: AddressSanitizer")
 
 
 def source(body):

@@ -3,7 +3,6 @@ threads: nothing may hang or abort the process. Every case runs in a child
 interpreter under a hard time limit (tests/python/child.py)."""
 
 import json
-import os
 import textwrap
 from concurrent.futures import ThreadPoolExecutor
 
@@ -13,15 +12,6 @@ from child import ABORT_TEXTS, Child
 from conftest import Sim
 
 CYCLES = 20
-
-# Known open fault: a process that exits while a client thread still runs
-# (the client kept alive by a reference cycle through its own callable) lets
-# that thread reach an error category the runtime has already torn down.
-# The sanitizer tree reports it now and then under load; the plain tree
-# checks these exits strictly.
-EXIT_UNDER_SANITIZER = pytest.mark.xfail(
-    "libasan" in os.environ.get("LD_PRELOAD", ""), strict=False,
-    reason="client thread still running during static destruction at exit")
 
 # Per kind: the setup of one connected client `c` whose Python callables
 # receive packets or events (counted in `got`), and the simulator command
@@ -118,30 +108,44 @@ EXIT = {
         while min(counts) < 3:
             time.sleep(0.001)
     """,
+    # Event batches every 1 ms (the simulator starts them once the child
+    # is connected).
+    "script events": """
+        c = z.ScriptClient()
+        c.setLogHandler(lambda *rec: None)
+        assert c.connect("127.0.0.1", PORTS["script"]) == 0 and c.login("u", "p") == 0
+        got = []
+        c.subscribeVariableUpdate(lambda n, v: got.append(v))
+        c.subscribeScriptError(got.append)
+        while len(got) < 3:
+            time.sleep(0.001)
+    """,
 }
 
 
-def _exit_run(body):
+def _exit_run(kind):
     # A simulator per run: another run's publish flood must not slow this
     # one's login.
     sim = Sim()
     try:
-        return Child("PORTS = %r\n" % (sim.ports,) + body).finish(timeout=10.0)
+        child = Child("PORTS = %r\n" % (sim.ports,) + textwrap.dedent(EXIT[kind]))
+        if kind == "script events":
+            assert sim.command({"cmd": "wait_script_conns", "n": 1, "timeout_ms": 30000},
+                               timeout=40.0)["ok"]
+            assert sim.command(DESTROY["script"][1])["ok"]
+        return child.finish(timeout=10.0)
     finally:
         sim.stop()
 
 
-@EXIT_UNDER_SANITIZER
 @pytest.mark.parametrize("kind", sorted(EXIT))
 def test_exit_with_threads_inside_the_module(kind):
-    body = textwrap.dedent(EXIT[kind])
     with ThreadPoolExecutor(4) as pool:
-        results = list(pool.map(lambda _: _exit_run(body), range(CYCLES)))
+        results = list(pool.map(lambda _: _exit_run(kind), range(CYCLES)))
     for rc, err in results:
         assert rc == 0 and not any(t in err for t in ABORT_TEXTS), (rc, err[-4000:])
 
 
-@EXIT_UNDER_SANITIZER
 def test_exit_hook_waits_for_a_running_subscriber_then_refuses(sim):
     # The hook run by hand while a subscriber is inside: it waits for it,
     # the subscriber's publish refuses to fill a packet, and no callable runs
