@@ -32,10 +32,11 @@ struct Leaving {
   ~Leaving() { leave(key); }
 };
 
-// Stops every noted thread and waits until all have left, at most `limit`.
-// Returns whether they all did. Only for the end of the process: the
-// clients stay but their threads are gone (calls fail as without a
-// connection). Thread-safe; no throw.
+// Stops every noted thread and waits until all have left, at most `limit`
+// (a stop itself first waits for a client call in progress to release the
+// client's lock, within that call's own time-out). Returns whether they all
+// left. Only for the end of the process: the clients stay but their threads
+// are gone (calls fail as without a connection). Thread-safe; no throw.
 bool stopAll(std::chrono::milliseconds limit) noexcept;
 
 }  // namespace client_threads
