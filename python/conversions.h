@@ -59,7 +59,7 @@ class PyEntry {
 // (unless the interpreter has finalised meanwhile).
 class ReleaseGuard {
  public:
-  ReleaseGuard() : state_(PyEval_SaveThread()) {}
+  ReleaseGuard();
   ~ReleaseGuard();
   ReleaseGuard(const ReleaseGuard&) = delete;
   ReleaseGuard& operator=(const ReleaseGuard&) = delete;

@@ -18,6 +18,7 @@ namespace {
 std::atomic<bool> shutting_down{false};
 std::atomic<bool> finalised{false};  // the interpreter is gone
 std::atomic<int> inside{0};  // threads inside, entering or re-entering Python
+std::atomic<int> released{0};  // threads in a library call, the lock released
 std::mutex drained_mutex;
 std::condition_variable drained;
 thread_local int own_entries = 0;
@@ -47,9 +48,15 @@ void onExit() {
 // Runs after the interpreter's finalisation, before the process destroys its
 // statics. Clients Python never freed (kept by a reference cycle) still have
 // their threads, which would use statics that exit destroys: they are
-// stopped here. From now on no thread enters Python, the hook's neither.
+// stopped here, after the library calls of daemon threads have returned
+// (each thread then waits for the process end). From now on no thread
+// enters Python, the hook's neither.
 void afterFinalisation() {
   finalised.store(true);
+  {
+    std::unique_lock<std::mutex> lock(drained_mutex);
+    drained.wait_for(lock, kStopLimit, [] { return released.load() == 0; });
+  }
   kesh::vorn_sdk::client_threads::stopAll(kStopLimit);
 }
 
@@ -76,7 +83,14 @@ bool PyEntry::allowed() {
 
 bool PyEntry::nested() { return own_entries > 1; }
 
+ReleaseGuard::ReleaseGuard() : state_(PyEval_SaveThread()) { released.fetch_add(1); }
+
 bool ReleaseGuard::retake() {
+  released.fetch_sub(1);
+  if (finalised.load()) {
+    std::lock_guard<std::mutex> lock(drained_mutex);
+    drained.notify_all();
+  }
   PyEntry entry;
   if (!PyEntry::allowed() && (finalised.load() || !PyEntry::nested())) return false;
   PyEval_RestoreThread(state_);
@@ -92,8 +106,11 @@ ReleaseGuard::~ReleaseGuard() {
 void registerExitHook(py::module_& m) {
   (void)m;
   py::module_::import("atexit").attr("register")(py::cpp_function(&onExit));
-  // Inside the interpreter's end, so before any static is destroyed; the
-  // C runtime's list only when the interpreter's is full.
+  // Inside the interpreter's end, so before exit() destroys any static: a C
+  // runtime atexit function would come after the statics the client threads
+  // made after import (the keep-alive bytes, for one), destroyed in reverse
+  // order of construction. That list serves only when the interpreter's is
+  // full.
   if (Py_AtExit(&afterFinalisation) != 0) std::atexit(&afterFinalisation);
 }
 
