@@ -13,72 +13,30 @@
 
 #include "robot_service/rs_api.h"
 #include "tests/support/service_support.h"
+#include "tests/support/target_moves_support.h"
 
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 using Doubles = std::vector<double>;
-using zudiro_test::SimProcess;
+using namespace zudiro_test::target_moves;
 
 namespace {
 
-const std::string kTcpPose = "rob1.RobotState.getTcpPose";
-const std::string kJoints = "rob1.RobotState.getJointPositions";
-const std::string kRpyToQuat = "Math.rpyToQuaternion";
-const std::string kPoseTrans = "Math.poseTrans";
-const std::string kTcpOffset = "rob1.RobotConfig.getTcpOffset";
-const std::string kFk = "rob1.RobotAlgorithm.forwardKinematics";
-const std::string kIk = "rob1.RobotAlgorithm.inverseKinematics";
-const std::string kMoveLine = "rob1.MotionControl.moveLine";
-const std::string kMoveJoint = "rob1.MotionControl.moveJoint";
-
-const Doubles kTcp = {0.3, -0.2, 0.5, 0.1, -0.2, 0.3};
-const Doubles kCurrent = {0.0, -0.1, 0.2, -0.3, 0.4, -0.5};
-const Doubles kIkJoints = {0.11, -0.21, 0.31, -0.41, 0.51, -0.61};
-const Doubles kIkPose = {0.41, -0.11, 0.61, 0.11, 0.21, 0.31};
-// The taught points of a user frame (0.1, 0.2, 0.3, 0, 0, pi/2).
-const Doubles kPoints[3] = {{0.1, 0, 0, 0, 0, 0}, {0.2, 0, 0, 0, 0, 0}, {0.3, 0, 0, 0, 0, 0}};
-const Doubles kFlanges[3] = {
-    {0.1, 0.2, 0.3, 0, 0, 0}, {0.1, 1.2, 0.3, 0, 0, 0}, {-0.9, 0.2, 0.3, 0, 0, 0}};
-
-json fkAnswer(const Doubles& pose, int code = 0) { return {{"result", json::array({pose, code})}}; }
-
-class ServiceCapiTarget : public ::testing::Test {
+// The context logs in to the simulator of the fixture (whose own service
+// stays idle) and reads the fixture's request records.
+class ServiceCapiTarget : public zudiro_test::LoggedInService {
  protected:
   void SetUp() override {
+    LoggedInService::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(rs_uninitialize(), 0);
-    sim.command({{"cmd", "rtde_autostream"}, {"on", false}});
     ASSERT_EQ(rs_create_context(&handle), 0);
     ASSERT_EQ(rs_login(handle, "127.0.0.1", sim.basePort()), 0);
-    sim.setAction(kTcpPose, {{"result", kTcp}});
-    sim.setAction(kJoints, {{"result", kCurrent}});
-    sim.setAction(kRpyToQuat, {{"result", Doubles{1, 0, 0, 0}}});
-    sim.setAction(kTcpOffset, {{"result", Doubles(6, 0.0)}});
-    sim.setAction(kIk, {{"result", json::array({kIkJoints, 0})}});
-    json cases = json::array();
-    for (int i = 0; i < 3; ++i) cases.push_back({kPoints[i], fkAnswer(kFlanges[i])});
-    cases.push_back({kIkJoints, fkAnswer(kIkPose)});
-    sim.setByParam(kFk, "q", cases, fkAnswer(Doubles(6, 0.0), 9));
-    sim.setAction(kPoseTrans, {{"result", Doubles{9, 8, 7, 0.4, 0.5, 0.6}}});
-    sim.setAction(kMoveLine, {{"result", 0}});
-    sim.setAction(kMoveJoint, {{"result", 0}});
+    answerTargetMoves(sim);
     sim.command({{"cmd", "clear"}});
   }
   void TearDown() override { EXPECT_EQ(rs_uninitialize(), 0); }
 
-  std::vector<std::string> methods() {
-    std::vector<std::string> out;
-    for (auto& r : sim.requests()) out.push_back(r["method"]);
-    return out;
-  }
-  std::vector<json> params(const std::string& method) {
-    std::vector<json> out;
-    for (auto& r : sim.requests()) {
-      if (r["method"] == method) out.push_back(r["json"]["params"]);
-    }
-    return out;
-  }
-
-  SimProcess sim{std::vector<std::string>{"--base-port"}};
   uint16_t handle = 0;
 };
 

@@ -16,6 +16,7 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/rpc_support.h"
 #include "tests/support/service_support.h"
+#include "tests/support/target_moves_support.h"
 
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
@@ -23,44 +24,17 @@ using Doubles = std::vector<double>;
 using zudiro_test::allBytes;
 using zudiro_test::requestText;
 using zudiro_test::withoutId;
+using zudiro_test::expectNear;
+using zudiro_test::quietly;
+using namespace zudiro_test::target_moves;
 
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-const std::string kTcpPose = "rob1.RobotState.getTcpPose";
-const std::string kJoints = "rob1.RobotState.getJointPositions";
-const std::string kRpyToQuat = "Math.rpyToQuaternion";
-const std::string kPoseTrans = "Math.poseTrans";
-const std::string kTcpOffset = "rob1.RobotConfig.getTcpOffset";
-const std::string kFk = "rob1.RobotAlgorithm.forwardKinematics";
-const std::string kIk = "rob1.RobotAlgorithm.inverseKinematics";
-const std::string kMoveLine = "rob1.MotionControl.moveLine";
-const std::string kMoveJoint = "rob1.MotionControl.moveJoint";
-const std::string kExecId = "rob1.MotionControl.getExecId";
-
-const Doubles kTcp = {0.3, -0.2, 0.5, 0.1, -0.2, 0.3};  // the present tool pose
-const Doubles kCurrent = {0.0, -0.1, 0.2, -0.3, 0.4, -0.5};
-const Doubles kIkJoints = {0.11, -0.21, 0.31, -0.41, 0.51, -0.61};
-const Doubles kIkPose = {0.41, -0.11, 0.61, 0.11, 0.21, 0.31};  // FK of kIkJoints
-// What the controller answers for the tool pose's angles: deliberately not
-// the quaternion of kTcp's angles, so the test sees which one is used.
-const Doubles kQuat = {0.9, 0.1, -0.3, 0.3};  // unit
 const std::vector<std::string> kSearch = {kTcpPose, kJoints, kRpyToQuat};
 
-// Three taught configurations and the flange poses answered for them: the
-// frame (0.1, 0.2, 0.3, 0, 0, pi/2) for calibration method 0.
-const Doubles kPoints[3] = {{0.1, 0, 0, 0, 0, 0}, {0.2, 0, 0, 0, 0, 0}, {0.3, 0, 0, 0, 0, 0}};
-const Doubles kFlanges[3] = {
-    {0.1, 0.2, 0.3, 0, 0, 0}, {0.1, 1.2, 0.3, 0, 0, 0}, {-0.9, 0.2, 0.3, 0, 0, 0}};
-
-json fkAnswer(const Doubles& pose, int code = 0) { return {{"result", json::array({pose, code})}}; }
 Doubles toDoubles(const json& j) { return j.get<Doubles>(); }
-
-void expectNear(const Doubles& got, const Doubles& want, double tol, const std::string& what) {
-  ASSERT_EQ(got.size(), want.size()) << what;
-  for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << what << "[" << i << "]";
-}
 
 ns::Rpy rpyOf(const ns::Ori& o) {
   ns::Rpy r{};
@@ -110,30 +84,10 @@ class ServiceTargetMoves : public zudiro_test::LoggedInService {
     ASSERT_EQ(service->robotServiceSetGlobalMoveEndMaxLineAcc(0.5), 0);
     ASSERT_EQ(service->robotServiceSetGlobalMoveEndMaxLineVelc(0.25), 0);
     ASSERT_EQ(service->robotServiceSetGlobalBlendRadius(0.02f), 0);
-    sim.setAction(kTcpPose, {{"result", kTcp}});
-    sim.setAction(kJoints, {{"result", kCurrent}});
-    sim.setAction(kRpyToQuat, {{"result", kQuat}});
-    sim.setAction(kTcpOffset, {{"result", Doubles(6, 0.0)}});
-    sim.setAction(kIk, {{"result", json::array({kIkJoints, 0})}});
-    json cases = json::array();
-    for (int i = 0; i < 3; ++i) cases.push_back({kPoints[i], fkAnswer(kFlanges[i])});
-    cases.push_back({kIkJoints, fkAnswer(kIkPose)});
-    sim.setByParam(kFk, "q", cases, fkAnswer(Doubles(6, 0.0), 9));
-    sim.setAction(kMoveLine, {{"result", 0}});
-    sim.setAction(kMoveJoint, {{"result", 0}});
-    sim.setAction(kExecId, {{"result", -1}});
+    answerTargetMoves(sim);
   }
 
   void clear() { sim.command({{"cmd", "clear"}}); }
-
-  // Runs f with standard error captured; its result, the service's lines in err.
-  int quietly(const std::function<int()>& f, std::string* err = nullptr) {
-    testing::internal::CaptureStderr();
-    const int rc = f();
-    const std::string text = testing::internal::GetCapturedStderr();
-    if (err != nullptr) *err = zudiro_test::serviceOutput(text);
-    return rc;
-  }
 
   std::vector<std::string> after(std::vector<std::string> head,
                                  const std::vector<std::string>& tail) {
@@ -321,10 +275,7 @@ TEST_F(ServiceTargetMoves, RotateMoveToWaypointMovesToTheJointsPose) {
 
 // ---- rotate moves ----------------------------------------------------------------------
 
-const Doubles kComposed = {9.0, 8.0, 7.0, 0.4, 0.5, 0.6};  // the controller's composition
-
 TEST_F(ServiceTargetMoves, RotateMoveComposesTheTurnWithThePose) {
-  sim.setAction(kPoseTrans, {{"result", kComposed}});
   const double z1[3] = {0, 0, 1}, z2[3] = {0, 0, 2};
   struct Row {
     const char* name;
@@ -365,7 +316,6 @@ TEST_F(ServiceTargetMoves, RotateMoveComposesTheTurnWithThePose) {
 }
 
 TEST_F(ServiceTargetMoves, RotateMoveInAUserFrame) {
-  sim.setAction(kPoseTrans, {{"result", kComposed}});
   const double x[3] = {1, 0, 0};
   // The frame turned a quarter about base z: its x axis is base y, so the
   // turn is a pitch.
@@ -426,7 +376,6 @@ TEST_F(ServiceTargetMoves, RotateMoveFrameBecomesTheRelativeOffsetFrame) {
 }
 
 TEST_F(ServiceTargetMoves, RotateMoveAnswersAndWaits) {
-  sim.setAction(kPoseTrans, {{"result", kComposed}});
   const double z[3] = {0, 0, 1};
   const auto frame = frameOfType(0);
   struct Row {
@@ -455,7 +404,6 @@ TEST_F(ServiceTargetMoves, RotateMoveAnswersAndWaits) {
     SCOPED_TRACE(r.name);
     sim.command({{"cmd", "reset_script"}});
     configure();
-    sim.setAction(kPoseTrans, {{"result", kComposed}});
     r.arrange();
     clear();
     std::string err;
