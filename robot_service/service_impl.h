@@ -205,6 +205,12 @@ struct ServiceInterface::Impl {
   std::atomic<bool> tcp2CanbusMode{true};
 
   // Teach moves, start-up and control commands.
+
+  // Moves to a target position and rotate moves.
+  // moveLine with the global profile's line limits: the controller's answer
+  // as it is. Throws the VornException of the request.
+  int lineMoveAnswer(const std::vector<double>& pose);
+
   // The private state of a service, for the library's own code and tests.
   static Impl& of(ServiceInterface& service) { return *service.impl_; }
 };

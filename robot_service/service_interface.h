@@ -703,6 +703,67 @@ class ZUDIRO_API ServiceInterface {
   // Unsupported although the setter works.
   int robotServiceGetRobotSafetyConfig(vorn_robot_namespace::RobotSafetyConfig& config);
 
+  // Moves to a target position and rotate moves.
+  // Under the convention; none throws VornException. A short controller
+  // answer (tool pose, quaternion, composed pose) answers 10010.
+  // Joint angles that put the flange at a position of the frame with the
+  // start waypoint's orientation: the orientation o is the start's (type 0)
+  // or baseToUserCoordinate's of the start pose (type 2, its failure
+  // returned); userToBaseCoordinate of (position, o) in the frame with the
+  // tool gives the base position b (its failure returned); then the nearest
+  // robotServiceRobotIk of b and the start's own orientation, near the
+  // start's joints: its result as it came (any non-zero code a failure).
+  // Other frame types 10002 without a request.
+  int getTargetWaypointByPosition(
+      const vorn_robot_namespace::wayPoint_S& start,
+      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+      const vorn_robot_namespace::Pos& position, const vorn_robot_namespace::ToolInEndDesc& tool,
+      vorn_robot_namespace::wayPoint_S& result);
+  // The same from the robot's present state: getTcpPose, getJointPositions,
+  // the controller's quaternion of the pose's angles (in this order).
+  int getJointAngleByTargetPositionKeepCurrentOri(
+      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+      const vorn_robot_namespace::Pos& position, const vorn_robot_namespace::ToolInEndDesc& tool,
+      vorn_robot_namespace::wayPoint_S& result);
+  // Writes the six angles only when the result is 0; 10002 for a null
+  // array without a request.
+  int getJointAngleByTargetPositionKeepCurrentOri(
+      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+      const vorn_robot_namespace::Pos& position, const vorn_robot_namespace::ToolInEndDesc& tool,
+      double* jointAngles);
+  // The search's failure without a move, else the waypoint form of
+  // robotServiceJointMove / robotServiceLineMove with the found joints.
+  int robotMoveJointToTargetPosition(
+      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+      const vorn_robot_namespace::Pos& position, const vorn_robot_namespace::ToolInEndDesc& tool,
+      bool wait);
+  int robotMoveLineToTargetPosition(
+      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+      const vorn_robot_namespace::Pos& position, const vorn_robot_namespace::ToolInEndDesc& tool,
+      bool wait);
+  // The waypoint form of robotServiceLineMove (only the joints are read).
+  int robotServiceRotateMoveToWaypoint(const vorn_robot_namespace::wayPoint_S& waypoint, bool wait);
+  // Turns the tool by angle (radians) about the axis (three values, used as
+  // given, never normalised) while the tool centre point stays: about the
+  // tool's axes for type 1, the user frame's for type 2 (its three taught
+  // points; 10011 when a forward kinematics failed, 10015 when they define
+  // no frame, no move), the base axes otherwise. The frame becomes the
+  // relative offset's frame first, whatever follows. The result is the
+  // controller's moveLine answer as it is; a refused move is returned at
+  // once, an accepted one with `wait` answers waitarrive's result. 10002
+  // for a null axis.
+  int robotServiceRotateMove(const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+                             const double* axis, double angle, bool wait);
+  // out = R(q) * axis, q normalised first (a zero q gives NaN). 0; 10002 for
+  // a null pointer. No request.
+  int robotServiceGetRotateAxisUserToBase(const vorn_robot_namespace::Ori& q, const double* axis,
+                                          double* out);
+  // target = source with orientation (angle, axis x, y, z): the rotation as
+  // angle and axis, nothing normalised. 0; 10002 for a null axis. No request.
+  int robotServiceGetRotateTargetWaypiont(const vorn_robot_namespace::wayPoint_S& source,
+                                          const double* axis, double angle,
+                                          vorn_robot_namespace::wayPoint_S& target);
+
   struct Impl;
 
  private:

@@ -81,11 +81,13 @@ bool ServiceInterface::Impl::forwardPose(const std::vector<double>& q, std::vect
   return true;
 }
 
+int ServiceInterface::Impl::lineMoveAnswer(const std::vector<double>& pose) {
+  return robot().getMotionControl()->moveLine(pose, profileEndMaxLineAcc, profileEndMaxLineVelc,
+                                              static_cast<double>(profileBlendRadius), 0.0);
+}
+
 int ServiceInterface::Impl::sendLineMove(const std::vector<double>& pose) {
-  const int rc = robot().getMotionControl()->moveLine(
-      pose, profileEndMaxLineAcc, profileEndMaxLineVelc, static_cast<double>(profileBlendRadius),
-      0.0);
-  return rc == 0 ? ns::ErrCode_Success : ns::ErrCode_Failed;
+  return lineMoveAnswer(pose) == 0 ? ns::ErrCode_Success : ns::ErrCode_Failed;
 }
 
 int ServiceInterface::Impl::sendJointMove(const std::vector<double>& q) {

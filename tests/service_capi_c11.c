@@ -18,3 +18,23 @@ int serviceCapiFromC(void) {
   print_plan();
   return rc + (status ? 1 : 0) + RS_ERR_UNKNOWN_HANDLE;
 }
+
+/* The moves to a target position and the rotate moves. */
+int serviceCapiTargetFromC(uint16_t handle) {
+  Pos target = {0.1, 0.2, 0.3};
+  ToolInEndDesc tool = {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}};
+  wayPoint_S start = {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}, {0.0}};
+  wayPoint_S found = start;
+  CoordCalibrateByJointAngleAndTool frame = {0, 0, {{0.0}}, {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}}};
+  Ori q = {1.0, 0.0, 0.0, 0.0};
+  const double axis[3] = {0.0, 0.0, 1.0};
+  double out[3] = {0.0, 0.0, 0.0};
+  int rc = rs_move_joint_to(handle, &target, &tool, true);
+  rc += rs_move_line_to(handle, &target, &tool, false);
+  rc += rs_get_target_waypoint_by_position(handle, &start, &frame, &target, &tool, &found);
+  rc += rs_move_rotate(handle, &frame, axis, 0.5, true);
+  rc += rs_get_rotate_target_waypiont(handle, &start, axis, 0.5, &found);
+  rc += rs_move_rotate_to_waypoint(handle, &start, false);
+  rc += rs_get_rotateaxis_user_to_Base(handle, &q, axis, out);
+  return rc + (int)out[0];
+}

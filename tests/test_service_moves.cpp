@@ -22,6 +22,8 @@ using nlohmann::json;
 using Doubles = std::vector<double>;
 using zudiro_test::requestText;
 using zudiro_test::withoutId;
+using zudiro_test::expectNear;
+using zudiro_test::quietly;
 
 namespace {
 
@@ -55,11 +57,6 @@ const Doubles kFrame = {0.5, 0.0, 0.2, 0.0, 0.0, kPi / 2};
 json fkAnswer(const Doubles& pose, int code = 0) { return {{"result", json::array({pose, code})}}; }
 
 Doubles toDoubles(const json& j) { return j.get<Doubles>(); }
-
-void expectNear(const Doubles& got, const Doubles& want, double tol, const std::string& what) {
-  ASSERT_EQ(got.size(), want.size()) << what;
-  for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << what << "[" << i << "]";
-}
 
 // Position and the service's roll, pitch and yaw of the orientation.
 Doubles offsetPose(const float (&p)[3], const ns::Ori& o) {
@@ -127,15 +124,6 @@ class ServiceMoves : public zudiro_test::LoggedInService {
       if (r["method"] == method) out.push_back(withoutId(r["text"]));
     }
     return out;
-  }
-
-  // Runs f with standard error captured; returns its result, the text in err.
-  int quietly(const std::function<int()>& f, std::string* err = nullptr) {
-    testing::internal::CaptureStderr();
-    const int rc = f();
-    const std::string text = testing::internal::GetCapturedStderr();
-    if (err != nullptr) *err = zudiro_test::serviceOutput(text);
-    return rc;
   }
 
   ns::wayPoint_S waypoint() {

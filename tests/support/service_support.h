@@ -5,6 +5,7 @@
 // C-style callbacks.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -179,5 +180,24 @@ class LoggedInService : public ServiceSim {
   }
   int count(const std::string& method) { return static_cast<int>(params(method).size()); }
 };
+
+// Element-wise EXPECT_NEAR of two vectors of the same length.
+inline void expectNear(const std::vector<double>& got, const std::vector<double>& want, double tol,
+                       const std::string& what) {
+  ASSERT_EQ(got.size(), want.size()) << what;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_NEAR(got[i], want[i], tol) << what << "[" << i << "]";
+  }
+}
+
+// Runs f with standard error captured; its result, and in err (when given)
+// what the service itself wrote there.
+inline int quietly(const std::function<int()>& f, std::string* err = nullptr) {
+  testing::internal::CaptureStderr();
+  const int rc = f();
+  const std::string text = testing::internal::GetCapturedStderr();
+  if (err != nullptr) *err = serviceOutput(text);
+  return rc;
+}
 
 }  // namespace zudiro_test
