@@ -205,6 +205,11 @@ struct ServiceInterface::Impl {
   std::atomic<bool> tcp2CanbusMode{true};
 
   // Teach moves, start-up and control commands.
+  // Track and relative moves.
+  // Up to 12 inverse kinematics of `pose` near the current joints (each
+  // attempt reads them), 1 ms apart: true with the first solution of code
+  // >= 0, false when all fail. Throws the VornException of its requests.
+  bool solveNearCurrent(const std::vector<double>& pose, std::vector<double>& solution);
   // The private state of a service, for the library's own code and tests.
   static Impl& of(ServiceInterface& service) { return *service.impl_; }
 };

@@ -18,3 +18,10 @@ int serviceCapiFromC(void) {
   print_plan();
   return rc + (status ? 1 : 0) + RS_ERR_UNKNOWN_HANDLE;
 }
+
+#include "robot_service/rs_track_api.h"
+
+int serviceCapiTrackFromC(void) {
+  move_track kind = TrackCircle;
+  return rs_move_track(0, kind, true) + rs_move_track(0, TrackLineSegments, false);
+}
