@@ -211,6 +211,12 @@ struct ServiceInterface::Impl {
   // as it is. Throws the VornException of the request.
   int lineMoveAnswer(const std::vector<double>& pose);
 
+  // Track and relative moves.
+  // Up to 12 inverse kinematics of `pose` near the current joints (each
+  // attempt reads them), 1 ms apart: true with the first solution of code
+  // >= 0, false when all fail. Throws the VornException of its requests.
+  bool solveNearCurrent(const std::vector<double>& pose, std::vector<double>& solution);
+
   // The private state of a service, for the library's own code and tests.
   static Impl& of(ServiceInterface& service) { return *service.impl_; }
 };

@@ -27,6 +27,7 @@
 #include "robot_service/rs_types.h"
 #include "robot_service/rs_safety_types.h"
 #include "robot_service/rs_teach_types.h"
+#include "robot_service/rs_track_types.h"
 
 namespace vorn_robot_namespace {
 
@@ -702,6 +703,64 @@ class ZUDIRO_API ServiceInterface {
   int robotServiceGetPelkSafetyStatus(vorn_robot_namespace::PelkSafetyStatus& status);
   // Unsupported although the setter works.
   int robotServiceGetRobotSafetyConfig(vorn_robot_namespace::RobotSafetyConfig& config);
+  // Track moves over the global waypoints, relative moves through the
+  // controller's path offset, and their vector helpers.
+  //
+  // Under the convention (the waypoint lock released on any failure). Runs
+  // the global waypoints as line segments, a joint spline, an arc or a full
+  // circle; each waypoint's pose is its position and the controller's angles
+  // of its orientation. All kinds send the end line limits as "a" and "v";
+  // the line segments send blend radius 0, arc and circle the global one.
+  // Kinds other than 3, 10, 11 and 12 answer 30000 without taking the lock;
+  // an empty list answers 0 (lines) or 30000 (spline); arc and circle need
+  // exactly three waypoints (10002 without a request). Spline, arc and
+  // circle first check that the robot stands at the first waypoint: 21007
+  // when its joints are 0.0001 (spline) or 0.0002 (arc, circle) or farther
+  // from the inverse-kinematics solution, 10012 when 12 solves 1 ms apart
+  // all fail; nothing is commanded then. The first refused command ends
+  // every kind with the controller's answer (no wait). Lines with `wait`
+  // solve each reached waypoint (10012 as above) and wait for its motion,
+  // all under the lock; the other kinds wait after releasing it, only when
+  // the track was accepted. A full circle of collinear or coincident
+  // waypoints answers 10002 before any circle command. Blocks other
+  // waypoint operations while it runs.
+  int robotServiceTrackMove(vorn_robot_namespace::move_track kind, bool wait);
+  // The fourth point of the circle through the positions p1, p2, p3 (first
+  // three values of each read; each must hold three): the middle of the arc
+  // from p3 back to p1 that does not hold p2. Appends its x, y, z to out
+  // (never cleared) and answers 1; answers 0 with out untouched for
+  // collinear or coincident points (or an input of fewer than three
+  // values). No remote call, never throws except std::bad_alloc.
+  int circleFourthPoint(const std::vector<double>& p1, const std::vector<double>& p2,
+                        const std::vector<double>& p3, std::vector<double>& out);
+  // Euclidean distance; -1.0 for vectors of different lengths, 0.0 for two
+  // empty ones. Pure.
+  static double vectorDistance(const std::vector<double>& a, const std::vector<double>& b);
+  // The cross product of the first three values of each (each must hold
+  // three). Pure.
+  static std::vector<double> crossProduct3(const std::vector<double>& a,
+                                           const std::vector<double>& b);
+  // Moves by an offset from where the robot stands: the offset, given in
+  // the user frame of the frame's three taught points (the base frame when
+  // they define none; coordType, tool and the offset's enable flag are not
+  // read), goes to the controller's path offset, a move to the current
+  // pose follows and the path offset is switched off again. Under the
+  // convention. 10001 when the path offset is refused (enable, set or
+  // disable answered non-zero), 10019 when the move is refused; after a
+  // refused set or move, and after a failed request once it was enabled,
+  // the path offset is switched off as well (that answer not examined).
+  // The joint form moves to the inverse-kinematics joints of the current
+  // pose (21104 without a move when the solve fails) and, with `wait`,
+  // waits until the joints are there; the line form moves to the current
+  // pose and, with `wait`, waits for its inverse-kinematics joints (10012
+  // when 12 solves fail). The waits run also after a refused step; a wait
+  // that gives up (10012, 10021) answers its own code.
+  int robotMoveJointToTargetPositionByRelative(
+      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+      const vorn_robot_namespace::MoveRelative& offset, bool wait);
+  int robotMoveLineToTargetPositionByRelative(
+      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+      const vorn_robot_namespace::MoveRelative& offset, bool wait);
 
   // Moves to a target position and rotate moves.
   // Under the convention; none throws VornException. A short controller

@@ -33,12 +33,6 @@ constexpr double kJointsStill = 1e-6;
 // has passed.
 void pause(std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }
 
-double distance(const std::vector<double>& a, const std::vector<double>& b) {
-  double sum = 0.0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
-  return std::sqrt(sum);
-}
-
 // Position followed by the roll, pitch and yaw of the orientation.
 std::vector<double> poseOf(const double (&position)[3], const ns::Ori& orientation) {
   return kesh::robot_service::poseOf(ns::Pos{position[0], position[1], position[2]}, orientation);
@@ -159,13 +153,13 @@ int ServiceInterface::Impl::waitUntilJointsReached(const std::vector<double>& ta
     std::vector<double> q = state.getJointPositions();
     if (q.size() != target.size()) return ns::ErrCode_Success;
     if (q.empty()) return ns::ErrCode_Success;
-    const double d = distance(q, target);
+    const double d = ServiceInterface::vectorDistance(q, target);
     if (d < kJointsReached) return ns::ErrCode_Success;
     // A robot that stopped short never arrives: give up once the joints have
     // stayed still long enough (or the distance is no number at all).
     if (std::isnan(d)) return ns::ErrCode_MotionInterruptedByEvent;
     const auto now = Clock::now();
-    if (previous.empty() || !(distance(q, previous) < kJointsStill)) {
+    if (previous.empty() || !(ServiceInterface::vectorDistance(q, previous) < kJointsStill)) {
       stillSince = now;
     } else if (now - stillSince >= std::chrono::milliseconds(jointStallLimitMs.load())) {
       return ns::ErrCode_MotionInterruptedByEvent;
@@ -175,15 +169,25 @@ int ServiceInterface::Impl::waitUntilJointsReached(const std::vector<double>& ta
   }
 }
 
-int ServiceInterface::Impl::inverseKinematicsArrival(const std::vector<double>& pose) {
+bool ServiceInterface::Impl::solveNearCurrent(const std::vector<double>& pose,
+                                              std::vector<double>& solution) {
   auto& r = robot();
   for (int attempt = 1; attempt <= kInverseKinematicsAttempts; ++attempt) {
     const auto current = r.getRobotState()->getJointPositions();
-    const auto ik = r.getRobotAlgorithm()->inverseKinematics(current, pose);
-    if (std::get<1>(ik) >= 0) return waitUntilJointsReached(std::get<0>(ik));
+    auto ik = r.getRobotAlgorithm()->inverseKinematics(current, pose);
+    if (std::get<1>(ik) >= 0) {
+      solution = std::move(std::get<0>(ik));
+      return true;
+    }
     if (attempt < kInverseKinematicsAttempts) pause(kJointPoll);
   }
-  return ns::ErrCode_IkFailed;
+  return false;
+}
+
+int ServiceInterface::Impl::inverseKinematicsArrival(const std::vector<double>& pose) {
+  std::vector<double> joints;
+  if (!solveNearCurrent(pose, joints)) return ns::ErrCode_IkFailed;
+  return waitUntilJointsReached(joints);
 }
 
 // ---- operations ---------------------------------------------------------------------

@@ -38,3 +38,10 @@ int serviceCapiTargetFromC(uint16_t handle) {
   rc += rs_get_rotateaxis_user_to_Base(handle, &q, axis, out);
   return rc + (int)out[0];
 }
+
+#include "robot_service/rs_track_api.h"
+
+int serviceCapiTrackFromC(void) {
+  move_track kind = TrackCircle;
+  return rs_move_track(0, kind, true) + rs_move_track(0, TrackLineSegments, false);
+}
