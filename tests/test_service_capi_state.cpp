@@ -27,19 +27,8 @@ namespace {
 
 static_assert(sizeof(ns::JointStatus) == 34, "six records are 204 packed bytes");
 
-// The eight joint-status queries in their order.
-const Strings kStatusMethods = {
-    "rob1.RobotState.getJointCurrents",     "rob1.RobotState.getJointSpeeds",
-    "rob1.RobotState.getJointPositions",    "rob1.RobotState.getJointVoltages",
-    "rob1.RobotState.getJointTemperatures", "rob1.RobotState.getJointTargetCurrents",
-    "rob1.RobotState.getJointTargetSpeeds", "rob1.RobotState.getJointTargetPositions"};
-
-const Strings kDiagnosisMethods = {"rob1.RobotState.getRobotCurrent",
-                                   "rob1.RobotState.getRobotVoltage",
-                                   "rob1.RobotState.getControlBoxTemperature",
-                                   "rob1.RobotState.getSafetyModeType",
-                                   "rob1.RobotState.isPowerOn",
-                                   "rob1.RobotState.getRobotModeType"};
+const Strings& kStatusMethods = zudiro_test::kJointStatusMethods;
+using zudiro_test::kDiagnosisMethods;
 
 // A context logged in to a fresh simulator (robot "rob1"), with the login's
 // requests cleared; the table is empty before and after.
