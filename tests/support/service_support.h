@@ -189,8 +189,11 @@ inline const std::vector<std::string> kJointStatusMethods = {
 
 // The six requests of the diagnosis query, in their order.
 inline const std::vector<std::string> kDiagnosisMethods = {
-    "rob1.RobotState.getRobotCurrent",           "rob1.RobotState.getRobotVoltage",
-    "rob1.RobotState.getControlBoxTemperature", "rob1.RobotState.getSafetyModeType",
-    "rob1.RobotState.isPowerOn",                 "rob1.RobotState.getRobotModeType"};
+    "rob1.RobotState.getRobotCurrent",
+    "rob1.RobotState.getRobotVoltage",
+    "rob1.RobotState.getControlBoxTemperature",
+    "rob1.RobotState.getSafetyModeType",
+    "rob1.RobotState.isPowerOn",
+    "rob1.RobotState.getRobotModeType"};
 
 }  // namespace zudiro_test
