@@ -22,12 +22,7 @@ using zudiro_test::serviceLines;
 using zudiro_test::serviceOutput;
 using Strings = std::vector<std::string>;
 
-const Strings kDiagnosisMethods = {"rob1.RobotState.getRobotCurrent",
-                                   "rob1.RobotState.getRobotVoltage",
-                                   "rob1.RobotState.getControlBoxTemperature",
-                                   "rob1.RobotState.getSafetyModeType",
-                                   "rob1.RobotState.isPowerOn",
-                                   "rob1.RobotState.getRobotModeType"};
+using zudiro_test::kDiagnosisMethods;
 
 class ServiceDiagnosis : public zudiro_test::LoggedInService {
  protected:

@@ -26,12 +26,7 @@ const char* const kPositions = "rob1.RobotState.getJointPositions";
 const char* const kMinPositions = "rob1.RobotConfig.getJointMinPositions";
 const char* const kMaxPositions = "rob1.RobotConfig.getJointMaxPositions";
 
-// The eight status queries in their order.
-const Strings kStatusMethods = {
-    "rob1.RobotState.getJointCurrents",     "rob1.RobotState.getJointSpeeds",
-    "rob1.RobotState.getJointPositions",    "rob1.RobotState.getJointVoltages",
-    "rob1.RobotState.getJointTemperatures", "rob1.RobotState.getJointTargetCurrents",
-    "rob1.RobotState.getJointTargetSpeeds", "rob1.RobotState.getJointTargetPositions"};
+const Strings& kStatusMethods = zudiro_test::kJointStatusMethods;
 
 // The ten common-data queries of one joint in their order.
 const Strings kCommonMethods = {

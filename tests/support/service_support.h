@@ -200,4 +200,20 @@ inline int quietly(const std::function<int()>& f, std::string* err = nullptr) {
   return rc;
 }
 
+// The eight requests of the joint-status query, in their order.
+inline const std::vector<std::string> kJointStatusMethods = {
+    "rob1.RobotState.getJointCurrents",     "rob1.RobotState.getJointSpeeds",
+    "rob1.RobotState.getJointPositions",    "rob1.RobotState.getJointVoltages",
+    "rob1.RobotState.getJointTemperatures", "rob1.RobotState.getJointTargetCurrents",
+    "rob1.RobotState.getJointTargetSpeeds", "rob1.RobotState.getJointTargetPositions"};
+
+// The six requests of the diagnosis query, in their order.
+inline const std::vector<std::string> kDiagnosisMethods = {
+    "rob1.RobotState.getRobotCurrent",
+    "rob1.RobotState.getRobotVoltage",
+    "rob1.RobotState.getControlBoxTemperature",
+    "rob1.RobotState.getSafetyModeType",
+    "rob1.RobotState.isPowerOn",
+    "rob1.RobotState.getRobotModeType"};
+
 }  // namespace zudiro_test
