@@ -38,14 +38,12 @@ int rs_set_none_tool_kinematics_param(uint16_t handle) {
 
 int rs_get_tool_dynamics_param(uint16_t handle, ns::ToolDynamicsParam* load) {
   return rsCall(
-      handle, [&](ServiceInterface& s) { return s.robotServiceGetToolDynamicsParam(*load); },
-      load);
+      handle, [&](ServiceInterface& s) { return s.robotServiceGetToolDynamicsParam(*load); }, load);
 }
 
 int rs_set_tool_dynamics_param(uint16_t handle, const ns::ToolDynamicsParam* load) {
   return rsCall(
-      handle, [&](ServiceInterface& s) { return s.robotServiceSetToolDynamicsParam(*load); },
-      load);
+      handle, [&](ServiceInterface& s) { return s.robotServiceSetToolDynamicsParam(*load); }, load);
 }
 
 int rs_set_none_tool_dynamics_param(uint16_t handle) {

@@ -79,8 +79,8 @@ struct Outputs {
     std::memset(&list[0], 0x5A, sizeof list[0]);
   }
   bool untouched() const {
-    return allBytes(tool, 0x5A) && allBytes(load, 0x5A) && allBytes(value, 0x5A) &&
-           supply == 77 && on && list.size() == 1 && allBytes(list[0], 0x5A);
+    return allBytes(tool, 0x5A) && allBytes(load, 0x5A) && allBytes(value, 0x5A) && supply == 77 &&
+           on && list.size() == 1 && allBytes(list[0], 0x5A);
   }
   ns::ToolInEndDesc tool;
   ns::ToolDynamicsParam load;
@@ -103,13 +103,14 @@ std::vector<std::pair<std::string, int>> everyFunction(uint16_t h, Outputs& o) {
       {"set tool dynamics", rs_set_tool_dynamics_param(h, &load)},
       {"set no tool dynamics", rs_set_none_tool_dynamics_param(h)},
       {"board config", rs_get_board_io_config(h, ns::RobotBoardStandardDI, &o.list)},
-      {"board read by name", rs_get_board_io_status_by_name(h, ns::RobotBoardStandardDI, "U_DI_00",
-                                                            &o.value)},
+      {"board read by name",
+       rs_get_board_io_status_by_name(h, ns::RobotBoardStandardDI, "U_DI_00", &o.value)},
       {"board read by address",
        rs_get_board_io_status_by_addr(h, ns::RobotBoardStandardDI, 0, &o.value)},
       {"board write by name",
        rs_set_board_io_status_by_name(h, ns::RobotBoardStandardDO, "U_DO_00", 1.0)},
-      {"board write by address", rs_set_board_io_status_by_addr(h, ns::RobotBoardStandardDO, 0, 1.0)},
+      {"board write by address",
+       rs_set_board_io_status_by_addr(h, ns::RobotBoardStandardDO, 0, 1.0)},
       {"tool read", rs_get_tool_io_status(h, "T_DI/O_00", &o.value)},
       {"tool write", rs_set_tool_do_status(h, "T_DI/O_00", ns::IO_STATUS_VALID)},
       {"tool direction", rs_set_tool_io_type(h, ns::TOOL_DIGITAL_IO_0, ns::IO_OUT)},
@@ -240,9 +241,10 @@ TEST_F(ServiceCapiToolIo, ToolParametersSetAndReadBack) {
   fresh();
   answer(kInertial, 0);
   EXPECT_EQ(rs_set_tool_dynamics_param(handle, &load), 0);
-  EXPECT_EQ(calls(), (std::vector<std::pair<std::string, json>>{
-                         {kInertial,
-                          {{"m", 2.0}, {"com", {0.0, 0.0, 0.1}}, {"inertial", {1, 2, 3, 4, 5, 6}}}}}));
+  EXPECT_EQ(
+      calls(),
+      (std::vector<std::pair<std::string, json>>{
+          {kInertial, {{"m", 2.0}, {"com", {0.0, 0.0, 0.1}}, {"inertial", {1, 2, 3, 4, 5, 6}}}}}));
 
   // Setting no tool sends zeros and answers the controller; the kept tool
   // and load stay what the getters report.
@@ -251,10 +253,10 @@ TEST_F(ServiceCapiToolIo, ToolParametersSetAndReadBack) {
   answer(kInertial, 4);
   EXPECT_EQ(rs_set_none_tool_kinematics_param(handle), 3);
   EXPECT_EQ(rs_set_none_tool_dynamics_param(handle), 4);
-  EXPECT_EQ(calls(), (std::vector<std::pair<std::string, json>>{
-                         {kTcpOffset, {{"offset", json::array({0, 0, 0, 0, 0, 0})}}},
-                         {kInertial,
-                          {{"m", 0.0}, {"com", {0, 0, 0}}, {"inertial", {0, 0, 0, 0, 0, 0}}}}}));
+  EXPECT_EQ(calls(),
+            (std::vector<std::pair<std::string, json>>{
+                {kTcpOffset, {{"offset", json::array({0, 0, 0, 0, 0, 0})}}},
+                {kInertial, {{"m", 0.0}, {"com", {0, 0, 0}}, {"inertial", {0, 0, 0, 0, 0, 0}}}}}));
   ns::ToolInEndDesc tool{};
   ns::ToolDynamicsParam gotLoad{};
   EXPECT_EQ(rs_get_tool_kinematics_param(handle, &tool), 0);
@@ -266,7 +268,7 @@ TEST_F(ServiceCapiToolIo, ToolParametersSetAndReadBack) {
 // The other functions: their arguments reach the right request in order, and
 // the answer and the written output come back.
 TEST_F(ServiceCapiToolIo, ArgumentsAndResultsPassThrough) {
-  using Call = std::function<int(json& out)>;
+  using Call = std::function<int(json & out)>;
   struct Row {
     const char* what;
     json answers;  // method -> result, or -> {"error": ..}
@@ -294,19 +296,26 @@ TEST_F(ServiceCapiToolIo, ArgumentsAndResultsPassThrough) {
          out = v;
          return rc;
        },
-       0, 4.5,
+       0,
+       4.5,
        {{io("getStandardAnalogInputNum"), json()}, {io("getStandardAnalogInput"), {{"index", 1}}}},
        ""},
       {"board write by address",
        {{io("setStandardAnalogOutput"), 0}},
        [&](json&) { return rs_set_board_io_status_by_addr(h, ns::RobotBoardStandardAO, 3, 2.5); },
-       0, nullptr, {{io("setStandardAnalogOutput"), {{"index", 3}, {"value", 2.5}}}}, ""},
+       0,
+       nullptr,
+       {{io("setStandardAnalogOutput"), {{"index", 3}, {"value", 2.5}}}},
+       ""},
       {"board write by name",
        {{io("setStandardDigitalOutput"), 0}},
        [&](json&) {
          return rs_set_board_io_status_by_name(h, ns::RobotBoardStandardDO, "U_DO_10", 1.0);
        },
-       0, nullptr, {{io("setStandardDigitalOutput"), {{"index", 8}, {"value", true}}}}, ""},
+       0,
+       nullptr,
+       {{io("setStandardDigitalOutput"), {{"index", 8}, {"value", true}}}},
+       ""},
       {"tool read",
        {{io("getToolDigitalInput"), true}},
        [&](json& out) {
@@ -315,11 +324,17 @@ TEST_F(ServiceCapiToolIo, ArgumentsAndResultsPassThrough) {
          out = v;
          return rc;
        },
-       0, 1.0, {{io("getToolDigitalInput"), {{"index", 1}}}}, ""},
+       0,
+       1.0,
+       {{io("getToolDigitalInput"), {{"index", 1}}}},
+       ""},
       {"tool direction",
        {{io("setToolIoInput"), 9}},
-       [&](json&) { return rs_set_tool_io_type(h, ns::TOOL_DIGITAL_IO_3, ns::IO_IN); }, 0,
-       nullptr, {{io("setToolIoInput"), {{"index", 3}, {"input", true}}}}, ""},
+       [&](json&) { return rs_set_tool_io_type(h, ns::TOOL_DIGITAL_IO_3, ns::IO_IN); },
+       0,
+       nullptr,
+       {{io("setToolIoInput"), {{"index", 3}, {"input", true}}}},
+       ""},
       {"supply volts",
        {{io("getToolVoltageOutputDomain"), 24}},
        [&](json& out) {
@@ -328,16 +343,22 @@ TEST_F(ServiceCapiToolIo, ArgumentsAndResultsPassThrough) {
          out = v;
          return rc;
        },
-       0, 24.0, {{io("getToolVoltageOutputDomain"), json()}}, ""},
+       0,
+       24.0,
+       {{io("getToolVoltageOutputDomain"), json()}},
+       ""},
       {"supply volts refused",
-       {{io("getToolVoltageOutputDomain"), {{"error", {{"code", -32000}, {"message", "refused"}}}}}},
+       {{io("getToolVoltageOutputDomain"),
+         {{"error", {{"code", -32000}, {"message", "refused"}}}}}},
        [&](json& out) {
          double v = -1;
          const int rc = rs_get_tool_power_voltage(h, &v);
          out = v;
          return rc;
        },
-       10008, -1.0, {{io("getToolVoltageOutputDomain"), json()}},
+       10008,
+       -1.0,
+       {{io("getToolVoltageOutputDomain"), json()}},
        "getToolVoltageOutputDomain--32000: refused\n"},
       {"supply type",
        {{io("getToolVoltageOutputDomain"), 12}},
@@ -347,11 +368,17 @@ TEST_F(ServiceCapiToolIo, ArgumentsAndResultsPassThrough) {
          out = static_cast<int>(t);
          return rc;
        },
-       0, static_cast<int>(ns::OUT_12V), {{io("getToolVoltageOutputDomain"), json()}}, ""},
+       0,
+       static_cast<int>(ns::OUT_12V),
+       {{io("getToolVoltageOutputDomain"), json()}},
+       ""},
       {"set supply",
        {{io("setToolVoltageOutputDomain"), 5}},
-       [&](json&) { return rs_set_tool_power_type(h, ns::OUT_24V); }, 5, nullptr,
-       {{io("setToolVoltageOutputDomain"), {{"domain", 24}}}}, ""},
+       [&](json&) { return rs_set_tool_power_type(h, ns::OUT_24V); },
+       5,
+       nullptr,
+       {{io("setToolVoltageOutputDomain"), {{"domain", 24}}}},
+       ""},
       {"online (input 0)", staticInputs,
        [&](json& out) {
          bool on = true;
