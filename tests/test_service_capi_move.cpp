@@ -81,13 +81,11 @@ ns::MoveRelative offset() {
   return rel;
 }
 
-// A profile without a relative offset, its values all distinct.
+// A profile without a relative offset.
 ns::MoveProfile_t profile() {
   ns::MoveProfile_t p{};
-  for (int i = 0; i < 6; ++i) {
-    p.jointMaxAcc.values[i] = 10.0 + i;
-    p.jointMaxVelc.values[i] = 20.0 + i;
-  }
+  p.jointMaxAcc = ns::JointVelcAccParam{{2.0, 2.0, 2.0, 2.0, 2.0, 2.0}};
+  p.jointMaxVelc = ns::JointVelcAccParam{{1.0, 1.5, 1.0, 1.0, 1.0, 1.0}};
   p.endMaxLineAcc = 0.75;
   p.endMaxLineVelc = 0.125;
   p.blendRadius = 0.02;
