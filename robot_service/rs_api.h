@@ -94,4 +94,6 @@ ZUDIRO_API int rs_set_user_coord(uint16_t handle,
 }
 #endif
 
+#include "robot_service/rs_kin_api.h"
+
 #endif /* ZUDIRO_ROBOT_SERVICE_RS_API_H */
