@@ -30,14 +30,10 @@ const std::string kIkAll = "rob1.RobotAlgorithm.inverseKinematicsAll";
 const std::string kToQuat = "Math.rpyToQuaternion";
 const std::string kToRpy = "Math.quaternionToRpy";
 const std::string kIdentify = "Math.tcpOffsetIdentify";
-const std::string kMc = "rob1.MotionControl.";
-const std::string kAlloc = kMc + "pathBufferAlloc";
-const std::string kAppend = kMc + "pathBufferAppend";
-const std::string kEval = kMc + "pathBufferEval";
-const std::string kValid = kMc + "pathBufferValid";
-const std::string kMove = kMc + "movePathBuffer";
-const std::string kFree = kMc + "pathBufferFree";
-const std::string kServo = kMc + "servoJoint";
+const std::string kAlloc = "rob1.MotionControl.pathBufferAlloc";
+const std::string kAppend = "rob1.MotionControl.pathBufferAppend";
+const std::string kValid = "rob1.MotionControl.pathBufferValid";
+const std::string kServo = "rob1.MotionControl.servoJoint";
 
 using Row = std::array<double, 6>;
 using Rows = std::vector<Row>;
@@ -89,9 +85,7 @@ class ServiceCapiKin : public zudiro_test::LoggedInService {
     if (HasFatalFailure()) return;
     ASSERT_EQ(rs_create_context(&h), 0);
     ASSERT_EQ(rs_login(h, "127.0.0.1", sim.basePort()), 0);
-    for (const auto& m : {kAlloc, kAppend, kEval, kMove, kFree, kServo}) {
-      sim.setAction(m, {{"result", 0}});
-    }
+    sim.setAction("*", {{"result", 0}});  // the path buffer and servo requests among them
     sim.setAction(kValid, {{"result", true}});
     sim.setAction(kTcp, {{"result", {0, 0, 0, 0, 0, 0}}});
     sim.setAction(kToQuat, {{"result", {0.9, 0.1, 0.2, 0.3}}});
