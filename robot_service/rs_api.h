@@ -99,5 +99,6 @@ ZUDIRO_API int rs_set_user_coord(uint16_t handle,
 #include "robot_service/rs_state_api.h"
 #include "robot_service/rs_tool_io_api.h"
 #include "robot_service/rs_move_api.h"
+#include "robot_service/rs_kin_api.h"
 
 #endif /* ZUDIRO_ROBOT_SERVICE_RS_API_H */

@@ -44,4 +44,42 @@ int serviceCapiTargetFromC(uint16_t handle) {
 int serviceCapiTrackFromC(void) {
   move_track kind = TrackCircle;
   return rs_move_track(0, kind, true) + rs_move_track(0, TrackLineSegments, false);
+/* The offline track, kinematics and frame functions from C. */
+int serviceCapiKinFromC(void) {
+  uint16_t handle = 0;
+  double rows[2][6] = {{0.0}};
+  wayPoint_S waypoint = {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}, {0.0}};
+  Pos position = {0.0, 0.0, 0.0};
+  Ori orientation = {1.0, 0.0, 0.0, 0.0};
+  Rpy rpy = {0.0, 0.0, 0.0};
+  ToolInEndDesc tool = {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}};
+  CoordCalibrateByJointAngleAndTool frame = {0, 0, {{0.0}}, {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}}};
+  double calibration[15] = {0.0};
+  static rs_ik_solution_set solutions;
+  static rs_tool_calibration_points points;
+  const char* text = rs_get_error_information_by_errcode(handle, 10002);
+  int rc = rs_append_offline_track_waypoint(handle, (const double(*)[6])rows, 2);
+  rc += rs_append_offline_track_file(handle, "track.txt");
+  rc += rs_clear_offline_track(handle);
+  rc += rs_startup_offline_track(handle);
+  rc += rs_stop_offline_track(handle);
+  rc += rs_set_waypoints_to_canbus(handle, (const double(*)[6])rows, 2);
+  rc += rs_set_waypoint_to_canbus(handle, rows[0]);
+  rc += rs_enter_tcp2canbus_mode(handle);
+  rc += rs_leave_tcp2canbus_mode(handle);
+  rc += rs_startup_excit_traj_track(handle, "traj.txt", -1, 2);
+  rc += rs_set_reduce_para(handle, 0.5, NULL, 0);
+  rc += rs_forward_kin(handle, rows[0], &waypoint);
+  rc += rs_inverse_kin(handle, rows[0], &position, &orientation, &waypoint);
+  rc += rs_inverse_kin_closed_form(handle, &position, &orientation, &solutions);
+  rc += rs_rpy_to_quaternion(handle, &rpy, &orientation);
+  rc += rs_quaternion_to_rpy(handle, &orientation, &rpy);
+  rc += rs_base_to_user(handle, &position, &orientation, &frame, &tool, &position, &orientation);
+  rc += rs_user_to_base(handle, &position, &orientation, &frame, &tool, &position, &orientation);
+  rc += rs_base_to_base_additional_tool(handle, &position, &orientation, &tool, &position,
+                                        &orientation);
+  rc += rs_user_coord_calibrate(handle, &frame, calibration, calibration + 3, calibration + 12);
+  rc += rs_check_user_coord(handle, &frame);
+  rc += rs_tool_calibration(handle, &points, &tool);
+  return rc + solutions.count + points.method + RS_OFFLINE_TRACK_MAX_ROWS + (text[0] != '\0');
 }
