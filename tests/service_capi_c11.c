@@ -44,6 +44,8 @@ int serviceCapiTargetFromC(uint16_t handle) {
 int serviceCapiTrackFromC(void) {
   move_track kind = TrackCircle;
   return rs_move_track(0, kind, true) + rs_move_track(0, TrackLineSegments, false);
+}
+
 /* The offline track, kinematics and frame functions from C. */
 int serviceCapiKinFromC(void) {
   uint16_t handle = 0;
