@@ -501,14 +501,8 @@ TEST_F(ServiceMoves, WaitArriveExecutionIdScripts) {
 }
 
 TEST_F(ServiceMoves, WaitArriveEndsOnAControllerMessage) {
-  const json message = {{"timestamp", 1}, {"level", "ERROR"}, {"code", 10002},
-                        {"source", "s"}, {"args", {"1"}}};
-  // The message is pushed when the first id is asked for; the answer waits
-  // until the service has surely received it.
-  sim.script(kExecId, {{{"result", -1},
-                        {"delay_ms", 300},
-                        {"rtde_push", {{"topic", "R1_message"},
-                                       {"values", json::array({json::array({message})})}}}}});
+  // The message is pushed when the first id is asked for.
+  sim.script(kExecId, json::array({zudiro_test::afterControllerMessage({{"result", -1}})}));
   EXPECT_EQ(service->robotServiceJointMove(kTarget, true), -1);
   EXPECT_EQ(count(kExecId), 1);
 }

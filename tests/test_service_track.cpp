@@ -271,12 +271,7 @@ TEST_F(ServiceTrack, WaitedLineSegmentsSolveAndWaitEach) {
   useWaypoints(2);
   sim.command({{"cmd", "clear"}});
   // The first wait ends with a controller message: the track goes on.
-  const json message = {{"timestamp", 1}, {"level", "ERROR"}, {"code", 10002},
-                        {"source", "s"}, {"args", {"1"}}};
-  sim.script(kExecId, {{{"result", -1},
-                        {"delay_ms", 300},
-                        {"rtde_push", {{"topic", "R1_message"},
-                                       {"values", json::array({json::array({message})})}}}}});
+  sim.script(kExecId, json::array({zudiro_test::afterControllerMessage({{"result", -1}})}));
   sim.script(kExecId, quickWait());
   sim.script(kIk, {ikAnswer(kStart, -1), ikAnswer(kStart, 0)});
   EXPECT_EQ(track(3, true), 0);

@@ -116,6 +116,18 @@ bool allBytes(const T& record, unsigned char byte) {
   return true;
 }
 
+// A scripted simulator action answering `reply` (e.g. {"result": -1}) after
+// pushing one controller message on "R1_message"; the reply waits 300 ms, so
+// the service has surely received the message by then.
+inline nlohmann::json afterControllerMessage(nlohmann::json reply) {
+  const nlohmann::json message = {{"timestamp", 1}, {"level", "ERROR"}, {"code", 10002},
+                                  {"source", "s"},   {"args", {"1"}}};
+  reply["delay_ms"] = 300;
+  reply["rtde_push"] = {{"topic", "R1_message"},
+                        {"values", nlohmann::json::array({nlohmann::json::array({message})})}};
+  return reply;
+}
+
 // The simulator in the base-port layout without generated topic packets
 // (tests push their own), and a service that is not logged in yet.
 class ServiceSim : public ::testing::Test {
