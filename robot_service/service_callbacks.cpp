@@ -36,6 +36,13 @@ int push(CallbackBlock& block, Slot<Fn>& slot, bool enable) {
   return ns::ErrCode_Success;
 }
 
+// Calls a registered callback unless the service is gone (a callback
+// before it may have destroyed it on this very thread).
+template <typename Fn, typename... Args>
+void deliver(const CallbackBlock& block, const Slot<Fn>& slot, Args... args) {
+  if (slot.fn != nullptr && !block.closed.load()) slot.fn(args..., slot.arg);
+}
+
 struct EventRange {
   int first, last, type;  // type < 0: code + type
 };
@@ -107,25 +114,24 @@ void onRealtimeStateTopic(CallbackBlock& block, vorn_sdk::InputParser& in) {
     s.targetPosition = static_cast<float>(targetQ[i]);
     s.spare = 0;
   }
-  if (block.jointStatusSlot.fn != nullptr) {
-    block.jointStatusSlot.fn(status, 6, block.jointStatusSlot.arg);
-  }
+  deliver(block, block.jointStatusSlot, status, 6);
 
   ns::wayPoint_S wp{};
   wp.position = ns::Pos{tcpPose[0], tcpPose[1], tcpPose[2]};
   ServiceInterface::RPYToQuaternion(ns::Rpy{tcpPose[3], tcpPose[4], tcpPose[5]}, wp.orientation);
   for (int i = 0; i < 6; ++i) wp.jointAngles[i] = actualQ[i];
-  if (block.roadPointSlot.fn != nullptr) block.roadPointSlot.fn(&wp, block.roadPointSlot.arg);
-  if (block.movepStepSlot.fn != nullptr) block.movepStepSlot.fn(0, block.movepStepSlot.arg);
+  deliver(block, block.roadPointSlot, &wp);
+  deliver(block, block.movepStepSlot, 0);
 }
 
 void onRobotMessageTopic(CallbackBlock& block, vorn_sdk::InputParser& in) {
   std::lock_guard<std::mutex> lk(block.callbackMutex);
   const auto messages = in.popRobotMsgVector();
   for (const auto& msg : messages) {
+    if (block.closed.load()) return;
     block.eventFlag.store(-1);
     ns::RobotEventInfo info{eventTypeOf(msg.code), msg.code, fillMessageText(msg.code, msg.args)};
-    if (block.robotEventSlot.fn != nullptr) block.robotEventSlot.fn(&info, block.robotEventSlot.arg);
+    deliver(block, block.robotEventSlot, &info);
   }
 }
 

@@ -55,6 +55,7 @@ ServiceInterface::ServiceInterface() : impl_(std::make_unique<Impl>()) {}
 ServiceInterface::~ServiceInterface() {
   // The order matters: the real-time client goes before the JSON-RPC client,
   // and the callback block stays alive in any handler still running.
+  impl_->callbacks->closed.store(true);
   impl_->jointRangeMin.reset();
   impl_->jointRangeMax.reset();
   {

@@ -43,6 +43,10 @@ struct CallbackBlock {
   Slot<vorn_robot_namespace::RobotEventCallback> robotEventSlot;
   Slot<vorn_robot_namespace::MovepStepNumNotifyCallback> movepStepSlot;
   std::atomic<int> eventFlag{0};
+  // Set first thing by the service's destructor. A callback that destroys
+  // the service on the real-time thread ends the delivery: the rest of the
+  // packet would reach callbacks whose arguments the caller has let go.
+  std::atomic<bool> closed{false};
 };
 
 // Writes what() and a newline to standard error (flushed) and returns the

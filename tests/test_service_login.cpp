@@ -15,6 +15,7 @@
 #include "common_interface/error_code_texts.h"
 #include "robot_service/service_handlers.h"
 #include "robot_service/service_interface.h"
+#include "src/client_threads.h"
 #include "tests/support/service_support.h"
 
 namespace ns = vorn_robot_namespace;
@@ -493,12 +494,14 @@ struct Owner {
   std::mutex mu;
   std::condition_variable cv;
   bool gone = false;
+  int calls = 0;
 };
 
 void dropService(const ns::RobotEventInfo*, void* arg) {
   auto* owner = static_cast<Owner*>(arg);
   owner->service.reset();
   std::lock_guard<std::mutex> lk(owner->mu);
+  ++owner->calls;
   owner->gone = true;
   owner->cv.notify_all();
 }
@@ -513,8 +516,16 @@ TEST(ServiceLifetime, DestroyedFromItsOwnCallback) {
   ASSERT_TRUE(sim.command({{"cmd", "rtde_wait_frames"}, {"n", 2}, {"chanel", 100}})["ok"]);
   sim.command({{"cmd", "rtde_push"}, {"topic", "R1_message"},
                {"values", json::array({json::array({message(10002, {"3"}), message(10003, {"1"})})})}});
-  std::unique_lock<std::mutex> lk(owner.mu);
-  ASSERT_TRUE(owner.cv.wait_for(lk, std::chrono::seconds(5), [&] { return owner.gone; }));
+  {
+    std::unique_lock<std::mutex> lk(owner.mu);
+    ASSERT_TRUE(owner.cv.wait_for(lk, std::chrono::seconds(5), [&] { return owner.gone; }));
+  }
+  // The real-time thread, detached by the destruction, ends by itself; the
+  // process must not exit under it.
+  EXPECT_TRUE(kesh::vorn_sdk::client_threads::stopAll(std::chrono::seconds(5)));
+  // The packet's second message is not delivered to the destroyed service.
+  std::lock_guard<std::mutex> lk(owner.mu);
+  EXPECT_EQ(owner.calls, 1);
 }
 
 }  // namespace
