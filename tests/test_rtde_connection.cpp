@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "src/client_threads.h"
 #include "tests/support/rtde_support.h"
 
 using kesh::vorn_sdk::InputParser;
@@ -256,4 +257,6 @@ TEST(RtdeDestruction, FromItsOwnThread) {
   client.reset();
   sim.command({{"cmd", "rtde_packet"}, {"value", {3, 1}}});
   EXPECT_TRUE(eventually([&] { return done.load(); }));
+  // The detached thread ends by itself, before the process exits under it.
+  EXPECT_TRUE(kesh::vorn_sdk::client_threads::stopAll(std::chrono::seconds(5)));
 }
