@@ -21,11 +21,11 @@ using nlohmann::json;
 using zudiro_test::allBytes;
 using zudiro_test::serviceOutput;
 
+using namespace zudiro_test::method;
+
 namespace {
 
-const std::string kFk = "rob1.RobotAlgorithm.forwardKinematics";
 const std::string kTcp = "rob1.RobotConfig.getTcpOffset";
-const std::string kIk = "rob1.RobotAlgorithm.inverseKinematics";
 const std::string kIkAll = "rob1.RobotAlgorithm.inverseKinematicsAll";
 const std::string kToQuat = "Math.rpyToQuaternion";
 const std::string kToRpy = "Math.quaternionToRpy";
@@ -255,28 +255,32 @@ TEST_F(ServiceCapiKin, SameAnswersAsTheServiceOperation) {
          return s.startupOfflineExcitTrajService("t", ns::Robot_Dyn_identify_traj(-3), -1, true);
        }},
   };
+  // One side's result, outputs, printed texts and requests.
+  struct Run {
+    int rc;
+    Outputs out;
+    std::string stdoutText, stderrText;
+    json sent;
+  };
+  auto run = [&](const std::function<int(Outputs&)>& call) {
+    Run r;
+    std::memset(&r.out, 0x5A, sizeof r.out);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    r.rc = call(r.out);
+    r.stderrText = serviceOutput(testing::internal::GetCapturedStderr());
+    r.stdoutText = serviceOutput(testing::internal::GetCapturedStdout());
+    r.sent = takeRequests();
+    return r;
+  };
   for (const auto& c : cases) {
-    Outputs viaRs, direct;
-    std::memset(&viaRs, 0x5A, sizeof viaRs);
-    std::memset(&direct, 0x5A, sizeof direct);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int rcRs = c.rs(viaRs);
-    const std::string errRs = serviceOutput(testing::internal::GetCapturedStderr());
-    const std::string outRs = serviceOutput(testing::internal::GetCapturedStdout());
-    const json sentRs = takeRequests();
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    const int rcDirect = c.direct(direct);
-    const std::string errDirect = serviceOutput(testing::internal::GetCapturedStderr());
-    const std::string outDirect = serviceOutput(testing::internal::GetCapturedStdout());
-    const json sentDirect = takeRequests();
-
-    EXPECT_EQ(rcRs, rcDirect) << c.what;
-    EXPECT_EQ(std::memcmp(&viaRs, &direct, sizeof viaRs), 0) << c.what;
-    EXPECT_EQ(sentRs, sentDirect) << c.what;
-    EXPECT_EQ(outRs, outDirect) << c.what;
-    EXPECT_EQ(errRs, errDirect) << c.what;
+    const Run viaRs = run(c.rs);
+    const Run direct = run(c.direct);
+    EXPECT_EQ(viaRs.rc, direct.rc) << c.what;
+    EXPECT_EQ(std::memcmp(&viaRs.out, &direct.out, sizeof viaRs.out), 0) << c.what;
+    EXPECT_EQ(viaRs.sent, direct.sent) << c.what;
+    EXPECT_EQ(viaRs.stdoutText, direct.stdoutText) << c.what;
+    EXPECT_EQ(viaRs.stderrText, direct.stderrText) << c.what;
   }
 }
 

@@ -29,18 +29,10 @@ using zudiro_test::withoutId;
 using Strings = std::vector<std::string>;
 using Doubles = std::vector<double>;
 
+using namespace zudiro_test::method;
+
 namespace {
 
-const std::string kFk = "rob1.RobotAlgorithm.forwardKinematics";
-const std::string kIk = "rob1.RobotAlgorithm.inverseKinematics";
-const std::string kJoints = "rob1.RobotState.getJointPositions";
-const std::string kMoveJoint = "rob1.MotionControl.moveJoint";
-const std::string kMoveLine = "rob1.MotionControl.moveLine";
-const std::string kExecId = "rob1.MotionControl.getExecId";
-const std::string kFollow = "rob1.MotionControl.followJoint";
-const std::string kOffsetEnable = "rob1.MotionControl.pathOffsetEnable";
-const std::string kOffsetSet = "rob1.MotionControl.pathOffsetSet";
-const std::string kOffsetDisable = "rob1.MotionControl.pathOffsetDisable";
 const std::string kSpeedJoint = "rob1.MotionControl.speedJoint";
 const std::string kStopJoint = "rob1.MotionControl.stopJoint";
 const std::string kPowerOn = "rob1.RobotManage.poweron";

@@ -16,13 +16,11 @@ namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 using zudiro_test::SimProcess;
 
+using namespace zudiro_test::method;
+
 namespace {
 
 const std::string kRpy = "Math.quaternionToRpy";
-const std::string kMoveLine = "rob1.MotionControl.moveLine";
-const std::string kJoints = "rob1.RobotState.getJointPositions";
-const std::string kIk = "rob1.RobotAlgorithm.inverseKinematics";
-const std::string kExecId = "rob1.MotionControl.getExecId";
 
 class ServiceCapiTrack : public ::testing::Test {
  protected:

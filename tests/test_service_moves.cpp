@@ -25,20 +25,12 @@ using zudiro_test::withoutId;
 using zudiro_test::expectNear;
 using zudiro_test::quietly;
 
+using namespace zudiro_test::method;
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-const std::string kFk = "rob1.RobotAlgorithm.forwardKinematics";
-const std::string kIk = "rob1.RobotAlgorithm.inverseKinematics";
-const std::string kJoints = "rob1.RobotState.getJointPositions";
-const std::string kMoveLine = "rob1.MotionControl.moveLine";
-const std::string kMoveJoint = "rob1.MotionControl.moveJoint";
-const std::string kExecId = "rob1.MotionControl.getExecId";
-const std::string kFollow = "rob1.MotionControl.followJoint";
-const std::string kOffsetEnable = "rob1.MotionControl.pathOffsetEnable";
-const std::string kOffsetSet = "rob1.MotionControl.pathOffsetSet";
-const std::string kOffsetDisable = "rob1.MotionControl.pathOffsetDisable";
 
 const double kTarget[6] = {0.1, -0.2, 0.3, -0.4, 0.5, -0.6};
 const Doubles kPose = {0.4, -0.1, 0.6, 0.1, 0.2, 0.3};      // FK of the target

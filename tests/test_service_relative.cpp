@@ -19,19 +19,13 @@ using nlohmann::json;
 using Doubles = std::vector<double>;
 using Methods = std::vector<std::string>;
 
+using namespace zudiro_test::method;
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-const std::string kFk = "rob1.RobotAlgorithm.forwardKinematics";
-const std::string kIk = "rob1.RobotAlgorithm.inverseKinematics";
-const std::string kJoints = "rob1.RobotState.getJointPositions";
 const std::string kTcp = "rob1.RobotState.getTcpPose";
-const std::string kMoveLine = "rob1.MotionControl.moveLine";
-const std::string kMoveJoint = "rob1.MotionControl.moveJoint";
-const std::string kEnable = "rob1.MotionControl.pathOffsetEnable";
-const std::string kSet = "rob1.MotionControl.pathOffsetSet";
-const std::string kDisable = "rob1.MotionControl.pathOffsetDisable";
 
 const Doubles kTcpPose = {0.3, -0.2, 0.5, 0.1, 0.2, 0.3};
 const Doubles kCurrent = {0.0, -0.1, 0.2, -0.3, 0.4, -0.5};
@@ -94,9 +88,9 @@ Methods concat(Methods a, const Methods& b) {
   return a;
 }
 
-const Methods kHead = {kFk, kFk, kFk, kTcp, kEnable, kSet};
-const Methods kJointForm = concat(kHead, {kJoints, kIk, kMoveJoint, kDisable});
-const Methods kLineForm = concat(kHead, {kMoveLine, kDisable});
+const Methods kHead = {kFk, kFk, kFk, kTcp, kOffsetEnable, kOffsetSet};
+const Methods kJointForm = concat(kHead, {kJoints, kIk, kMoveJoint, kOffsetDisable});
+const Methods kLineForm = concat(kHead, {kMoveLine, kOffsetDisable});
 
 class ServiceRelative : public zudiro_test::LoggedInService {
  protected:
@@ -116,7 +110,7 @@ class ServiceRelative : public zudiro_test::LoggedInService {
     sim.setByParam(kFk, "q", cases, fkAnswer(Doubles(6, 0.0), 9));
     sim.setAction(kTcp, {{"result", kTcpPose}});
     sim.setAction(kIk, ikAnswer(kIkJoints, 0));
-    for (const auto& m : {kEnable, kSet, kDisable, kMoveJoint, kMoveLine}) {
+    for (const auto& m : {kOffsetEnable, kOffsetSet, kOffsetDisable, kMoveJoint, kMoveLine}) {
       sim.setAction(m, answer(0));
     }
     sim.command({{"cmd", "motion"}, {"q", kCurrent}, {"mode", "arrive"}});
@@ -141,7 +135,7 @@ TEST_F(ServiceRelative, BothFormsHandTheBaseOffsetToThePathOffset) {
     EXPECT_EQ(methods(), line ? kLineForm : kJointForm);
     const auto fk = params(kFk);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(fk.at(i)["q"], json(kTaught[i])) << i;
-    const json set = params(kSet).at(0);
+    const json set = params(kOffsetSet).at(0);
     expectNear(set["offset"], inFrame, 1e-9);
     EXPECT_TRUE(set["type"].is_number_integer());
     EXPECT_EQ(set["type"], 1);
@@ -166,7 +160,7 @@ TEST_F(ServiceRelative, BothFormsHandTheBaseOffsetToThePathOffset) {
   // Points that define no frame: the offset goes as given.
   sim.command({{"cmd", "clear"}});
   EXPECT_EQ(move(false, false, false), 0);
-  expectNear(params(kSet).at(0)["offset"], rawOffset(), 1e-12);
+  expectNear(params(kOffsetSet).at(0)["offset"], rawOffset(), 1e-12);
 }
 
 // ---- refused steps and failures ----------------------------------------------------
@@ -180,21 +174,21 @@ TEST_F(ServiceRelative, RefusedStepsSwitchThePathOffsetOff) {
     int expected;
     Methods methods;
   } rows[] = {
-      {"enable refused", false, {{kEnable, answer(5)}}, 10001, {kFk, kFk, kFk, kTcp, kEnable}},
-      {"enable refused, line", true, {{kEnable, answer(5)}}, 10001,
-       {kFk, kFk, kFk, kTcp, kEnable}},
-      {"set refused", false, {{kSet, answer(2)}}, 10001, concat(kHead, {kDisable})},
-      {"set refused, line", true, {{kSet, answer(2)}}, 10001, concat(kHead, {kDisable})},
+      {"enable refused", false, {{kOffsetEnable, answer(5)}}, 10001, {kFk, kFk, kFk, kTcp, kOffsetEnable}},
+      {"enable refused, line", true, {{kOffsetEnable, answer(5)}}, 10001,
+       {kFk, kFk, kFk, kTcp, kOffsetEnable}},
+      {"set refused", false, {{kOffsetSet, answer(2)}}, 10001, concat(kHead, {kOffsetDisable})},
+      {"set refused, line", true, {{kOffsetSet, answer(2)}}, 10001, concat(kHead, {kOffsetDisable})},
       {"joint move refused", false, {{kMoveJoint, answer(-1)}}, 10019, kJointForm},
       {"line move refused", true, {{kMoveLine, answer(-1)}}, 10019, kLineForm},
       {"no solution", false, {{kIk, ikAnswer(kIkJoints, -1)}}, 21104,
-       concat(kHead, {kJoints, kIk, kDisable})},
+       concat(kHead, {kJoints, kIk, kOffsetDisable})},
       {"solution code 2", false, {{kIk, ikAnswer(kIkJoints, 2)}}, 0, kJointForm},
-      {"disable refused", false, {{kDisable, answer(1)}}, 10001, kJointForm},
-      {"disable refused, line", true, {{kDisable, answer(1)}}, 10001, kLineForm},
+      {"disable refused", false, {{kOffsetDisable, answer(1)}}, 10001, kJointForm},
+      {"disable refused, line", true, {{kOffsetDisable, answer(1)}}, 10001, kLineForm},
       {"forward kinematics error", false, {{kFk, error}}, 10003, {kFk}},
       {"move error", false, {{kMoveJoint, error}}, 10003, kJointForm},
-      {"offset error, line", true, {{kSet, error}}, 10003, concat(kHead, {kDisable})},
+      {"offset error, line", true, {{kOffsetSet, error}}, 10003, concat(kHead, {kOffsetDisable})},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
@@ -222,7 +216,7 @@ TEST_F(ServiceRelative, JointFormWaitsForItsTarget) {
   sim.command({{"cmd", "clear"}});
   sim.script(kIk, json::array({ikAnswer(kIkJoints, -1)}));
   EXPECT_EQ(move(false, true), 21104);
-  EXPECT_EQ(methods(), concat(kHead, {kJoints, kIk, kDisable, kJoints}));
+  EXPECT_EQ(methods(), concat(kHead, {kJoints, kIk, kOffsetDisable, kJoints}));
 }
 
 TEST_F(ServiceRelative, LineFormWaitsForTheSolutionOfThePose) {
@@ -237,17 +231,17 @@ TEST_F(ServiceRelative, LineFormWaitsForTheSolutionOfThePose) {
   // solution); its result is the refusal.
   sim.command({{"cmd", "motion"}, {"q", kCurrent}, {"mode", "arrive"}});
   sim.command({{"cmd", "clear"}});
-  sim.script(kEnable, json::array({answer(5)}));
+  sim.script(kOffsetEnable, json::array({answer(5)}));
   sim.setAction(kIk, ikAnswer(kCurrent, 0));
   EXPECT_EQ(move(true, true), 10001);
-  EXPECT_EQ(methods(), (Methods{kFk, kFk, kFk, kTcp, kEnable, kJoints, kIk, kJoints}));
+  EXPECT_EQ(methods(), (Methods{kFk, kFk, kFk, kTcp, kOffsetEnable, kJoints, kIk, kJoints}));
 
   // A wait that cannot solve the pose gives up with its own code.
   sim.command({{"cmd", "clear"}});
   sim.setAction(kIk, ikAnswer(kCurrent, -1));
   EXPECT_EQ(move(true, true), 10012);
   EXPECT_EQ(count(kIk), 12);
-  EXPECT_EQ(count(kDisable), 1);
+  EXPECT_EQ(count(kOffsetDisable), 1);
 }
 
 TEST(ServiceRelativeUnconnected, AnswersSocketDisconnect) {

@@ -21,15 +21,13 @@ namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 using Doubles = std::vector<double>;
 
+using namespace zudiro_test::method;
+
 namespace {
 
 const std::string kRpy = "Math.quaternionToRpy";
-const std::string kIk = "rob1.RobotAlgorithm.inverseKinematics";
-const std::string kJoints = "rob1.RobotState.getJointPositions";
-const std::string kMoveLine = "rob1.MotionControl.moveLine";
 const std::string kSpline = "rob1.MotionControl.moveSpline";
 const std::string kCircle = "rob1.MotionControl.moveCircle";
-const std::string kExecId = "rob1.MotionControl.getExecId";
 
 // Three waypoints on the unit circle about z; the controller's angles of
 // each orientation are kAngles (its own answer, not computed here).

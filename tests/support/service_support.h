@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "robot_service/service_interface.h"
+#include "tests/support/service_methods.h"
 #include "tests/support/rtde_support.h"
 #include "tests/support/sim_process.h"
 

@@ -9,23 +9,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/service_methods.h"
 #include "tests/support/sim_process.h"
 
 namespace zudiro_test {
 namespace target_moves {
 
 using Doubles = std::vector<double>;
+using namespace method;
 
-inline const std::string kTcpPose = "rob1.RobotState.getTcpPose";
-inline const std::string kJoints = "rob1.RobotState.getJointPositions";
 inline const std::string kRpyToQuat = "Math.rpyToQuaternion";
 inline const std::string kPoseTrans = "Math.poseTrans";
-inline const std::string kTcpOffset = "rob1.RobotConfig.getTcpOffset";
-inline const std::string kFk = "rob1.RobotAlgorithm.forwardKinematics";
-inline const std::string kIk = "rob1.RobotAlgorithm.inverseKinematics";
-inline const std::string kMoveLine = "rob1.MotionControl.moveLine";
-inline const std::string kMoveJoint = "rob1.MotionControl.moveJoint";
-inline const std::string kExecId = "rob1.MotionControl.getExecId";
 
 inline const Doubles kTcp = {0.3, -0.2, 0.5, 0.1, -0.2, 0.3};  // the present tool pose
 inline const Doubles kCurrent = {0.0, -0.1, 0.2, -0.3, 0.4, -0.5};
