@@ -1,7 +1,7 @@
 // What the rs_ call boundary adds to a pure service function: the handle
 // lookup, the pointer checks and the exception guard of rs_rpy_to_quaternion
 // against the direct ServiceInterface::RPYToQuaternion. One thread, and eight
-// threads each on a context of its own (they share the table lock).
+// threads each on a context of its own (each locks only its own context).
 #include <cstdint>
 #include <cstdlib>
 #include <memory>

@@ -19,9 +19,9 @@
 //   Pointers the function does not need (a callback's void* argument) are
 //   not listed.
 // - A body taking (ServiceInterface&, const CoordCalibrateByJointAngleAndTool&)
-//   also gets a copy of the context's user frame, taken under the table lock
+//   also gets a copy of the context's user frame, taken under the context's lock
 //   with the lookup (the moves to a target position).
-// - The body runs without the table lock, on a shared reference to the
+// - The body runs without any table lock, on a shared reference to the
 //   service: a concurrent rs_destory_context cannot free it underneath.
 // - Exceptions never leave: VornException -> its text on standard error and
 //   the service's mapped code; any other std::exception -> its text on
@@ -67,8 +67,9 @@ constexpr RsRules kRsLoginRules{RS_ERR_UNKNOWN_HANDLE, RS_ERR_BAD_ARGUMENT,
 constexpr RsRules kRsUnknownIsOne{1, RS_ERR_BAD_ARGUMENT, vorn_robot_namespace::ErrCode_Failed, 0};
 constexpr RsRules kRsEveryFailureIsOne{1, 1, 1, 1};
 
-// The service of the first context with the handle, or null. Holds the table
-// lock only for the search. Thread-safe; never throws.
+// The service of the context with the handle, or null. Locks only that
+// context, only for the copy: calls on different contexts do not wait for
+// one another. Thread-safe; never throws.
 std::shared_ptr<ServiceInterface> rs_find_context(std::uint16_t handle) noexcept;
 // The same, and a copy of the context's user frame taken under the same lock.
 std::shared_ptr<ServiceInterface> rs_find_context(std::uint16_t handle, RsFrame& frame) noexcept;

@@ -1,12 +1,14 @@
 // The rs_ context table: creation, destruction, lookup, login and the
 // per-context user frame.
 //
-// Services are held by shared ownership and always released after the table
-// lock is given up: destroying a service joins its real-time thread, and a
-// callback on that thread may itself be inside an rs_ call that waits for
-// the lock. A lookup hands out a shared reference, so a concurrent destroy
+// Services are held by shared ownership and always released after every
+// table lock is given up: destroying a service joins its real-time thread,
+// and a callback on that thread may itself be inside an rs_ call that waits
+// for a lock. A lookup hands out a shared reference, so a concurrent destroy
 // never frees a service under a running call.
 
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -23,15 +25,24 @@ namespace kesh {
 namespace robot_service {
 namespace {
 
-struct RsContext {
-  std::uint16_t handle;
+// One context. Its own lock guards its service and user frame, so calls on
+// different contexts never wait for one another.
+struct alignas(64) RsSlot {
+  std::mutex mutex;
   std::shared_ptr<ServiceInterface> service;
   RsFrame userFrame;
 };
 
+// A slot's key: kTaken | handle while it holds a context, 0 when free.
+constexpr std::uint32_t kTaken = 0x10000;
+
 struct RsContextTable {
+  // Taken by creation, destruction and the settings below; a lookup reads
+  // only the keys and then locks the one slot it found.
   std::mutex tableMutex;
-  std::vector<RsContext> entries;
+  // Written under tableMutex and the slot's lock; read without either.
+  std::array<std::atomic<std::uint32_t>, kRsMaxContexts> keys{};
+  std::array<RsSlot, kRsMaxContexts> slots;
   std::uint16_t nextHandle = 0;
   std::string account = "ZADEZ3";
 };
@@ -44,19 +55,36 @@ RsContextTable& table() {
   return *instance;
 }
 
-// The first entry with the handle, or null. Caller holds tableMutex.
-RsContext* findLocked(RsContextTable& t, std::uint16_t handle) {
-  for (RsContext& c : t.entries) {
-    if (c.handle == handle && c.service) return &c;
-  }
-  return nullptr;
-}
-
-bool handleInUseLocked(const RsContextTable& t, std::uint16_t handle) {
-  for (const RsContext& c : t.entries) {
-    if (c.handle == handle) return true;
+// Runs f(slot) with the lock of the slot holding the handle, and answers
+// true; false when no slot holds it. A context destroyed while it is being
+// looked up is not found. Thread-safe.
+template <typename F>
+bool withContext(RsContextTable& t, std::uint16_t handle, F&& f) {
+  const std::uint32_t key = kTaken | handle;
+  for (std::size_t i = 0; i < kRsMaxContexts; ++i) {
+    if (t.keys[i].load(std::memory_order_acquire) != key) continue;
+    RsSlot& slot = t.slots[i];
+    std::lock_guard<std::mutex> lock(slot.mutex);
+    if (t.keys[i].load(std::memory_order_relaxed) != key || !slot.service) return false;
+    f(slot);
+    return true;
   }
   return false;
+}
+
+bool handleInUse(const RsContextTable& t, std::uint16_t handle) {
+  for (const auto& key : t.keys) {
+    if (key.load(std::memory_order_relaxed) == (kTaken | handle)) return true;
+  }
+  return false;
+}
+
+// Empties slot i and hands its service back to be released outside every
+// lock. Caller holds tableMutex.
+std::shared_ptr<ServiceInterface> releaseLocked(RsContextTable& t, std::size_t i) {
+  std::lock_guard<std::mutex> lock(t.slots[i].mutex);
+  t.keys[i].store(0, std::memory_order_relaxed);
+  return std::move(t.slots[i].service);
 }
 
 // Runs f() under the boundary's "no exception leaves" rule for the functions
@@ -75,19 +103,18 @@ int guarded(F&& f) noexcept {
 }  // namespace
 
 std::shared_ptr<ServiceInterface> rs_find_context(std::uint16_t handle) noexcept {
-  RsContextTable& t = table();
-  std::lock_guard<std::mutex> lock(t.tableMutex);
-  const RsContext* c = findLocked(t, handle);
-  return c == nullptr ? nullptr : c->service;
+  std::shared_ptr<ServiceInterface> service;
+  withContext(table(), handle, [&](RsSlot& slot) { service = slot.service; });
+  return service;
 }
 
 std::shared_ptr<ServiceInterface> rs_find_context(std::uint16_t handle, RsFrame& frame) noexcept {
-  RsContextTable& t = table();
-  std::lock_guard<std::mutex> lock(t.tableMutex);
-  const RsContext* c = findLocked(t, handle);
-  if (c == nullptr) return nullptr;
-  frame = c->userFrame;
-  return c->service;
+  std::shared_ptr<ServiceInterface> service;
+  withContext(table(), handle, [&](RsSlot& slot) {
+    service = slot.service;
+    frame = slot.userFrame;
+  });
+  return service;
 }
 
 std::string rsLoginAccount() {
@@ -123,7 +150,6 @@ void rsReportFailure(const char* text) noexcept {
 }  // namespace robot_service
 }  // namespace kesh
 
-using kesh::robot_service::RsContext;
 using kesh::robot_service::RsFrame;
 
 extern "C" {
@@ -132,11 +158,13 @@ int rs_initialize(void) { return 0; }
 
 int rs_uninitialize(void) {
   return kesh::robot_service::guarded([] {
-    std::vector<RsContext> released;
+    std::vector<std::shared_ptr<ServiceInterface>> released;
     {
       auto& t = kesh::robot_service::table();
       std::lock_guard<std::mutex> lock(t.tableMutex);
-      released.swap(t.entries);
+      for (std::size_t i = 0; i < kesh::robot_service::kRsMaxContexts; ++i) {
+        released.push_back(kesh::robot_service::releaseLocked(t, i));
+      }
     }
     return 0;  // the services go with `released`, outside the lock
   });
@@ -147,16 +175,21 @@ int rs_create_context(uint16_t* handle) {
     if (handle == nullptr) return static_cast<int>(RS_ERR_BAD_ARGUMENT);
     auto& t = kesh::robot_service::table();
     std::lock_guard<std::mutex> lock(t.tableMutex);
-    if (t.entries.size() >= kesh::robot_service::kRsMaxContexts) {
-      return static_cast<int>(RS_ERR_NO_FREE_CONTEXT);
-    }
+    std::size_t free = 0;
+    while (free < t.keys.size() && t.keys[free].load(std::memory_order_relaxed) != 0) ++free;
+    if (free == t.keys.size()) return static_cast<int>(RS_ERR_NO_FREE_CONTEXT);
     // At most 32 handles are taken, so a free one is at most 32 steps on: a
     // wrapped counter never hands out a handle that is still in use.
     std::uint16_t next = t.nextHandle;
-    while (kesh::robot_service::handleInUseLocked(t, next)) ++next;
-    RsContext entry{next, std::make_shared<ServiceInterface>(), RsFrame{}};
-    t.entries.reserve(kesh::robot_service::kRsMaxContexts);
-    t.entries.push_back(std::move(entry));
+    while (kesh::robot_service::handleInUse(t, next)) ++next;
+    auto service = std::make_shared<ServiceInterface>();
+    {
+      kesh::robot_service::RsSlot& slot = t.slots[free];
+      std::lock_guard<std::mutex> slotLock(slot.mutex);
+      slot.service = std::move(service);
+      slot.userFrame = RsFrame{};
+      t.keys[free].store(kesh::robot_service::kTaken | next, std::memory_order_release);
+    }
     t.nextHandle = static_cast<std::uint16_t>(next + 1);
     *handle = next;
     return 0;
@@ -169,11 +202,13 @@ int rs_destory_context(uint16_t handle) {
     {
       auto& t = kesh::robot_service::table();
       std::lock_guard<std::mutex> lock(t.tableMutex);
-      auto it = t.entries.begin();
-      while (it != t.entries.end() && !(it->handle == handle && it->service)) ++it;
-      if (it == t.entries.end()) return static_cast<int>(RS_ERR_UNKNOWN_HANDLE);
-      released = std::move(it->service);
-      t.entries.erase(it);
+      std::size_t i = 0;
+      while (i < t.keys.size() &&
+             t.keys[i].load(std::memory_order_relaxed) != (kesh::robot_service::kTaken | handle)) {
+        ++i;
+      }
+      if (i == t.keys.size()) return static_cast<int>(RS_ERR_UNKNOWN_HANDLE);
+      released = kesh::robot_service::releaseLocked(t, i);
     }
     released.reset();  // outside the lock: this may join a real-time thread
     return 0;
@@ -210,23 +245,21 @@ int rs_set_login_account(const char* account) {
 }
 
 int rs_set_base_coord(uint16_t handle) {
-  auto& t = kesh::robot_service::table();
-  std::lock_guard<std::mutex> lock(t.tableMutex);
-  RsContext* c = kesh::robot_service::findLocked(t, handle);
-  if (c == nullptr) return RS_ERR_UNKNOWN_HANDLE;
-  c->userFrame.coordType = vorn_robot_namespace::BaseFrame;
-  c->userFrame.calibrationMethod = 0;
-  std::memset(c->userFrame.pointJointAngles, 0, sizeof c->userFrame.pointJointAngles);
-  return 0;
+  const bool found = kesh::robot_service::withContext(
+      kesh::robot_service::table(), handle, [](kesh::robot_service::RsSlot& slot) {
+        slot.userFrame.coordType = vorn_robot_namespace::BaseFrame;
+        slot.userFrame.calibrationMethod = 0;
+        std::memset(slot.userFrame.pointJointAngles, 0, sizeof slot.userFrame.pointJointAngles);
+      });
+  return found ? 0 : RS_ERR_UNKNOWN_HANDLE;
 }
 
 int rs_set_user_coord(uint16_t handle, const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool* frame) {
-  auto& t = kesh::robot_service::table();
-  std::lock_guard<std::mutex> lock(t.tableMutex);
-  RsContext* c = kesh::robot_service::findLocked(t, handle);
-  if (c == nullptr || frame == nullptr) return RS_ERR_UNKNOWN_HANDLE;
-  c->userFrame = *frame;
-  return 0;
+  if (frame == nullptr) return RS_ERR_UNKNOWN_HANDLE;
+  const bool found = kesh::robot_service::withContext(
+      kesh::robot_service::table(), handle,
+      [frame](kesh::robot_service::RsSlot& slot) { slot.userFrame = *frame; });
+  return found ? 0 : RS_ERR_UNKNOWN_HANDLE;
 }
 
 }  // extern "C"

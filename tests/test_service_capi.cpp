@@ -223,6 +223,44 @@ TEST_F(ServiceCapiTable, BoundaryHandsTheFrameCopiedWithTheLookup) {
   EXPECT_EQ(std::memcmp(&seen, &user, sizeof seen), 0);
 }
 
+// Threads creating, using and destroying contexts at once: each sees only its
+// own context's frame, and a destroyed handle answers 1002 everywhere.
+TEST_F(ServiceCapiTable, ConcurrentContextsKeepTheirOwnFrames) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 40;
+  std::vector<std::string> faults[kThreads];
+  auto work = [&](int id) {
+    for (int round = 0; round < kRounds; ++round) {
+      uint16_t h = 0;
+      if (rs_create_context(&h) != 0) {
+        faults[id].push_back("create failed");
+        continue;
+      }
+      ns::CoordCalibrateByJointAngleAndTool mine{};
+      mine.coordType = ns::UserFrame;
+      mine.pointJointAngles[0][0] = id * 1000 + round;
+      ns::CoordCalibrateByJointAngleAndTool seen{};
+      bool status = true;
+      if (rs_set_user_coord(h, &mine) != 0 || !rs::rsUserFrame(h, seen) ||
+          std::memcmp(&seen, &mine, sizeof seen) != 0) {
+        faults[id].push_back("frame of handle " + std::to_string(h));
+      }
+      if (rs_get_login_status(h, &status) != 0 || status) faults[id].push_back("status");
+      if (rs_destory_context(h) != 0) faults[id].push_back("destroy");
+      if (rs_get_login_status(h, &status) != 1002 || rs_set_base_coord(h) != 1002 ||
+          rs::rsUserFrame(h, seen)) {
+        faults[id].push_back("handle " + std::to_string(h) + " still answers");
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int id = 0; id < kThreads; ++id) threads.emplace_back(work, id);
+  for (auto& t : threads) t.join();
+  for (int id = 0; id < kThreads; ++id) {
+    EXPECT_EQ(faults[id], std::vector<std::string>{}) << "thread " << id;
+  }
+}
+
 // ---- login with the simulator -----------------------------------------------------
 
 std::string hexOf(const std::string& text) {
