@@ -57,15 +57,7 @@ Doubles offsetPose(const float (&p)[3], const ns::Ori& o) {
   return {p[0], p[1], p[2], rpy.rx, rpy.ry, rpy.rz};
 }
 
-ns::MoveRelative relative(bool enable) {
-  ns::MoveRelative rel{};
-  rel.enable = enable;
-  rel.offsetPosition[0] = 0.1f;
-  rel.offsetPosition[1] = -0.05f;
-  rel.offsetPosition[2] = 0.02f;
-  ServiceInterface::RPYToQuaternion(ns::Rpy{0.1, -0.2, 0.3}, rel.offsetOrientation);
-  return rel;
-}
+ns::MoveRelative relative(bool enable) { return zudiro_test::sampleRelative(enable); }
 
 // The joints of the i-th taught point of frameOfType.
 Doubles taughtPoint(int i) {

@@ -58,15 +58,7 @@ ns::CoordCalibrateByJointAngleAndTool frame(bool taught) {
 }
 
 // An offset whose enable flag is off: it is applied all the same.
-ns::MoveRelative offset() {
-  ns::MoveRelative rel{};
-  rel.enable = false;
-  rel.offsetPosition[0] = 0.1f;
-  rel.offsetPosition[1] = -0.05f;
-  rel.offsetPosition[2] = 0.02f;
-  ServiceInterface::RPYToQuaternion(ns::Rpy{0.1, -0.2, 0.3}, rel.offsetOrientation);
-  return rel;
-}
+ns::MoveRelative offset() { return zudiro_test::sampleRelative(false); }
 
 // The offset as given: position, then the service's angles of the orientation.
 Doubles rawOffset() {

@@ -213,6 +213,18 @@ inline int quietly(const std::function<int()>& f, std::string* err = nullptr) {
   return rc;
 }
 
+// A sample relative offset: (0.1, -0.05, 0.02) and the angles (0.1, -0.2, 0.3).
+inline vorn_robot_namespace::MoveRelative sampleRelative(bool enable) {
+  vorn_robot_namespace::MoveRelative rel{};
+  rel.enable = enable;
+  rel.offsetPosition[0] = 0.1f;
+  rel.offsetPosition[1] = -0.05f;
+  rel.offsetPosition[2] = 0.02f;
+  ServiceInterface::RPYToQuaternion(vorn_robot_namespace::Rpy{0.1, -0.2, 0.3},
+                                    rel.offsetOrientation);
+  return rel;
+}
+
 // The eight requests of the joint-status query, in their order.
 inline const std::vector<std::string> kJointStatusMethods = {
     "rob1.RobotState.getJointCurrents",     "rob1.RobotState.getJointSpeeds",
