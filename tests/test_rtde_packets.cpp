@@ -175,8 +175,10 @@ TEST_F(RtdePublish, FromASubscriberTimesOutThenGoesOut) {
   auto stop = stopClientAtScopeEnd();
   client->subscribe(3, [&](InputParser&) {
     auto t0 = Clock::now();
-    result = client->publish(4, [](OutputBuilder& b) { b.push(1); });
+    int r = client->publish(4, [](OutputBuilder& b) { b.push(1); });
+    // The time is stored before the result the test waits on, so it is never read unset.
     took = secondsSince(t0);
+    result = r;
   });
   sendPacket({3});
   ASSERT_TRUE(eventually([&] { return result != 1; }));
