@@ -366,9 +366,11 @@ TEST_F(ScriptChannel, ResetDisconnectsThenReportsTheRead) {
 TEST_F(ScriptChannel, FailedWriteClosesAndCallsTheEventCallback) {
   // The receive thread is held inside an event, so only the write can see
   // the reset.
-  HoldingConnector holding;
+  // Declared before the connector: its thread may still record or call back
+  // until the connector is destroyed (a failed assertion ends the test early).
   Records holding_records;
   WaitList<int> holding_events;
+  HoldingConnector holding;
   holding.setLogHandler(holding_records.handler());
   holding.setEventCallback([&](int code) { holding_events.push(code); });
   conn.disconnect();

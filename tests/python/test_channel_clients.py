@@ -316,6 +316,9 @@ def test_every_pop_kind_and_the_table_getters(sim, rtde):
 
     ch = rtde.setTopic(False, ["a"], 50.0, 3)
     assert rtde.subscribe(ch, sub) == 0
+    # setTopic returns once its request is written; the simulator knows the
+    # topic only once it has read it.
+    _frames(sim, 100)
     sim.command({"cmd": "rtde_push", "topic": "a", "values": [
         7, 2 ** 40, 65, 2.5, "ReducedMode", "Pausing", ["Idle", "Fault"]]})
     assert done.wait(5)
