@@ -46,14 +46,6 @@ std::vector<std::string> methods(SimProcess& sim) {
   return out;
 }
 
-// Destroys the service (joining its real-time thread) when it leaves scope.
-// Declared right after the callbacks a test registers, it keeps a late packet
-// from reaching them once a failed wait ends the test early.
-struct ServiceStop {
-  std::unique_ptr<ServiceInterface>& service;
-  ~ServiceStop() { service.reset(); }
-};
-
 // ---- login ------------------------------------------------------------------------
 
 TEST_F(ServiceSim, LoginOpensBothChannelsAndAsksForTheTwoTopics) {
@@ -129,7 +121,7 @@ TEST_F(ServiceSim, EmptyRobotListIsSocketConnectFailed) {
 
 TEST_F(ServiceSim, SecondLoginSubscribesAgainAndHandlersRunTwice) {
   ServiceCallbacks cb;
-  ServiceStop stop{service};
+  auto stop = zudiro_test::resetAtScopeEnd(service);
   cb.registerOn(*service);
   loginOk();
   EXPECT_EQ(login(), 10003);  // the real-time client was connected already
@@ -271,7 +263,7 @@ json statePacket(const std::vector<double>& actualQd, const std::vector<double>&
 
 TEST_F(ServiceSim, StatePacketBecomesJointStatusRoadPointAndStep) {
   ServiceCallbacks cb;
-  ServiceStop stop{service};
+  auto stop = zudiro_test::resetAtScopeEnd(service);
   cb.registerOn(*service);
   loginOk();
   push("R1_actual_q", statePacket({1.0, -1.0, 0.5, 0.0, 3e12, -3e12},
@@ -324,7 +316,7 @@ TEST(ServiceHandlers, TruncationAndSaturation) {
 
 TEST_F(ServiceSim, PushSwitchEmptiesTheSlotUntilRegisteredAgain) {
   ServiceCallbacks cb;
-  ServiceStop stop{service};
+  auto stop = zudiro_test::resetAtScopeEnd(service);
   cb.registerOn(*service);
   loginOk();
   const json packet = statePacket({0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0},
@@ -357,7 +349,7 @@ json message(int code, const std::vector<std::string>& args) {
 
 TEST_F(ServiceSim, MessagesBecomeRobotEvents) {
   ServiceCallbacks cb;
-  ServiceStop stop{service};
+  auto stop = zudiro_test::resetAtScopeEnd(service);
   cb.registerOn(*service);
   loginOk();
   auto& flag = reinterpret_cast<std::unique_ptr<ServiceInterface::Impl>&>(*service)->callbacks->eventFlag;
@@ -406,7 +398,7 @@ TEST(ServiceHandlers, EventTypeTable) {
 
 TEST_F(ServiceSim, MalformedPacketsAreDroppedAndTheNextOneArrives) {
   ServiceCallbacks cb;
-  ServiceStop stop{service};
+  auto stop = zudiro_test::resetAtScopeEnd(service);
   cb.registerOn(*service);
   loginOk();
   const json good = statePacket({1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0},

@@ -42,20 +42,29 @@ inline std::string typeZeroFrame(const std::string& payload) {
   return f + payload;
 }
 
+// Resets an owning pointer (a client or service, joining its thread) when the
+// guard leaves scope. Declared after the locals a callback captures, it keeps a
+// late callback from writing to them once a failed wait ends the test early.
+template <class Ptr>
+struct ResetAtScopeEnd {
+  Ptr& ptr;
+  ~ResetAtScopeEnd() { ptr.reset(); }
+};
+template <class Ptr>
+ResetAtScopeEnd<Ptr> resetAtScopeEnd(Ptr& ptr) {
+  return ResetAtScopeEnd<Ptr>{ptr};
+}
+
 // A client with captured records over a fresh simulator.
 class RtdeSim : public ::testing::Test {
  protected:
   void SetUp() override { client->setLogHandler(records.handler()); }
   void TearDown() override { client.reset(); }
 
-  // Destroys the client (joining its thread) when the returned guard leaves
-  // scope. Declared after the locals a subscriber captures, it keeps a late
-  // callback from writing to them once a failed wait ends the test early.
-  struct ClientStop {
-    std::unique_ptr<kesh::vorn_sdk::RtdeClient>& client;
-    ~ClientStop() { client.reset(); }
-  };
-  ClientStop stopClientAtScopeEnd() { return ClientStop{client}; }
+  // Destroys the client (joining its thread) when the returned guard leaves scope.
+  ResetAtScopeEnd<std::unique_ptr<kesh::vorn_sdk::RtdeClient>> stopClientAtScopeEnd() {
+    return resetAtScopeEnd(client);
+  }
 
   void connectAndLogin() {
     ASSERT_EQ(client->connect("127.0.0.1", sim.rtdePort()), 0);
