@@ -148,33 +148,71 @@ TEST(FrameParser, CallbackChoice) {
   EXPECT_EQ(silent.parse(b.data(), b.size()), 0);
 }
 
-TEST(FrameParser, LengthBeyondSignedRangeThrowsAndResynchronises) {
-  Feeder f;
-  const std::string bad("SOF\x01\x80\x00\x00\x00", 8);
-  try {
-    f.feed(bad + "tail");
-    FAIL() << "no exception";
-  } catch (const std::length_error& e) {
-    EXPECT_STREQ(e.what(), "frame length 2147483648 exceeds 2147483647");
-  }
-  f.call = 1;
-  f.feed(type1("clean"));
-  EXPECT_EQ(f.frames, (std::vector<Frame>{{1, 1, "clean"}}));
-  EXPECT_EQ(f.results.back(), 0);
+// A length header of `length` bytes for `type`.
+std::string header(char type, std::uint32_t length) {
+  std::string h("SOF", 3);
+  h += type;
+  for (int shift = type == 0 ? 8 : 24; shift >= 0; shift -= 8) h += char(length >> shift);
+  return h;
 }
 
-TEST(FrameParser, AnnouncedLengthDoesNotReserveIt) {
-  Feeder f;
-  f.feed(std::string("SOF\x01\x7f\xff\xff\xff", 8) + "only a few bytes");
-  EXPECT_LE(f.parser.payloadCapacity(), 64u * 1024u);
-  EXPECT_TRUE(f.frames.empty());
+TEST(FrameParser, LengthBeyondTheBoundThrowsAndResynchronises) {
+  struct Case {
+    std::size_t bound;  // 0: the default
+    char type;
+    std::uint32_t length;
+    const char* error;  // null: accepted, nothing reserved for it
+  } cases[] = {
+      {0, 1, 64u << 20, nullptr},
+      {0, 1, (64u << 20) + 1, "frame length 67108865 exceeds 67108864"},
+      {0, 1, 0x80000000u, "frame length 2147483648 exceeds 67108864"},
+      {std::size_t(1) << 40, 1, 0x7fffffffu, nullptr},  // clamped to the signed count
+      {std::size_t(1) << 40, 1, 0x80000000u, "frame length 2147483648 exceeds 2147483647"},
+      {65535, 0, 65535, nullptr},
+      {65535, 1, 65536, "frame length 65536 exceeds 65535"},
+      {100, 0, 101, "frame length 101 exceeds 100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " under " + std::to_string(c.bound));
+    Feeder f;
+    if (c.bound) f.parser = FrameParser(nullptr, c.bound);
+    if (!c.error) {
+      f.feed(header(c.type, c.length) + "only a few bytes");
+      EXPECT_LE(f.parser.payloadCapacity(), 64u * 1024u);
+      EXPECT_TRUE(f.frames.empty());
+      // reset drops the partial frame; capacity stays.
+      const std::size_t capacity = f.parser.payloadCapacity();
+      f.parser.reset();
+      EXPECT_EQ(f.parser.payloadCapacity(), capacity);
+    } else {
+      try {
+        f.feed(header(c.type, c.length) + "tail");
+        ADD_FAILURE() << "no exception";
+      } catch (const std::length_error& e) {
+        EXPECT_STREQ(e.what(), c.error);
+      }
+    }
+    f.call = 1;
+    f.feed(type1("clean"));
+    EXPECT_EQ(f.frames, (std::vector<Frame>{{1, 1, "clean"}}));
+    EXPECT_EQ(f.results.back(), 0);
+  }
+}
 
-  // reset drops the partial frame; capacity stays.
-  const std::size_t capacity = f.parser.payloadCapacity();
-  f.parser.reset();
-  EXPECT_EQ(f.parser.payloadCapacity(), capacity);
-  f.feed(type0("after reset"));
-  EXPECT_EQ(f.frames, (std::vector<Frame>{{1, 0, "after reset"}}));
+TEST(FrameParser, TrimLetsALargeBufferGo) {
+  Feeder f;
+  f.feed(type1(std::string(3u << 20, 'x')));
+  ASSERT_EQ(f.frames.size(), 1u);
+  EXPECT_GE(f.parser.payloadCapacity(), 3u << 20);
+  f.parser.trim();
+  EXPECT_EQ(f.parser.payloadCapacity(), 0u);
+  // A small buffer is kept, and a trimmed parser reads on.
+  f.feed(type0("small"));
+  const std::size_t small = f.parser.payloadCapacity();
+  f.parser.trim();
+  EXPECT_EQ(f.parser.payloadCapacity(), small);
+  f.feed(type0("again"));
+  EXPECT_EQ(f.frames.back().payload, "again");
 }
 
 TEST(FrameParser, LargeFrameGrowsWithArrivingBytes) {

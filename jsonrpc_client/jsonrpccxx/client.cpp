@@ -1,6 +1,7 @@
 #include "jsonrpc_client/jsonrpccxx/client.h"
 
 #include "jsonrpc_client/json_decode.h"
+#include "src/frame/peer_bounds.h"
 
 #include <cstdint>
 #include <limits>
@@ -25,45 +26,6 @@ JsonRpcException::JsonRpcException(int code, const std::string& message, json da
 JsonRpcException::~JsonRpcException() = default;
 
 namespace {
-
-// Builds the reply's tree with the JSON library's own builder and refuses a
-// level beyond kMaxReplyDepth as it opens, so no deep tree is ever made.
-class DepthLimitedBuilder {
- public:
-  explicit DepthLimitedBuilder(json& root) : builder_(root, true) {}
-
-  bool null() { return builder_.null(); }
-  bool boolean(bool v) { return builder_.boolean(v); }
-  bool number_integer(json::number_integer_t v) { return builder_.number_integer(v); }
-  bool number_unsigned(json::number_unsigned_t v) { return builder_.number_unsigned(v); }
-  bool number_float(json::number_float_t v, const json::string_t& s) {
-    return builder_.number_float(v, s);
-  }
-  bool string(json::string_t& v) { return builder_.string(v); }
-  bool binary(json::binary_t& v) { return builder_.binary(v); }
-  bool key(json::string_t& v) { return builder_.key(v); }
-  bool start_object(std::size_t n) { return deeper() && builder_.start_object(n); }
-  bool end_object() { return --depth_, builder_.end_object(); }
-  bool start_array(std::size_t n) { return deeper() && builder_.start_array(n); }
-  bool end_array() { return --depth_, builder_.end_array(); }
-  template <typename Exception>
-  bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
-    return builder_.parse_error(position, token, e);  // throws e
-  }
-
-  bool tooDeep() const { return too_deep_; }
-
- private:
-  bool deeper() {
-    if (++depth_ <= kMaxReplyDepth) return true;
-    too_deep_ = true;
-    return false;  // stops the parser
-  }
-
-  nlohmann::detail::json_sax_dom_parser<json> builder_;
-  std::size_t depth_ = 0;
-  bool too_deep_ = false;
-};
 
 // The request object's compact text, written straight from its parts: the
 // same bytes as dumping {"id":..,"jsonrpc":"2.0","method":..,"params":{..}}
@@ -96,15 +58,12 @@ std::string requestText(const std::string& id, const std::string& name,
 
 json parseReply(const std::string& text) {
   json reply;
-  DepthLimitedBuilder builder(reply);
   try {
-    json::sax_parse(text, &builder);
+    kesh::vorn_sdk::parsePeerJson(text.data(), text.size(), reply);
   } catch (const json::parse_error& e) {
     throw JsonRpcException(-32700, std::string("invalid JSON response from server: ") + e.what());
-  }
-  if (builder.tooDeep()) {
-    throw JsonRpcException(-32700, "invalid JSON response from server: nesting deeper than " +
-                                       std::to_string(kMaxReplyDepth) + " levels");
+  } catch (const kesh::vorn_sdk::PeerDepthError& e) {
+    throw JsonRpcException(-32700, std::string("invalid JSON response from server: ") + e.what());
   }
   return reply;
 }

@@ -10,6 +10,7 @@
 
 #include "common_interface/export.h"
 #include "jsonrpc_client/jsonrpccxx/iclientconnector.h"
+#include "src/frame/peer_bounds.h"
 
 namespace jsonrpccxx {
 
@@ -20,10 +21,11 @@ using named_parameter = std::map<std::string, json>;
 enum class version { v2 };
 
 // The deepest reply accepted, counting the reply object as the first level
-// (ample for every result of the API). A deeper reply fails as one that
-// cannot be parsed (-32700), found while parsing, before any recursive copy,
-// dump or conversion could run out of stack.
-constexpr std::size_t kMaxReplyDepth = 512;
+// (ample for every result of the API): the bound every channel applies to a
+// peer's values. A deeper reply fails as one that cannot be parsed (-32700),
+// found while parsing, before any recursive copy, dump or conversion could
+// run out of stack.
+constexpr std::size_t kMaxReplyDepth = kesh::vorn_sdk::kMaxPeerDepth;
 
 // A JSON-RPC error: the server's (code, message[, data]) or the client's own
 // -32700 / -32603. what() = code in decimal, ": ", message, and ", data: " with

@@ -28,8 +28,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr auto kLockWait = std::chrono::milliseconds(100);
-// The most reply buffer kept from one request to the next.
-constexpr std::size_t kKeptParserBytes = 1 << 20;
 // The file every record of the transport names.
 constexpr const char* kLogFile = "connector_asio.h";
 
@@ -415,7 +413,7 @@ std::string ConnectorAsio::Send(const std::string& request) {
   request_ = nullptr;
   // The parser keeps its buffer for the next reply of a similar size; after
   // a large one it lets the memory go before the reply is decoded.
-  if (parser_.payloadCapacity() > kKeptParserBytes) parser_ = FrameParser();
+  parser_.trim();
   return std::move(reply_);
 }
 

@@ -75,7 +75,8 @@ void buildRtdeFrame(const std::vector<std::uint8_t>& payload, std::vector<std::u
   buildFrame(0, payload.data(), payload.size(), out);
 }
 
-FrameParser::FrameParser(FrameCallback callback) : callback_(std::move(callback)) {}
+FrameParser::FrameParser(FrameCallback callback, std::size_t max_payload)
+    : callback_(std::move(callback)), max_payload_(std::min<std::size_t>(max_payload, kMaxLength)) {}
 
 int FrameParser::parse(const char* data, std::size_t size, const FrameCallback& callback) {
   int result = 0;
@@ -136,12 +137,18 @@ void FrameParser::reset() noexcept {
   payload_.clear();
 }
 
+void FrameParser::trim() noexcept {
+  if (payload_.capacity() <= kKeptReadBytes) return;
+  reset();
+  std::vector<char>().swap(payload_);
+}
+
 void FrameParser::beginPayload(const FrameCallback& callback) {
-  if (length_accumulator_ > kMaxLength) {
+  if (length_accumulator_ > max_payload_) {
     const std::uint32_t length = length_accumulator_;
     reset();
     throw std::length_error("frame length " + std::to_string(length) + " exceeds " +
-                            std::to_string(kMaxLength));
+                            std::to_string(max_payload_));
   }
   length_ = static_cast<std::int32_t>(length_accumulator_);
   payload_.clear();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common_interface/export.h"
+#include "src/frame/peer_bounds.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -54,23 +55,28 @@ ZUDIRO_API void buildRtdeFrame(const std::vector<std::uint8_t>& payload,
 // Memory follows the bytes that arrive, not the length the peer announces: at
 // most 64 KiB is reserved up front, and the payload buffer keeps its capacity
 // from frame to frame, so a stream of similar frames allocates only for the
-// first.
+// first. A length above the parser's bound is refused as soon as its header
+// is complete (the default bound is kMaxPeerMessageBytes, shared by every
+// channel; a channel may set a tighter one).
 //
 // Not thread-safe: one parser belongs to one thread at a time. Not reentrant:
 // a callback must not call parse or reset on the same parser.
 class ZUDIRO_API FrameParser {
  public:
   // `callback` (may be empty) receives the frames that parse is not given a
-  // callback for.
-  explicit FrameParser(FrameCallback callback = nullptr);
+  // callback for; `max_payload` is the largest payload accepted (at most
+  // 2^31 - 1, the signed length count).
+  explicit FrameParser(FrameCallback callback = nullptr,
+                       std::size_t max_payload = kMaxPeerMessageBytes);
 
   // Consumes `size` bytes at `data`. Each completed frame goes to `callback`
   // when it is not empty, else to the parser's own callback, else it is
   // dropped. Returns -1 when this call skipped at least one byte, else 0.
   //
-  // Throws std::length_error when a type-1 length is 2^31 or more: the parser
-  // has already returned to expecting "S", so later bytes resynchronise, but
-  // the bytes of this call after that length field are not consumed. An
+  // Throws std::length_error when a length exceeds the parser's bound (or a
+  // type-1 length is 2^31 or more): the parser has already returned to
+  // expecting "S", so later bytes resynchronise, but the bytes of this call
+  // after that length field are not consumed. An
   // exception from a callback passes through in the same way (the reported
   // frame is done; the bytes after it in this call are not consumed). May
   // throw std::bad_alloc while collecting a payload.
@@ -80,8 +86,14 @@ class ZUDIRO_API FrameParser {
   // payload emptied, its capacity kept.
   void reset() noexcept;
 
+  // Lets the payload buffer go when it grew beyond kKeptReadBytes (after a
+  // large frame), so one large message does not hold its memory for good.
+  // Only between frames or on a reset parser: a partial frame is dropped.
+  void trim() noexcept;
+
   // The payload buffer's capacity, for diagnostics.
   std::size_t payloadCapacity() const noexcept { return payload_.capacity(); }
+  std::size_t maxPayload() const noexcept { return max_payload_; }
 
  private:
   enum State { kExpectS, kExpectO, kExpectF, kExpectType, kLength, kPayload };
@@ -92,6 +104,7 @@ class ZUDIRO_API FrameParser {
   void report(const FrameCallback& callback);
 
   FrameCallback callback_;
+  std::size_t max_payload_;
   State state_ = kExpectS;
   char type_ = 0;
   std::int32_t length_ = 0;

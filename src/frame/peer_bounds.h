@@ -1,0 +1,54 @@
+#pragma once
+
+// Bounds on what a peer sends, one set for the three channels (JSON-RPC,
+// real-time, script): a value nested deeper than kMaxPeerDepth is refused
+// while it is parsed, before any recursive copy, dump or conversion could
+// run out of stack; one message (a reply frame, the real-time connection
+// table, a script event batch) is at most kMaxPeerMessageBytes; a read
+// buffer that grew for a large message is trimmed back to kKeptReadBytes.
+// A channel's own tighter bound (the real-time packet) is stated in its
+// header.
+
+#include <cstddef>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace kesh {
+namespace vorn_sdk {
+
+// The deepest value accepted, the outermost array or object being level 1.
+constexpr std::size_t kMaxPeerDepth = 512;
+// The largest message a peer may send on any channel.
+constexpr std::size_t kMaxPeerMessageBytes = std::size_t(64) << 20;
+// The most buffer kept from one message to the next.
+constexpr std::size_t kKeptReadBytes = std::size_t(1) << 20;
+
+// A peer's value nests deeper than kMaxPeerDepth. what() is
+// "nesting deeper than 512 levels".
+class PeerDepthError : public std::runtime_error {
+ public:
+  PeerDepthError();
+};
+
+// Parses exactly one JSON text (white space around it allowed) into `out`,
+// reusing `out`'s nodes where the shapes match, so a stream of values of one
+// shape allocates little. Throws nlohmann::json::parse_error for a syntax
+// error, nlohmann::json::out_of_range for a number beyond double, and
+// PeerDepthError for nesting beyond kMaxPeerDepth; `out` is then
+// null. A container is sized by the elements that arrive, never by a count
+// the peer declares. Thread-safe for distinct `out`. `saw_text`, when given,
+// is set to whether the value holds a string or an object key (whose UTF-8
+// only a dump checks).
+void parsePeerJson(const char* first, std::size_t size, nlohmann::json& out,
+                   bool* saw_text = nullptr);
+
+// Decodes exactly one CBOR item into `out` as parsePeerJson does. Returns
+// false (and leaves `out` null) when the bytes are not exactly one CBOR
+// item; throws PeerDepthError for nesting beyond kMaxPeerDepth (`out` null).
+// A declared length is never trusted beyond the bytes that arrive.
+bool decodePeerCbor(const char* first, std::size_t size, nlohmann::json& out,
+                    bool* saw_text = nullptr);
+
+}  // namespace vorn_sdk
+}  // namespace kesh
