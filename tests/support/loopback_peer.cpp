@@ -3,16 +3,22 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
 namespace zudiro_test {
 
-LoopbackPeer::LoopbackPeer(std::vector<Step> steps) : steps_(std::move(steps)) {
+LoopbackPeer::LoopbackPeer(std::vector<Step> steps, int receive_buffer)
+    : steps_(std::move(steps)) {
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Set before listening: accepted connections inherit it with its window.
+  if (listen_fd_ >= 0 && receive_buffer > 0)
+    ::setsockopt(listen_fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -36,17 +42,24 @@ LoopbackPeer::~LoopbackPeer() {
   }
   thread_.join();
   if (conn_fd_ >= 0) ::close(conn_fd_);
+  for (int fd : earlier_fds_) ::close(fd);
   ::close(listen_fd_);
 }
 
-void LoopbackPeer::run() {
+int LoopbackPeer::acceptOne() {
   int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
   if (fd >= 0) {
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     std::lock_guard<std::mutex> lk(mu_);
+    if (conn_fd_ >= 0) earlier_fds_.push_back(conn_fd_);
     conn_fd_ = fd;
   }
+  return fd;
+}
+
+void LoopbackPeer::run() {
+  int fd = acceptOne();
   bool ok = fd >= 0;
   for (size_t i = 0; ok && i < steps_.size(); ++i) {
     const Step& s = steps_[i];
@@ -69,10 +82,32 @@ void LoopbackPeer::run() {
         break;
       }
       case Step::Write:
-        if (::send(fd, s.bytes.data(), s.bytes.size(), MSG_NOSIGNAL) !=
-            static_cast<ssize_t>(s.bytes.size()))
-          ok = false;
+        for (size_t n = 0; ok && n < std::max<size_t>(s.count, 1); ++n) {
+          if (::send(fd, s.bytes.data(), s.bytes.size(), MSG_NOSIGNAL) !=
+              static_cast<ssize_t>(s.bytes.size()))
+            ok = false;
+        }
         break;
+      case Step::Trickle:
+        for (size_t n = 0; ok && n < s.bytes.size(); ++n) {
+          if (::send(fd, &s.bytes[n], 1, MSG_NOSIGNAL) != 1) ok = false;
+          // The gap between bytes is the thing under test.
+          std::this_thread::sleep_for(std::chrono::milliseconds(s.ms));
+        }
+        break;
+      case Step::Accept:
+        fd = acceptOne();
+        ok = fd >= 0;
+        break;
+      case Step::WaitClosed: {
+        pollfd p{fd, POLLRDHUP, 0};
+        int r;
+        do {
+          r = ::poll(&p, 1, s.ms);
+        } while (r < 0 && errno == EINTR);
+        ok = r > 0;
+        break;
+      }
       case Step::Pause:
         // A scripted gap on the wire is the thing under test here.
         std::this_thread::sleep_for(std::chrono::milliseconds(s.ms));
