@@ -8,17 +8,32 @@
 //   BM_RtdePublish        publish until the write completed
 //   BM_RtdeEcho           publish, the peer echoes the frame, the subscriber
 //                         gets it: a round trip through the receive path
-// Latency counters (p50_us, p99_us) are per-iteration wall times.
+//   BM_RtdeCopyFloor      the floor of BM_RtdeDecodeDispatch: a copy of the
+//                         same payload bytes (items/s: packets per second
+//                         on one core, for both)
+//   BM_LoopFloor          a peer streams a six-double topic at 1 kHz to a raw
+//                         client that writes each frame back (the same frame
+//                         sizes as the loop): the floor of the next one
+//   BM_RtdeClosedLoop     the same peer and rate; a subscriber reads the six
+//                         values and publishes six doubles back from its
+//                         callback. loop_ratio = commands / packets;
+//                         timeouts = "RTDE send TIMEOUT" records; p50/p99
+//                         from the peer's write of a packet to its read of
+//                         the answering command
+// Latency counters (p50_us, p99_us) are per-iteration wall times, except for
+// the loops, where they are per packet.
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <thread>
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include "bench/loopback_floor.h"
+#include "bench/rtde_loop.h"
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
 #include "src/connector_rtde_tcp/rtde_client.h"
 
@@ -77,6 +92,21 @@ void BM_RtdeDecodeDispatch(benchmark::State& state) {
 }
 BENCHMARK(BM_RtdeDecodeDispatch);
 
+void BM_RtdeCopyFloor(benchmark::State& state) {
+  json packet = json::array({0});
+  for (int i = 0; i < 9; ++i) packet.push_back({0.1 * i, 0.2, 0.3, 0.4, 0.5, 1.0 / 3});
+  const std::vector<std::uint8_t> payload = json::to_cbor(packet);
+  std::vector<std::uint8_t> copy(payload.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(payload.data());
+    std::copy(payload.begin(), payload.end(), copy.begin());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["payload_bytes"] = static_cast<double>(payload.size());
+}
+BENCHMARK(BM_RtdeCopyFloor);
+
 // A client polling a loopback peer, its records dropped.
 void loginTo(RtdeClient& client, const Peer& peer) {
   client.setLogHandler(noLog);
@@ -132,5 +162,58 @@ void BM_RtdeEcho(benchmark::State& state) {
   reportLatency(state, us);
 }
 BENCHMARK(BM_RtdeEcho)->UseRealTime();
+
+constexpr int kLoopHz = 1000;
+constexpr long kLoopPackets = 3000;
+
+void reportLoop(benchmark::State& state, LoopResult r) {
+  state.counters["loop_ratio"] =
+      r.sent ? static_cast<double>(r.answered) / static_cast<double>(r.sent) : 0;
+  state.counters["commands_per_s"] = r.seconds > 0 ? static_cast<double>(r.answered) / r.seconds : 0;
+  state.counters["p50_us"] = r.percentile(0.50);
+  state.counters["p99_us"] = r.percentile(0.99);
+}
+
+void BM_LoopFloor(benchmark::State& state) {
+  for (auto _ : state) {
+    LoopPeer peer(false);
+    LoopResult r;
+    std::thread run([&] { r = peer.run(kLoopHz, kLoopPackets); });
+    {
+      RawEcho echo(peer.port());
+      run.join();
+    }
+    reportLoop(state, std::move(r));
+  }
+}
+BENCHMARK(BM_LoopFloor)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_RtdeClosedLoop(benchmark::State& state) {
+  for (auto _ : state) {
+    LoopPeer peer(true);
+    LoopResult r;
+    std::thread run([&] { r = peer.run(kLoopHz, kLoopPackets); });
+    std::atomic<int> timeouts{0};
+    RtdeClient client;
+    client.setLogHandler([&](int, const char*, int, const std::string& m) {
+      if (m == "RTDE send TIMEOUT") ++timeouts;
+    });
+    client.connect("127.0.0.1", peer.port());
+    client.subscribe(2, [&](InputParser& p) {
+      double v[6];
+      for (double& x : v) x = p.popDouble();
+      client.publish(1, [&](OutputBuilder& b) {
+        for (double x : v) b.push(x);
+      });
+    });
+    client.login("", "");
+    client.publish(9, [](OutputBuilder&) {});  // logged in: the stream may start
+    run.join();
+    client.disconnect();
+    reportLoop(state, std::move(r));
+    state.counters["timeouts"] = static_cast<double>(timeouts.load());
+  }
+}
+BENCHMARK(BM_RtdeClosedLoop)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -158,8 +158,8 @@ TEST_F(RtdeConnection, LoginAndLogout) {
   EXPECT_EQ(client->login("u", "p"), 0);
   EXPECT_LT(secondsSince(t0), 0.5);
   EXPECT_TRUE(eventually([&] { return records.count("Start RTDE polling...") == 1; }));
-  // Every record names its source file.
-  for (auto& r : records.snapshot()) EXPECT_EQ(r.file.rfind("connector_rtde_tcp", 0), 0u);
+  // Every record names the channel's header.
+  for (auto& r : records.snapshot()) EXPECT_EQ(r.file, "connector_rtde_tcp.h");
 
   // Polling already: the thread does not acknowledge again.
   t0 = Clock::now();

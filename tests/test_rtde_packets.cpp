@@ -1,5 +1,6 @@
 // Real-time packets: the value cursors, publish on the wire, the receive path
 // with its bad inputs, subscriber failures, and the read completion.
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
@@ -18,12 +19,12 @@ using kesh::vorn_sdk::OutputBuilder;
 using kesh::vorn_sdk::rtde::AsioTcp;
 using kesh::vorn_sdk::rtde::PacketAccess;
 using nlohmann::json;
+using zudiro_test::cborFrame;
 using zudiro_test::eventually;
 using zudiro_test::fromHex;
 using zudiro_test::RtdeSim;
 using zudiro_test::secondsSince;
 using zudiro_test::toHex;
-using zudiro_test::typeZeroFrame;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -35,11 +36,6 @@ std::string typeErrorOf(const std::function<void()>& f) {
     return e.what();
   }
   return "no type_error";
-}
-
-std::string cborFrame(const json& value) {
-  auto bytes = json::to_cbor(value);
-  return typeZeroFrame(std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace
@@ -168,24 +164,32 @@ TEST_F(RtdePublish, FailuresSendNothing) {
   EXPECT_EQ(all[0]["value"], json::parse("[8,1]"));
 }
 
-TEST_F(RtdePublish, FromASubscriberTimesOutThenGoesOut) {
+// A subscriber that publishes (the closed loop) writes on the "rtde" thread
+// itself: every call returns 0 at once and the frames keep their order.
+TEST_F(RtdePublish, FromASubscriberWritesAtOnceInOrder) {
   connectAndLogin();
-  std::atomic<int> result{1};
-  std::atomic<double> took{0};
+  constexpr int kPackets = 20;
+  std::mutex mu;
+  std::vector<int> results;
+  double slowest = 0;
   auto stop = stopClientAtScopeEnd();
-  client->subscribe(3, [&](InputParser&) {
+  client->subscribe(3, [&](InputParser& p) {
+    const int i = p.popInt32();
     auto t0 = Clock::now();
-    int r = client->publish(4, [](OutputBuilder& b) { b.push(1); });
-    // The time is stored before the result the test waits on, so it is never read unset.
-    took = secondsSince(t0);
-    result = r;
+    const int r = client->publish(4, [i](OutputBuilder& b) { b.push(i).push(0.5 * i); });
+    std::lock_guard<std::mutex> lk(mu);
+    slowest = std::max(slowest, secondsSince(t0));
+    results.push_back(r);
   });
-  sendPacket({3});
-  ASSERT_TRUE(eventually([&] { return result != 1; }));
-  EXPECT_EQ(result, -1);
-  EXPECT_GE(took, 0.1);
-  EXPECT_EQ(records.count("RTDE send TIMEOUT"), 1);
-  EXPECT_TRUE(waitFrames(1, 4));
+  for (int i = 0; i < kPackets; ++i) sendPacket({3, i});
+  ASSERT_TRUE(waitFrames(kPackets, 4));
+  auto sent = frames(4);
+  ASSERT_EQ(sent.size(), static_cast<size_t>(kPackets));
+  for (int i = 0; i < kPackets; ++i) EXPECT_EQ(sent[i]["value"], json::array({4, i, 0.5 * i}));
+  std::lock_guard<std::mutex> lk(mu);
+  EXPECT_EQ(results, std::vector<int>(kPackets, 0));
+  EXPECT_LT(slowest, 0.05);  // far below the 100 ms a wait for the thread itself would take
+  EXPECT_EQ(records.count("RTDE send TIMEOUT"), 0);
 }
 
 TEST_F(RtdePublish, ManyPublishesBesideAStream) {
@@ -286,17 +290,13 @@ TEST_F(RtdeReceive, DecodeTable) {
                       {"type", 0},
                       {"hex", toHex(std::string(60000, '\x81') + "\x01")}});
        },
-       {"RTDE parse_error: [json.exception.parse_error.101] parse error: nesting deeper "
-        "than 64 levels",
-        "len: 60001 data: 81 81"},
+       {"RTDE parse_error: nesting deeper than 512 levels", "len: 60001 data: 81 81"},
        {}},
       {"deep JSON",
        [&] {
          sim.command({{"cmd", "rtde_json"}, {"text", std::string(60000, '[')}});
        },
-       {"RTDE parse_error: [json.exception.parse_error.101] parse error: nesting deeper "
-        "than 64 levels",
-        "len: 60000 data: 5b 5b"},
+       {"RTDE parse_error: nesting deeper than 512 levels", "len: 60000 data: 5b 5b"},
        {}},
       {"garbage, one byte per write",
        [&] {

@@ -175,17 +175,26 @@ TEST_F(RtdeTopics, RemoveTopicDropsTheSubscription) {
   EXPECT_TRUE(eventually([&] { return records.count("Cannot find chanel 4: \"[4,1.0]\"") == 1; }));
 }
 
-TEST_F(RtdeTopics, SetTopicFromASubscriberTimesOutButKeepsTheTopic) {
+// The control packets of setTopic and removeTopic called from a subscriber
+// are written on the "rtde" thread itself, in order.
+TEST_F(RtdeTopics, SetAndRemoveTopicFromASubscriber) {
   connectAndLogin();
-  std::atomic<int> result{-100};
+  std::atomic<int> set{-100}, removed{-100};
   auto stop = stopClientAtScopeEnd();
-  client->subscribe(3, [&](InputParser&) { result = client->setTopic(true, {"a"}, 1, 8); });
+  client->subscribe(3, [&](InputParser&) {
+    set = client->setTopic(true, {"a"}, 1, 8);
+    removed = client->removeTopic(true, 8);
+  });
   sendPacket({3});
-  ASSERT_TRUE(eventually([&] { return result != -100; }));
-  EXPECT_EQ(result, -1);
-  EXPECT_EQ(records.count("RTDE send TIMEOUT"), 1);
-  EXPECT_EQ(client->getRegisteredInputRecipe().count(8), 1u);
-  EXPECT_TRUE(waitFrames(1, 100));
+  ASSERT_TRUE(eventually([&] { return removed != -100; }));
+  EXPECT_EQ(set, 8);
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(records.count("RTDE send TIMEOUT"), 0);
+  ASSERT_TRUE(waitFrames(2, 100));
+  auto sent = frames(100);
+  EXPECT_EQ(sent[0]["value"][1]["frequency"], 1.0);
+  EXPECT_EQ(sent[1]["value"][1]["frequency"], 0.0);
+  EXPECT_EQ(client->getRegisteredInputRecipe().count(8), 0u);
 }
 
 TEST_F(RtdeTopics, DisconnectEmptiesTheRegistry) {

@@ -1,28 +1,34 @@
 #pragma once
 
 // The transport behind RtdeClient: socket, event loop, the "rtde" thread, the
-// connection table, the topic registry, the write queue and the packet path.
+// connection table, the topic registry, the writer and the packet path.
 // Internal: tests and benchmarks reach it because they link the library's
 // objects.
 //
 // Locks, always taken in this order, none held while a subscriber or a log
 // handler runs on the "rtde" thread:
-//   mutex_          transport lock (recursive): connect, disconnect, setTopic,
-//                   publish's send and wait, the name maps, the thread's
-//                   handshake with login;
+//   connect_mutex_  one connect at a time, held through its waits; nothing
+//                   else takes it (disconnect and destruction cut a connect
+//                   short through the wake-up descriptor instead);
+//   mutex_          transport lock (recursive): the short steps of connect,
+//                   disconnect, setTopic, the name maps, the thread's
+//                   handshake with login; never held across a wait on the
+//                   peer, except by setTopic around its publish (100 ms);
+//   write_mutex_    one writer on the socket at a time, held across a write's
+//                   wait for the socket (at most 100 ms), so frames never
+//                   interleave; taken with a deadline;
 //   registry_mutex_ topics, free chanel sets, subscriptions, receive counts;
 //   socket_mutex_   the current connection pointer and every call on a
 //                   socket object (never held across a wait);
-//   write_mutex_, feed_mutex_, handler_mutex_: leaves.
+//   feed_mutex_, handler_mutex_, connecting_mutex_: leaves.
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,6 +48,7 @@
 #include "common_interface/json_integer.h"
 #include "common_interface/logging.h"
 #include "common_interface/type_def.h"
+#include "src/connector_asio/recursive_timed_mutex.h"
 #include "src/connector_rtde_tcp/rtde_client.h"
 #include "src/frame/frame_codec.h"
 
@@ -59,6 +66,25 @@ struct OutputBuilder::State {
 };
 
 namespace rtde {
+
+// The bounds of this channel, beside the shared ones of peer_bounds.h:
+// The largest frame payload the reader accepts: a real-time packet's type-0
+// length field holds no more. A longer frame (of any type) is refused as soon
+// as its header arrives, with an Error record, and the connection is closed.
+constexpr std::size_t kMaxRtdePacketBytes = 65535;
+// The largest connection table.
+constexpr std::size_t kMaxTableBytes = std::size_t(16) << 20;
+// One deadline for the whole connection table, however its bytes trickle in.
+constexpr std::chrono::milliseconds kTableDeadline{10000};
+// The most frame bytes that may wait for the socket at once (frames of
+// publishes waiting for their turn to write). A publish beyond it fails at
+// once with its own Error record. Besides these, at most the rest of one
+// frame that a timed-out write left half written waits on a connection.
+constexpr std::size_t kMaxQueuedWriteBytes = std::size_t(1) << 20;
+// The longest a publish waits for the socket (and for its turn to write).
+constexpr std::chrono::milliseconds kSendWait{100};
+// Every record of the transport names the channel's header.
+constexpr const char kLogFile[] = "connector_rtde_tcp.h";
 
 using SubscriberCallback = std::function<void(InputParser&)>;
 using PublisherCallback = std::function<void(OutputBuilder&)>;
@@ -106,15 +132,22 @@ std::string watchdogWarning(int chanel, int count, const common_interface::RtdeR
 
 class AsioTcp {
  public:
-  // One TCP connection. `socket`, `reading` and the buffer are used only
-  // under the transport's socket lock (the buffer: by the read in flight).
+  // One TCP connection. `socket`, `reading`, `flush_armed` and the buffer
+  // are used only under the transport's socket lock (the buffer: by the read
+  // in flight); `pending` under the write lock.
   struct Conn {
     explicit Conn(asio::io_context& io) : socket(io) {}
     asio::ip::tcp::socket socket;
     bool reading = false;
     std::array<char, 1024> buffer{};
+    // The rest of a frame whose write timed out half done: it goes out
+    // before any other byte, or the peer would read the next frame as its
+    // end. At most one frame.
+    std::vector<std::uint8_t> pending;
+    bool flush_armed = false;  // a wait for the socket to take `pending`
   };
 
+  // Throws std::system_error when its wake-up descriptor cannot be made.
   AsioTcp();
   // Only after shutdown() and the thread's end.
   ~AsioTcp();
@@ -123,14 +156,22 @@ class AsioTcp {
 
   // Starts the "rtde" thread, which holds `self` until it ends.
   static void start(const std::shared_ptr<AsioTcp>& self);
-  // The client's destruction: disconnect, stop the loop, end the thread
-  // (joined, or left to end by itself when called on it).
+  // The client's destruction: disconnect, cut a connect in progress short,
+  // stop the loop, end the thread (joined, or left to end by itself when
+  // called on it).
   void shutdown();
-  // Ends the thread's loop and closes the connection without waiting for the
-  // thread (the first half of shutdown(); also run at process exit).
+  // Ends the thread's loop, cuts a connect in progress short and closes the
+  // connection without waiting for either (the first half of shutdown();
+  // also run at process exit). Waits for no call in progress beyond the
+  // transport lock's short holds.
   void stopThread();
 
+  // Blocks at most until the kernel gives up the TCP connect (two SYN
+  // retries) plus kTableDeadline, or until disconnect() or the destruction
+  // cuts it short (then -1 with "Operation aborted."). Holds only
+  // connect_mutex_ while it waits, so a second connect waits for the first.
   int connect(const std::string& ip, int port);
+  // Also cuts a connect in progress short. Never waits for the peer.
   int disconnect();
   bool hasConnected();
   bool hasConnected1(std::function<void(bool)> callback);
@@ -155,32 +196,56 @@ class AsioTcp {
 
   // Test seams. The current connection (null when none).
   std::shared_ptr<Conn> currentConn();
+  // Replaces kTableDeadline for the next connects.
+  void setTableDeadline(std::chrono::milliseconds deadline) { table_deadline_ms_ = deadline.count(); }
+  // Frame bytes of publishes waiting for the socket now (see kMaxQueuedWriteBytes).
+  std::size_t queuedWriteBytes() const { return queued_bytes_; }
+  // The rest of a half-written frame the current connection still owes.
+  std::size_t pendingWriteBytes();
+  // Whether a connect is past its start (a disconnect now cuts it short).
+  bool connectInProgress();
   // Runs the read completion of a read on `conn` as if it had completed.
   // Only while the thread is not polling.
   int readCompletion(const std::shared_ptr<Conn>& conn, const asio::error_code& ec, std::size_t n);
   bool readInFlight(const std::shared_ptr<Conn>& conn);
 
  private:
-  struct Write {
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-    std::shared_ptr<std::promise<bool>> result;  // null for a keep-alive
-  };
+  using Clock = std::chrono::steady_clock;
   using Subscriptions = std::unordered_map<int, std::shared_ptr<const SubscriberCallback>>;
 
   LogHandler handler();
   void run();
   void poll();
   void requestPause();
-  void setPolling(bool polling);
-  void dropQueuedWrites();
+  int closeConnection();
+  void cancelConnect();
+  bool connectCancelled(unsigned noted) const;
+  asio::error_code waitReady(int fd, short events, const Clock::time_point* deadline,
+                             unsigned noted);
+  asio::error_code connectSocket(asio::ip::tcp::socket& sock,
+                                 const asio::ip::tcp::endpoint& endpoint, unsigned noted);
+  bool readTable(int fd, unsigned noted, std::string& text, std::string& rest,
+                 asio::error_code& ec, bool& too_large);
   void requestParserReset(std::string leftover);
   void feed(const char* data, std::size_t n);
   void startRead(const std::shared_ptr<Conn>& conn);
   int onRead(const std::shared_ptr<Conn>& conn, const asio::error_code& ec, std::size_t n);
-  std::future<bool> send(std::shared_ptr<const std::vector<std::uint8_t>> bytes);
-  void kickWrites();
-  void writeSome(const std::shared_ptr<Conn>& conn, Write write, std::size_t offset);
-  void finishWrite(const Write& write, const asio::error_code& ec, bool report);
+  // Writes one frame on the current connection: see publish.
+  int send(const std::vector<std::uint8_t>& frame, Clock::time_point deadline);
+  // Writes from `data` on `conn` until done, the socket would block past
+  // `deadline`, or an error; `written` counts the bytes taken. Under the
+  // write lock.
+  asio::error_code writeSome(Conn& conn, const std::uint8_t* data, std::size_t size,
+                             Clock::time_point deadline, std::size_t& written);
+  // Writes what it can of `conn`'s pending rest. Under the write lock.
+  asio::error_code flushPending(Conn& conn, Clock::time_point deadline);
+  // Has the "rtde" thread finish `conn`'s pending rest once the socket takes it.
+  void armFlush(const std::shared_ptr<Conn>& conn);
+  void onWritable(const std::shared_ptr<Conn>& conn, const asio::error_code& ec);
+  // A failed write: its record, and the connection closed when it is still
+  // the current one (a write of an earlier connection closes nothing).
+  void writeFailed(const std::shared_ptr<Conn>& conn, const asio::error_code& ec);
+  bool isCurrent(const std::shared_ptr<Conn>& conn);
   void armKeepAlive();
   void armWatchdog();
   void timeout(const asio::error_code& ec);
@@ -228,10 +293,21 @@ class AsioTcp {
 
   std::atomic<int> retries_{0};
 
-  std::mutex write_mutex_;
-  std::deque<Write> writes_;
-  bool writing_ = false;
-  bool polling_ = false;
+  // Never taken twice by one thread (nothing runs under it but the writes);
+  // checker-visible, as std::timed_mutex's timed path is not.
+  RecursiveTimedMutex write_mutex_;
+  std::atomic<std::size_t> queued_bytes_{0};
+
+  // A connect in progress: disconnect and the destruction count a cancel and
+  // wake its wait through wake_fd_ (an eventfd); shutdown waits for it to
+  // leave before the transport goes.
+  std::mutex connect_mutex_;
+  int wake_fd_ = -1;
+  std::atomic<unsigned> connect_cancels_{0};
+  std::atomic<long long> table_deadline_ms_{kTableDeadline.count()};
+  std::mutex connecting_mutex_;
+  std::condition_variable connecting_done_;
+  int connecting_ = 0;  // under connecting_mutex_
 
   // Bytes that came after the connection table, and a pending reset of the
   // frame reader, handed from connect/disconnect to the "rtde" thread.

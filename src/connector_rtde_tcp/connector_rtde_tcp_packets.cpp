@@ -4,6 +4,10 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <chrono>
 #include <iomanip>
 #include <sstream>
@@ -14,6 +18,7 @@
 
 #include "src/connector_asio/socket_options.h"
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
+#include "src/frame/peer_bounds.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -23,136 +28,19 @@ using nlohmann::json;
 
 namespace {
 
-constexpr auto kSendWait = std::chrono::milliseconds(100);
-
 const json& firstOrNull(const json& array) {
   static const json null_value;
   return array.empty() ? null_value : array.front();
 }
 
-constexpr std::size_t kMaxDepth = 64;
-
-// Builds a decoded packet into an existing tree, reusing its nodes: a packet
-// of the same shape as the one before allocates nothing. Nesting is bounded,
-// so a hostile payload cannot exhaust the stack of the recursive readers.
-// A JSON text's syntax error is raised as the JSON library's parse_error.
-class InPlaceBuilder {
- public:
-  // `raise`: a syntax error is thrown (the JSON pass) rather than only
-  // ending the parse (the CBOR pass, whose failure means "try JSON").
-  InPlaceBuilder(json& root, bool raise) : root_(root), raise_(raise) {}
-
-  bool null() { return set(nullptr); }
-  bool boolean(bool v) { return set(v); }
-  bool number_integer(json::number_integer_t v) { return set(v); }
-  bool number_unsigned(json::number_unsigned_t v) { return set(v); }
-  bool number_float(json::number_float_t v, const json::string_t&) { return set(v); }
-  bool string(json::string_t& v) {
-    json* s = slot();
-    if (s->is_string()) {
-      s->get_ref<json::string_t&>().assign(v);
-    } else {
-      *s = std::move(v);
-    }
-    return true;
-  }
-  bool binary(json::binary_t& v) {
-    *slot() = v.has_subtype() ? json::binary(v, v.subtype()) : json::binary(v);
-    return true;
-  }
-  bool start_object(std::size_t) {
-    json* s = slot();
-    *s = json::object();
-    return push(s);
-  }
-  bool key(json::string_t& k) {
-    key_slot_ = &(*frames_[depth_ - 1].node)[k];
-    return true;
-  }
-  bool end_object() {
-    --depth_;
-    return true;
-  }
-  bool start_array(std::size_t n) {
-    json* s = slot();
-    if (!s->is_array()) *s = json::array();
-    if (n != static_cast<std::size_t>(-1)) s->get_ref<json::array_t&>().resize(n);
-    return push(s);
-  }
-  bool end_array() {
-    Frame& f = frames_[--depth_];
-    auto& a = f.node->get_ref<json::array_t&>();
-    if (f.index < a.size()) a.resize(f.index);
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-    if (const auto* p = dynamic_cast<const json::parse_error*>(&e)) {
-      if (raise_) throw *p;
-    }
-    return false;
-  }
-  bool tooDeep() const { return too_deep_; }
-
- private:
-  struct Frame {
-    json* node;
-    std::size_t index;
-  };
-  template <typename V>
-  bool set(V&& v) {
-    *slot() = std::forward<V>(v);
-    return true;
-  }
-  bool push(json* node) {
-    if (depth_ == kMaxDepth) {
-      too_deep_ = true;
-      return false;
-    }
-    frames_[depth_++] = {node, 0};
-    return true;
-  }
-  json* slot() {
-    if (depth_ == 0) return &root_;
-    Frame& f = frames_[depth_ - 1];
-    if (f.node->is_object()) return key_slot_;
-    auto& a = f.node->get_ref<json::array_t&>();
-    if (f.index < a.size()) return &a[f.index++];
-    a.emplace_back();
-    ++f.index;
-    return &a.back();
-  }
-
-  json& root_;
-  bool raise_;
-  Frame frames_[kMaxDepth];
-  std::size_t depth_ = 0;
-  json* key_slot_ = nullptr;
-  bool too_deep_ = false;
-};
-
-// Decodes one payload into `into`: exactly one CBOR item, else a JSON text.
-// Throws json::parse_error when it is neither.
-void decodePacket(const char* payload, std::size_t length, json& into) {
-  {
-    InPlaceBuilder cbor(into, false);
-    if (json::sax_parse(payload, payload + length, &cbor, json::input_format_t::cbor, true)) return;
-    if (cbor.tooDeep())
-      throw json::parse_error::create(101, 0, "nesting deeper than 64 levels", nullptr);
-  }
-  InPlaceBuilder text(into, true);
-  if (!json::sax_parse(payload, payload + length, &text, json::input_format_t::json, true))
-    throw json::parse_error::create(
-        101, 0, text.tooDeep() ? "nesting deeper than 64 levels" : "syntax error", nullptr);
-}
-
-bool holdsString(const json& j) {
-  if (j.is_string()) return true;
-  if (j.is_array() || j.is_object()) {
-    for (const auto& e : j) {
-      if (holdsString(e)) return true;
-    }
-  }
-  return false;
+// Decodes one payload into `into` (reusing its nodes): exactly one CBOR item,
+// else a JSON text. Throws PeerDepthError for nesting beyond the shared
+// bound, json::parse_error when it is neither, json::out_of_range for a JSON
+// number beyond double; `into` is then null. `saw_text` tells whether the
+// value holds a string or an object key.
+void decodePacket(const char* payload, std::size_t length, json& into, bool& saw_text) {
+  if (decodePeerCbor(payload, length, into, &saw_text)) return;
+  parsePeerJson(payload, length, into, &saw_text);
 }
 
 }  // namespace
@@ -173,22 +61,32 @@ int AsioTcp::handlePackage(const char* payload, std::size_t length) {
     dumpBytes(s, payload, length);
     return s.str();
   };
+  // The previous packet's tree is reused unless its subscriber kept it.
+  if (!packet_ || packet_.use_count() != 1) packet_ = std::make_shared<InputParser::State>();
+  packet_->position = 1;
+  json& value = packet_->packet;
+  bool saw_text = false;
   try {
-    // The previous packet's tree is reused unless its subscriber kept it.
-    if (!packet_ || packet_.use_count() != 1) packet_ = std::make_shared<InputParser::State>();
-    packet_->position = 1;
-    json& value = packet_->packet;
-    decodePacket(payload, length, value);
+    decodePacket(payload, length, value, saw_text);
+  } catch (const std::exception& e) {
+    // Not a packet: a syntax error, a number beyond double, or nesting
+    // beyond the shared bound. The decoder kept no partial tree.
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE parse_error: " << e.what();
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << dump();
+    return -1;
+  }
+  try {
     // The compact text is needed only for records, but taking it is what
-    // refuses a string that is not UTF-8; without strings it cannot fail.
+    // refuses a string or a key that is not UTF-8; without text it cannot
+    // fail.
     std::string text;
-    if (holdsString(value)) text = value.dump();
+    if (saw_text) text = value.dump();
     auto compact = [&]() -> const std::string& {
       if (text.empty()) text = value.dump();
       return text;
     };
     if (!value.is_array()) {
-      ZUDIRO_LOG(handler(), 1) << "Json str is not array: \"" << compact() << "\"";
+      ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "Json str is not array: \"" << compact() << "\"";
       return 0;
     }
     const int chanel = peerInteger<int>(firstOrNull(value));
@@ -199,7 +97,8 @@ int AsioTcp::handlePackage(const char* payload, std::size_t length) {
       if (it != subscriptions_.end()) callback = it->second;
     }
     if (!callback || !*callback) {
-      ZUDIRO_LOG(handler(), 1) << "Cannot find chanel " << chanel << ": \"" << compact() << "\"";
+      ZUDIRO_LOG_AS(kLogFile, handler(), 1)
+          << "Cannot find chanel " << chanel << ": \"" << compact() << "\"";
       return 0;
     }
     InputParser parser = PacketAccess::parserOn(packet_);
@@ -209,21 +108,18 @@ int AsioTcp::handlePackage(const char* payload, std::size_t length) {
       ++counts_[chanel];
     }
     return 0;
-  } catch (const json::parse_error& e) {
-    ZUDIRO_LOG(handler(), 1) << "RTDE parse_error: " << e.what();
-    ZUDIRO_LOG(handler(), 1) << dump();
   } catch (const json::type_error& e) {
-    ZUDIRO_LOG(handler(), 1) << "RTDE type_error: " << e.what();
-    ZUDIRO_LOG(handler(), 1) << dump();
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE type_error: " << e.what();
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << dump();
   } catch (const abi::__forced_unwind&) {
     throw;  // the thread is being cancelled: let it unwind
   } catch (const std::exception& e) {
     // Anything else a subscriber throws must not end the process.
-    ZUDIRO_LOG(handler(), 1) << "RTDE callback failed: " << e.what();
-    ZUDIRO_LOG(handler(), 1) << dump();
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE callback failed: " << e.what();
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << dump();
   } catch (...) {
-    ZUDIRO_LOG(handler(), 1) << "RTDE callback failed: unknown exception";
-    ZUDIRO_LOG(handler(), 1) << dump();
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE callback failed: unknown exception";
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << dump();
   }
   return -1;
 }
@@ -237,21 +133,31 @@ void AsioTcp::feed(const char* data, std::size_t n) {
     reset_parser_ = false;
     leftover.swap(leftover_);
   }
-  if (reset) parser_.reset();
+  if (reset) {
+    parser_.reset();
+    parser_.trim();
+  }
+  bool refused = false;
   try {
     if (!leftover.empty()) parser_.parse(leftover.data(), leftover.size());
     if (n) parser_.parse(data, n);
+  } catch (const std::length_error& e) {
+    // A frame longer than any real-time packet: refused before its bytes
+    // are kept, and the stream cannot be trusted after it.
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client recv package failed: " << e.what();
+    refused = true;
   } catch (const std::exception& e) {
-    // The reader has found its step again; the rest of this read is lost.
-    ZUDIRO_LOG(handler(), 1) << "RTDE client recv package failed: " << e.what();
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client recv package failed: " << e.what();
     parser_.reset();
   }
-  // A disconnect from a subscriber asked for a reset while the reader was
-  // busy: do it now that parse has returned.
+  if (refused) closeConnection();
+  // A disconnect (from a subscriber, or the one above) asked for a reset
+  // while the reader was busy: do it now that parse has returned.
   std::lock_guard<std::mutex> lock(feed_mutex_);
   if (reset_parser_ && leftover_.empty()) {
     reset_parser_ = false;
     parser_.reset();
+    parser_.trim();
   }
 }
 
@@ -281,22 +187,22 @@ int AsioTcp::onRead(const std::shared_ptr<Conn>& conn, const asio::error_code& e
     current = conn_ == conn && conn->socket.is_open();
   }
   if (!connected_) {
-    ZUDIRO_LOG(handler(), 1) << "doRead FAILED: RTDE client has not connected";
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "doRead FAILED: RTDE client has not connected";
     return -1;
   }
   silence_ = 0;
   if (ec && ec != asio::error::eof) {
-    ZUDIRO_LOG(handler(), 1) << "RTDE client recv package failed: " << ec.message();
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client recv package failed: " << ec.message();
     // A read of a connection that was closed or replaced since: it must not
     // count against, nor start a read beside, the current connection's.
     if (!current) return ec == asio::error::operation_aborted ? 0 : -1;
-    ZUDIRO_LOG(handler(), 1) << "Data: " << std::string(conn->buffer.data(), n);
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "Data: " << std::string(conn->buffer.data(), n);
     if (++retries_ <= 3) {
       startRead(conn);
       return -1;
     }
-    ZUDIRO_LOG(handler(), 1) << "RTDE client recv retry fail\n";
-    disconnect();
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client recv retry fail\n";
+    closeConnection();
     return -1;
   }
   if (ec == asio::error::eof) {
@@ -309,7 +215,7 @@ int AsioTcp::onRead(const std::shared_ptr<Conn>& conn, const asio::error_code& e
   if (connected_) {
     startRead(conn);
   } else {
-    ZUDIRO_LOG(handler(), 1) << "doRead FAILED: RTDE client has not connected";
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "doRead FAILED: RTDE client has not connected";
   }
   return 0;
 }
@@ -330,11 +236,11 @@ int AsioTcp::subscribe(int chanel, SubscriberCallback callback) {
 
 int AsioTcp::publish(int chanel, const PublisherCallback& callback) {
   if (!hasConnected()) {
-    ZUDIRO_LOG(handler(), 1) << "publish: RTDE client has not connected";
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "publish: RTDE client has not connected";
     return -1;
   }
   if (!logined_) {
-    ZUDIRO_LOG(handler(), 1) << "publish: RTDE client has not logined";
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "publish: RTDE client has not logined";
     return -1;
   }
   auto state = std::make_shared<OutputBuilder::State>();
@@ -343,117 +249,161 @@ int AsioTcp::publish(int chanel, const PublisherCallback& callback) {
   if (!callback) return -1;
   callback(builder);
   const json& packet = state->packet;
-  ZUDIRO_LOG(handler(), 3) << "publish " << packet.dump();
+  ZUDIRO_LOG_AS(kLogFile, handler(), 3) << "publish " << packet.dump();
   const std::vector<std::uint8_t> cbor = json::to_cbor(packet);
   if (!logined_) {
-    ZUDIRO_LOG(handler(), 1) << "RTDE send failed because client has not logined yet";
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE send failed because client has not logined yet";
     return -1;
   }
-  auto frame = std::make_shared<std::vector<std::uint8_t>>();
+  std::vector<std::uint8_t> frame;
   try {
-    buildRtdeFrame(cbor, *frame);
+    buildRtdeFrame(cbor, frame);
   } catch (const std::length_error&) {
-    ZUDIRO_LOG(handler(), 1) << "RTDE send failed: packet too large (" << cbor.size() << " bytes)";
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE send failed: packet too large (" << cbor.size() << " bytes)";
     return -1;
   }
-  std::unique_lock<std::recursive_mutex> lock(mutex_);
-  std::future<bool> result = send(std::move(frame));
-  if (result.wait_for(kSendWait) != std::future_status::ready) {
-    lock.unlock();
-    ZUDIRO_LOG(handler(), 1) << "RTDE send TIMEOUT";
+  return send(frame, Clock::now() + kSendWait);
+}
+
+// Every write happens on the thread that asks for it, under the write lock:
+// a publish never waits for another thread to run its write, so one called
+// on the "rtde" thread (from a subscriber or a log handler) completes there
+// like any other.
+int AsioTcp::send(const std::vector<std::uint8_t>& frame, Clock::time_point deadline) {
+  const std::size_t size = frame.size();
+  const std::size_t before = queued_bytes_.fetch_add(size);
+  if (before + size > kMaxQueuedWriteBytes) {
+    queued_bytes_ -= size;
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE send queue full: " << before << " bytes waiting, at most "
+                             << kMaxQueuedWriteBytes;
     return -1;
   }
-  return result.get() ? 0 : -1;
+  struct Unqueue {
+    std::atomic<std::size_t>& bytes;
+    std::size_t size;
+    ~Unqueue() { bytes -= size; }
+  } unqueue{queued_bytes_, size};
+
+  std::unique_lock<RecursiveTimedMutex> lock(write_mutex_, std::defer_lock);
+  if (!lock.try_lock_for(std::max(deadline - Clock::now(), Clock::duration::zero()))) {
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE send TIMEOUT";
+    return -1;
+  }
+  const std::shared_ptr<Conn> conn = currentConn();
+  asio::error_code ec = conn ? flushPending(*conn, deadline) : asio::error::bad_descriptor;
+  std::size_t written = 0;
+  if (!ec && conn->pending.empty()) {
+    ec = writeSome(*conn, frame.data(), size, deadline, written);
+    if (ec == asio::error::would_block && written > 0) {
+      // Half a frame is on the wire: the rest must follow before anything
+      // else, so it stays and the "rtde" thread finishes it.
+      conn->pending.assign(frame.begin() + static_cast<std::ptrdiff_t>(written), frame.end());
+    }
+  } else if (!ec) {
+    ec = asio::error::would_block;  // an earlier frame's rest still waits
+  }
+  const bool pending = conn && !conn->pending.empty();
+  lock.unlock();
+  if (!ec) return 0;
+  if (ec == asio::error::would_block) {
+    // Not written in time. A frame not begun is withdrawn (nothing of it is
+    // sent); a begun one goes on.
+    if (pending) armFlush(conn);
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE send TIMEOUT";
+    return -1;
+  }
+  writeFailed(conn, ec);
+  return -1;
 }
 
-std::future<bool> AsioTcp::send(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {
-  auto result = std::make_shared<std::promise<bool>>();
-  std::future<bool> future = result->get_future();
-  bool queued;
-  {
-    std::lock_guard<std::mutex> lock(write_mutex_);
-    queued = polling_;
-    if (queued) writes_.push_back({std::move(bytes), result});
-  }
-  if (!queued) {
-    // Polling paused between the login check and now: never sent late.
-    ZUDIRO_LOG(handler(), 1) << "RTDE send failed because client has not logined yet";
-    result->set_value(false);
-    return future;
-  }
-  // All writes start on the "rtde" thread, one at a time, so a keep-alive
-  // and a packet never interleave their bytes.
-  asio::post(io_, [this] { kickWrites(); });
-  return future;
-}
-
-void AsioTcp::setPolling(bool polling) {
-  {
-    std::lock_guard<std::mutex> lock(write_mutex_);
-    polling_ = polling;
-  }
-  if (!polling) dropQueuedWrites();
-}
-
-void AsioTcp::dropQueuedWrites() {
-  std::deque<Write> dropped;
-  {
-    std::lock_guard<std::mutex> lock(write_mutex_);
-    dropped.swap(writes_);
-  }
-  for (auto& w : dropped) {
-    if (w.result) w.result->set_value(false);
-  }
-}
-
-void AsioTcp::kickWrites() {
-  Write write;
-  {
-    std::lock_guard<std::mutex> lock(write_mutex_);
-    if (writing_ || writes_.empty()) return;
-    write = std::move(writes_.front());
-    writes_.pop_front();
-    writing_ = true;
-  }
-  auto conn = currentConn();
-  if (!conn) {
-    // A keep-alive without a connection writes nothing and says nothing.
-    finishWrite(write, asio::error::bad_descriptor, write.result != nullptr);
-    return;
-  }
-  writeSome(conn, std::move(write), 0);
-}
-
-void AsioTcp::writeSome(const std::shared_ptr<Conn>& conn, Write write, std::size_t offset) {
-  std::unique_lock<std::mutex> lock(socket_mutex_);
-  if (!conn->socket.is_open()) {
-    lock.unlock();
-    finishWrite(write, asio::error::bad_descriptor, write.result != nullptr);
-    return;
-  }
-  const auto& bytes = *write.bytes;
-  auto buffer = asio::buffer(bytes.data() + offset, bytes.size() - offset);
-  conn->socket.async_write_some(
-      buffer, [this, conn, write, offset](const asio::error_code& ec, std::size_t n) {
-        if (!ec && offset + n < write.bytes->size()) {
-          writeSome(conn, write, offset + n);
-          return;
+asio::error_code AsioTcp::writeSome(Conn& conn, const std::uint8_t* data, std::size_t size,
+                                    Clock::time_point deadline, std::size_t& written) {
+  written = 0;
+  for (;;) {
+    int fd;
+    {
+      std::lock_guard<std::mutex> lock(socket_mutex_);
+      // Checked under the lock that closing takes: a closed descriptor's
+      // number may already belong to another socket.
+      if (!conn.socket.is_open()) return asio::error::bad_descriptor;
+      fd = conn.socket.native_handle();
+      while (written < size) {
+        const ssize_t n =
+            ::send(fd, data + written, size - written, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+          written += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+          continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+          break;
+        } else {
+          return n < 0 ? asio::error_code(errno, asio::system_category())
+                       : asio::error_code(asio::error::connection_aborted);
         }
-        finishWrite(write, ec, true);
-      });
+      }
+    }
+    if (written == size) return {};
+    // Waits for room without the socket lock; the socket is looked at again
+    // under it before the next byte goes.
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return asio::error::would_block;
+    pollfd p{fd, POLLOUT, 0};
+    if (::poll(&p, 1, static_cast<int>(std::min<long long>(left + 1, 1000))) < 0 &&
+        errno != EINTR)
+      return asio::error_code(errno, asio::system_category());
+  }
 }
 
-void AsioTcp::finishWrite(const Write& write, const asio::error_code& ec, bool report) {
+asio::error_code AsioTcp::flushPending(Conn& conn, Clock::time_point deadline) {
+  if (conn.pending.empty()) return {};
+  std::size_t written = 0;
+  const asio::error_code ec =
+      writeSome(conn, conn.pending.data(), conn.pending.size(), deadline, written);
+  conn.pending.erase(conn.pending.begin(),
+                     conn.pending.begin() + static_cast<std::ptrdiff_t>(written));
+  if (ec) return ec;
+  std::vector<std::uint8_t>().swap(conn.pending);
+  return {};
+}
+
+void AsioTcp::armFlush(const std::shared_ptr<Conn>& conn) {
+  std::lock_guard<std::mutex> lock(socket_mutex_);
+  if (conn->flush_armed || !conn->socket.is_open()) return;
+  conn->flush_armed = true;
+  conn->socket.async_wait(asio::socket_base::wait_write,
+                          [this, conn](const asio::error_code& ec) { onWritable(conn, ec); });
+}
+
+void AsioTcp::onWritable(const std::shared_ptr<Conn>& conn, const asio::error_code& ec) {
   {
-    std::lock_guard<std::mutex> lock(write_mutex_);
-    writing_ = false;
+    std::lock_guard<std::mutex> lock(socket_mutex_);
+    conn->flush_armed = false;
   }
-  if (ec && report) {
-    ZUDIRO_LOG(handler(), 1) << "RTDE send failed: " << ec.message();
-    disconnect();
+  // A wait of an earlier connection, or one its close cancelled: inert.
+  if (ec || !isCurrent(conn)) return;
+  // A writer holding the lock writes the rest itself before its own frame
+  // (and arms this again if it cannot); the "rtde" thread never waits here.
+  std::unique_lock<RecursiveTimedMutex> lock(write_mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return;
+  const asio::error_code wec = flushPending(*conn, Clock::now());
+  const bool pending = !conn->pending.empty();
+  lock.unlock();
+  if (wec && wec != asio::error::would_block) {
+    writeFailed(conn, wec);
+  } else if (pending) {
+    armFlush(conn);
   }
-  if (write.result) write.result->set_value(!ec);
-  kickWrites();
+}
+
+bool AsioTcp::isCurrent(const std::shared_ptr<Conn>& conn) {
+  std::lock_guard<std::mutex> lock(socket_mutex_);
+  return conn && conn_ == conn;
+}
+
+void AsioTcp::writeFailed(const std::shared_ptr<Conn>& conn, const asio::error_code& ec) {
+  ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE send failed: " << ec.message();
+  if (isCurrent(conn)) closeConnection();
 }
 
 }  // namespace rtde

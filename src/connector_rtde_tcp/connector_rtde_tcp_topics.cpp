@@ -46,7 +46,7 @@ bool AsioTcp::checkRecipe(const std::vector<std::string>& names,
                           const std::map<std::string, int>& map) {
   for (const auto& name : names) {
     if (map.find(name) == map.end()) {
-      ZUDIRO_LOG(handler(), 1) << "Cannot find " << name << " in input/output map";
+      ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "Cannot find " << name << " in input/output map";
       return false;
     }
   }
@@ -56,16 +56,16 @@ bool AsioTcp::checkRecipe(const std::vector<std::string>& names,
 int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, double frequency,
                       int chanel) {
   if (!hasConnected()) {
-    ZUDIRO_LOG(handler(), 1) << "setTopic: RTDE client has not connected";
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "setTopic: RTDE client has not connected";
     return -1;
   }
   if (!logined_) {
-    ZUDIRO_LOG(handler(), 1) << "setTopic: RTDE client has not logined";
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "setTopic: RTDE client has not logined";
     return -1;
   }
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!checkRecipe(names, to_server ? input_map_ : output_map_)) {
-    ZUDIRO_LOG(handler(), 1) << "Check recipe FAILED";
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "Check recipe FAILED";
     return -1;
   }
   RtdeRecipe recipe;
@@ -82,7 +82,7 @@ int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, dou
     }
   }
   if (recipe.chanel < 0) {
-    ZUDIRO_LOG(handler(), 1) << (to_server ? "setTopic: Run out of input chanels."
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << (to_server ? "setTopic: Run out of input chanels."
                                            : "setTopic: Run out of Output chanels.");
     return -2;
   }
@@ -94,11 +94,11 @@ int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, dou
 
 int AsioTcp::removeTopic(bool to_server, int chanel) {
   if (!hasConnected()) {
-    ZUDIRO_LOG(handler(), 1) << "RTDE client has not connected";
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client has not connected";
     return 1;
   }
   if (!logined_) {
-    ZUDIRO_LOG(handler(), 1) << "RTDE client has not logined";
+    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client has not logined";
     return 1;
   }
   const RtdeRecipe recipe{to_server, chanel, 0.0, 0, {}};
@@ -137,13 +137,24 @@ void AsioTcp::timeout(const asio::error_code& /*ec*/) {
   int silence = silence_;
   const bool due = keepAliveDue(silence);
   silence_ = silence;
-  if (due && currentConn()) {
-    static const auto bytes = std::make_shared<const std::vector<std::uint8_t>>(kKeepAlive);
-    {
-      std::lock_guard<std::mutex> lock(write_mutex_);
-      writes_.push_back({bytes, nullptr});
+  const std::shared_ptr<Conn> conn = due ? currentConn() : nullptr;
+  // Never waits on the "rtde" thread: a writer holding the lock is writing,
+  // and a connection still owing the rest of a frame gets no ping between.
+  std::unique_lock<RecursiveTimedMutex> lock(write_mutex_, std::defer_lock);
+  if (conn && lock.try_lock() && conn->pending.empty()) {
+    std::size_t written = 0;
+    const asio::error_code ec =
+        writeSome(*conn, kKeepAlive.data(), kKeepAlive.size(), Clock::now(), written);
+    if (ec == asio::error::would_block && written > 0)
+      conn->pending.assign(kKeepAlive.begin() + static_cast<std::ptrdiff_t>(written),
+                           kKeepAlive.end());
+    const bool pending = !conn->pending.empty();
+    lock.unlock();
+    if (ec && ec != asio::error::would_block) {
+      writeFailed(conn, ec);
+    } else if (pending) {
+      armFlush(conn);
     }
-    kickWrites();
   }
   armKeepAlive();
 }
@@ -160,7 +171,7 @@ void AsioTcp::watchdog(const asio::error_code& /*ec*/) {
       entry.second = 0;
     }
   }
-  for (const auto& w : warnings) ZUDIRO_LOG(handler(), 2) << w;
+  for (const auto& w : warnings) ZUDIRO_LOG_AS(kLogFile, handler(), 2) << w;
   armWatchdog();
 }
 

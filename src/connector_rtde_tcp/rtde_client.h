@@ -10,6 +10,14 @@
 // the keep-alive, the watchdog and send completions run there, one at a time.
 // Every public method may be called from any thread. Results: 0 success, -1
 // failure unless stated otherwise.
+//
+// Bounds on what the controller sends (beside the shared ones: values nested
+// at most 512 deep, a container never sized by a count the peer declares):
+// a frame payload of at most 65535 bytes (the real-time packet size; a longer
+// frame is refused with an Error record and the connection closed), a
+// connection table of at most 16 MiB read within 10 s overall. Writes: at
+// most 1 MiB of frames waits for the socket at once (a publish beyond it
+// fails at once with "RTDE send queue full: ...").
 
 #include <functional>
 #include <map>
@@ -31,23 +39,27 @@ class ZUDIRO_API RtdeClient {
   // Starts the "rtde" thread, which waits for login. Throws std::system_error
   // when the thread cannot be started.
   RtdeClient();
-  // Disconnects and ends the thread; returns within about a second whatever
-  // the peer does. Safe on the "rtde" thread itself (the thread is then left
-  // to end on its own).
+  // Disconnects, cuts a connect in progress short and ends the thread;
+  // returns within a second whatever the peer does. Safe on the "rtde"
+  // thread itself (the thread is then left to end on its own).
   ~RtdeClient();
   RtdeClient(const RtdeClient&) = delete;
   RtdeClient& operator=(const RtdeClient&) = delete;
 
   // Opens the connection to a numeric IPv4 address (port: low 16 bits) and
-  // reads the connection table (each wait at most 10 s, at most 16 MiB).
-  // Returns 0, 1 when a live connection exists (nothing changes), -1 when the
-  // connection or the table read fails. Throws std::system_error for a
-  // non-numeric address or when the socket cannot be opened or configured,
-  // and the JSON library's parse_error/type_error for a malformed table.
-  // Writes no byte.
+  // reads the connection table (at most 16 MiB, within 10 s for the whole
+  // table). Returns 0, 1 when a live connection exists (nothing changes), -1
+  // when the connection or the table read fails, the table nests deeper than
+  // 512 levels, or disconnect() or the destruction cut it short (an Error
+  // record each). Throws std::system_error for a non-numeric address or when
+  // the socket cannot be opened or configured, and the JSON library's
+  // parse_error/type_error for a malformed table. Writes no byte. A second
+  // connect from another thread waits for the first; no other call does.
   int connect(const std::string& ip, int port);
-  // Closes the connection and empties the table, topics and subscriptions.
-  // Returns 0 (also when not connected) or -1 when closing failed.
+  // Closes the connection and empties the table, topics and subscriptions;
+  // a connect in progress on another thread ends at once with -1. Returns 0
+  // (also when not connected) or -1 when closing failed. Never waits for the
+  // controller.
   int disconnect();
   // Probes the connection without blocking and without consuming data; a
   // lost connection is dropped (flags cleared, socket closed) and false.
@@ -79,11 +91,15 @@ class ZUDIRO_API RtdeClient {
   // replacing an earlier subscription. An empty callback unsubscribes.
   // Returns 0. Exceptions from the callback are logged, never propagated.
   int subscribe(int chanel, std::function<void(InputParser&)> callback);
-  // Lets `callback` fill one packet on the caller's thread, then sends it and
-  // waits at most 100 ms for the write. Returns 0 when written, else -1.
-  // An exception from the callback propagates and nothing is sent. Called on
-  // the "rtde" thread (from a subscriber) it always times out (-1) and the
-  // packet goes out afterwards.
+  // Lets `callback` fill one packet on the caller's thread, then writes it on
+  // that thread, waiting at most 100 ms for its turn and for the socket.
+  // Returns 0 once the whole frame is written, else -1 with an Error record:
+  // "RTDE send TIMEOUT" (a frame not begun is not sent; a half-written one
+  // is finished later, before any other frame), "RTDE send queue full: ..."
+  // (at once, nothing queued), "RTDE send failed: ..." (the connection is
+  // closed). An exception from the callback propagates and nothing is sent.
+  // Works the same on the "rtde" thread (from a subscriber or a log
+  // handler), also for setTopic and removeTopic; frames keep their order.
   int publish(int chanel, std::function<void(OutputBuilder&)> callback);
   // A non-empty handler replaces the log handler; an empty one is ignored.
   void setLogHandler(LogHandler handler);

@@ -217,7 +217,7 @@ def test_rtde_log_handler_and_empty_callables(sim):
         r.connect("localhost", sim.ports["rtde"])
     assert r.connect("127.0.0.1", sim.ports["rtde"]) == 0  # still usable
     assert r.login("u", "p") == 0
-    assert (True, 3, "connector_rtde_tcp.cpp") == next(
+    assert (True, 3, "connector_rtde_tcp.h") == next(
         rec[:3] for rec in records if rec[4] == "RTDE client login succeed.")
     ch = r.setTopic(True, ["a"], 50.0, 1)
     before = [rec for rec in records if rec[0]]
@@ -237,8 +237,35 @@ def test_rtde_log_handler_and_empty_callables(sim):
             for m in [rec[4] for rec in records]):
         time.sleep(0.01)
     lost = [rec for rec in records if rec[4].startswith("Cannot find chanel")]
-    assert lost and lost[0][:3] == (False, 1, "connector_rtde_tcp_packets.cpp")
+    assert lost and lost[0][:3] == (False, 1, "connector_rtde_tcp.h")
     r.disconnect()
+
+
+def test_a_subscriber_that_publishes_writes_at_once(sim, rtde):
+    # The closed loop: a Python subscriber answers every packet with a
+    # publish, which is written on the client's thread itself.
+    ch = rtde.setTopic(True, ["a", "b"], 1000.0, 1)
+    records, results, done = [], [], threading.Event()
+    rtde.setLogHandler(lambda level, f, n, m: level < 3 and records.append(m))
+    count = 20
+
+    def sub(p):
+        i = p.popInt32()
+        t = time.monotonic()
+        rc = rtde.publish(ch, lambda b: b.push(i).push(0.5 * i))
+        results.append((rc, time.monotonic() - t))
+        if len(results) == count:
+            done.set()
+
+    assert rtde.subscribe(3, sub) == 0
+    for i in range(count):
+        sim.command({"cmd": "rtde_packet", "value": [3, i]})
+    assert done.wait(5)
+    assert [f["value"] for f in _frames(sim, ch, count)] == [
+        [ch, i, 0.5 * i] for i in range(count)]
+    assert [rc for rc, _ in results] == [0] * count
+    assert max(took for _, took in results) < 0.05  # no wait for the thread itself
+    assert records == []
 
 
 @pytest.mark.parametrize("value, sent", [(bytearray(b"ab"), "ab"), (b"\xc3\xa9", "\u00e9")])

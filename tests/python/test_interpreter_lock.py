@@ -4,6 +4,7 @@ holds a client lock cannot deadlock a Python caller. Each case runs in a
 child process bounded by a time-out: a deadlock would otherwise hang pytest."""
 
 import json
+import time
 
 import pytest
 
@@ -236,6 +237,30 @@ def test_interface_calls_from_two_threads_end_or_are_busy(sim):
     """ % sim.rpc_port)
     assert rc == 0, err
     assert out.split() == ["0", "True", "[]", "[0,", "22003]"], (out, err[-2000:])
+
+
+def test_exit_while_a_daemon_thread_connects_to_a_silent_controller(sim):
+    # The process's end stops the client, which cuts the connect short: the
+    # exit takes the module's own bounded waits, not the table's 10 s.
+    sim.command({"cmd": "rtde_table", "never": True})
+    child = Child("""
+        r = z.RtdeClient()
+        r.setLogHandler(lambda *rec: None)
+        threading.Thread(target=r.connect, args=("127.0.0.1", %d), daemon=True).start()
+        print("connecting", flush=True)
+        sys.stdin.readline()
+    """ % sim.ports["rtde"])
+    try:
+        assert child.line() == ["connecting"]
+        assert sim.command({"cmd": "wait_events", "n": 1})["ok"]
+        child.send()
+        t = time.monotonic()
+        rc, err = child.finish(timeout=9.0)
+        took = time.monotonic() - t
+    finally:
+        child.kill()
+    assert rc == 0, err
+    assert took < 4.5, took
 
 
 @pytest.mark.parametrize("drop", ["close", "rst"])

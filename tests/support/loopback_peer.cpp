@@ -54,6 +54,8 @@ int LoopbackPeer::acceptOne() {
     std::lock_guard<std::mutex> lk(mu_);
     if (conn_fd_ >= 0) earlier_fds_.push_back(conn_fd_);
     conn_fd_ = fd;
+    ++accepted_;
+    cv_.notify_all();
   }
   return fd;
 }
@@ -180,6 +182,11 @@ bool LoopbackPeer::waitReceived(size_t n, std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lk(mu_);
   return cv_.wait_for(lk, timeout, [&] { return received_.size() >= n || done_; }) &&
          received_.size() >= n;
+}
+
+bool LoopbackPeer::waitAccepted(size_t n, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lk(mu_);
+  return cv_.wait_for(lk, timeout, [&] { return accepted_ >= n || done_; }) && accepted_ >= n;
 }
 
 }  // namespace zudiro_test

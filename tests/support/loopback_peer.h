@@ -58,6 +58,8 @@ class LoopbackPeer {
   // Waits until at least n bytes were read (or the timeout passed); returns
   // whether they were.
   bool waitReceived(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // Waits until n connections were accepted (or the timeout passed).
+  bool waitAccepted(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
  private:
   void run();
@@ -74,6 +76,7 @@ class LoopbackPeer {
   bool done_ = false;
   bool all_ran_ = false;
   std::string received_;
+  size_t accepted_ = 0;
   std::thread thread_;
 };
 

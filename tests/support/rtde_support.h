@@ -42,6 +42,12 @@ inline std::string typeZeroFrame(const std::string& payload) {
   return f + payload;
 }
 
+// A type-0 frame around the CBOR encoding of `value`.
+inline std::string cborFrame(const nlohmann::json& value) {
+  const auto bytes = nlohmann::json::to_cbor(value);
+  return typeZeroFrame(std::string(bytes.begin(), bytes.end()));
+}
+
 // Resets an owning pointer (a client or service, joining its thread) when the
 // guard leaves scope. Declared after the locals a callback captures, it keeps a
 // late callback from writing to them once a failed wait ends the test early.
