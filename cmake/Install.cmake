@@ -47,6 +47,7 @@ set(ZUDIRO_PUBLIC_HEADERS
   robot_service/rs_api.h
   robot_service/rs_print.h
   robot_service/rs_types.h
+  robot_service/rs_int_enum.h
   robot_service/rs_state_types.h
   robot_service/rs_io_types.h
   robot_service/rs_safety_types.h
