@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   print_joints("joint positions:", wp.jointAngles);
 
   /* The joint move sends the profile's first joint speed and acceleration
-   * limits (rad/s, rad/s^2): set them first. true waits for the end. */
+   * limits: set them first. true waits for the end of the move. */
   JointVelcAccParam speed = {{0.5, 0.5, 0.5, 0.5, 0.5, 0.5}};
   JointVelcAccParam acc = {{1.0, 1.0, 1.0, 1.0, 1.0, 1.0}};
   rs_set_global_joint_maxvelc(ctx, &speed);

@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
     std::printf("robot mode:      %d\n", static_cast<int>(state->getRobotModeType()));
     std::printf("powered on:      %s\n", state->isPowerOn() ? "yes" : "no");
 
-    // moveJoint(q, acceleration rad/s^2, speed rad/s, blend radius m,
-    // duration s) returns once the controller accepted the move; getExecId
-    // stays the move's id until it has ended, then -1.
+    // moveJoint(q, acceleration, speed, blend radius, duration) returns 0
+    // once the controller accepted the move; getExecId stays the move's id
+    // until it has ended, then -1.
     auto motion = robot->getMotionControl();
     q[0] += 0.1;
     std::printf("joint move: %d\n", motion->moveJoint(q, 1.0, 0.5, 0.0, 0.0));

@@ -42,10 +42,9 @@ def main():
         print("robot mode:     ", state.getRobotModeType().name)  # z.RobotModeType.Running
         print("powered on:     ", "yes" if state.isPowerOn() else "no")
 
-        # moveJoint(q, acceleration rad/s^2, speed rad/s, blend radius m,
-        # duration s), positional arguments only; it returns once the
-        # controller accepted the move, and getExecId stays the move's id
-        # until it has ended, then -1.
+        # moveJoint(q, acceleration, speed, blend radius, duration), positional
+        # arguments only, returns 0 once the controller accepted the move;
+        # getExecId stays the move's id until it has ended, then -1.
         motion = robot.getMotionControl()
         q[0] += 0.1
         print("joint move:", motion.moveJoint(q, 1.0, 0.5, 0.0, 0.0))

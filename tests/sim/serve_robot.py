@@ -4,6 +4,7 @@ One six-joint arm named "rob1", powered on and running, standing at a home
 pose. What it answers without any scripting:
 
   SystemInfo.getInterfaceVersionCode   22003 (0.22.3)
+  Math.rpyToQuaternion                 the quaternion w, x, y, z of "rpy"
   getRobotNames                        ["rob1"]
   rob1.RobotState.*                    joints, speeds, tool pose (forward
                                        kinematics of the joints), robot and
@@ -17,6 +18,7 @@ pose. What it answers without any scripting:
   rob1.MotionControl.stopJoint/stopLine  0, the joints stop where they are
   rob1.MotionControl.getExecId         the move's id while it runs, else -1
   rob1.RobotAlgorithm.forwardKinematics  [pose, 0]
+  rob1.RobotConfig.getTcpOffset        six zeros (no tool)
 
 The real-time channel sends the same joints, speeds and tool pose under the
 names "R1_actual_q", "R1_target_q", "R1_actual_qd", "R1_actual_TCP_pose" and
@@ -30,7 +32,8 @@ import threading
 import time
 
 ROBOT = "rob1"
-HOME = [0.0, -0.2618, 1.7453, 0.4363, 1.5708, 0.0]
+# The tool points down, 0.49 m above the base and 0.49 m in front of it.
+HOME = [0.0, -1.5708, 1.5708, -1.5708, -1.5708, 0.0]
 
 # Denavit-Hartenberg parameters of a 6-axis arm of about 0.9 m reach.
 DH_D = [0.1625, 0.0, 0.0, 0.1333, 0.0997, 0.0996]
@@ -60,6 +63,15 @@ def forward_kinematics(q):
     return [t[0][3], t[1][3], t[2][3], rx, ry, rz]
 
 
+def rpy_to_quaternion(rpy):
+    """Quaternion w, x, y, z of the rotation Rz(rz)*Ry(ry)*Rx(rx)."""
+    cr, sr = math.cos(rpy[0] / 2), math.sin(rpy[0] / 2)
+    cp, sp = math.cos(rpy[1] / 2), math.sin(rpy[1] / 2)
+    cy, sy = math.cos(rpy[2] / 2), math.sin(rpy[2] / 2)
+    return [cr * cp * cy + sr * sp * sy, sr * cp * cy - cr * sp * sy,
+            cr * sp * cy + sr * cp * sy, cr * cp * sy - sr * sp * cy]
+
+
 class Robot:
     """Joint motion in time: a move goes from where the joints are to its
     target in a straight line in joint space, smoothed at both ends."""
@@ -86,6 +98,8 @@ class Robot:
 
     def _joints(self, now):
         s = self._progress(now)
+        if s >= 1.0:
+            return list(self.target)
         f = s * s * (3.0 - 2.0 * s)
         return [a + (b - a) * f for a, b in zip(self.start_q, self.target)]
 
@@ -140,6 +154,11 @@ class Robot:
             return 22003
         if method == "getRobotNames":
             return [ROBOT]
+        if method == "Math.rpyToQuaternion":
+            rpy = params.get("rpy") if isinstance(params, dict) else None
+            if isinstance(rpy, list) and len(rpy) == 3:
+                return rpy_to_quaternion([float(v) for v in rpy])
+            return None
         prefix = ROBOT + "."
         if not isinstance(method, str) or not method.startswith(prefix):
             return None
@@ -224,6 +243,9 @@ class Robot:
     def _MotionControl_getExecId(self, p):
         with self.lock:
             return self.exec_id if self._progress(time.monotonic()) < 1.0 else -1
+
+    def _RobotConfig_getTcpOffset(self, p):
+        return [0.0] * 6
 
     def _RobotAlgorithm_forwardKinematics(self, p):
         q = p.get("q")
