@@ -61,7 +61,7 @@ ServiceInterface::~ServiceInterface() {
   impl_->jointRangeMin.reset();
   impl_->jointRangeMax.reset();
   {
-    std::vector<ns::wayPoint_S>().swap(impl_->offlineTrack);
+    std::deque<kesh::robot_service::OfflineJoints>().swap(impl_->offlineTrack);
     std::vector<ns::wayPoint_S>().swap(impl_->globalWaypoints);
   }
   impl_->robotInterface.reset();
