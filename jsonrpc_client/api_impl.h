@@ -48,7 +48,9 @@ using ControllerApiImpl = ApiImpl;
 // Rethrows the exception being handled as common_interface::VornException
 // with `method` in front of its text: a JsonRpcException keeps its code, any
 // other std::exception (transport, JSON, platform) gets -1, anything else -1
-// "Unkown exception". Call only from inside a catch block.
+// "Unkown exception". A transport failure also keeps the transport's code
+// (-1 ... -7) as transportCode(); every other failure has transportCode() 0.
+// Call only from inside a catch block.
 [[noreturn]] ZUDIRO_API void rethrowAsVornException(const char* method);
 
 // The block behind a facade, or VornException(-1, method, "interface object

@@ -2,6 +2,7 @@
 // typed decoding, failure conversion, ids, names and object lifetime.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <set>
@@ -190,10 +191,11 @@ TEST(DecodeInteger, NarrowAndUnsignedTargetsKeepTheLowBits) {
 }
 
 TEST_F(RemoteCallCanned, NonJsonRpcFailuresAreConvertedAndNothingIsRetried) {
-  conn->fail = [] { throw VornException(-6, "RPC request timeout."); };
+  conn->fail = [] { throw VornException::transportFailure(-6, "RPC request timeout."); };
   Outcome o = outcomeOf([&] { remoteCall<int>(&block, "getDof"); });
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "getDof-RPC request timeout.");
+  EXPECT_EQ(o.transport, -6);
   EXPECT_EQ(conn->sent.size(), 1u);
 
   conn->fail = [] { throw 42; };
@@ -208,6 +210,38 @@ TEST_F(RemoteCallCanned, NonJsonRpcFailuresAreConvertedAndNothingIsRetried) {
   EXPECT_EQ(o.code, -1);
   EXPECT_NE(o.what.find("invalid UTF-8 byte at index "), std::string::npos) << o.what;
   EXPECT_TRUE(conn->sent.empty());
+}
+
+// Every transport failure reaches the caller as code -1 with the method's
+// name in front of the transport's text, and keeps the transport's code;
+// nothing else carries one.
+TEST_F(RemoteCallCanned, TransportFailuresKeepTheTransportCode) {
+  for (int code = -1; code >= -7; --code) {
+    conn->fail = [code] { throw VornException::transportFailure(code, "transport text"); };
+    const Outcome o = outcomeOf([&] { remoteCall<int>(&block, "getDof"); });
+    EXPECT_EQ(o.code, -1) << code;
+    EXPECT_EQ(o.what, "getDof-transport text") << code;
+    EXPECT_EQ(o.transport, code);
+  }
+  const struct {
+    const char* name;
+    std::function<void()> fail;
+    std::string reply;
+    int code;
+  } others[] = {
+      {"JSON-RPC error", nullptr, R"({"id":1,"jsonrpc":"2.0","error":{"code":-6,"message":"m"}})",
+       -6},
+      {"undecodable result", nullptr, R"({"id":1,"jsonrpc":"2.0","result":"six"})", -1},
+      {"other exception", [] { throw std::runtime_error("x"); }, "", -1},
+      {"VornException not from the transport", [] { throw VornException(-6, "x"); }, "", -1},
+  };
+  for (const auto& other : others) {
+    conn->fail = other.fail;
+    conn->reply = other.reply;
+    const Outcome o = outcomeOf([&] { remoteCall<int>(&block, "getDof"); });
+    EXPECT_EQ(o.code, other.code) << other.name;
+    EXPECT_EQ(o.transport, 0) << other.name;
+  }
 }
 
 namespace {
@@ -345,6 +379,7 @@ TEST(InterfaceLifetime, ObjectOutlivingItsClientFailsCleanly) {
   Outcome o = outcomeOf([&] { info->getInterfaceVersionCode(); });
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "getInterfaceVersionCode-RPC client has not connected");
+  EXPECT_EQ(o.transport, -1);
   info.reset();  // frees block, client and connector (checked by the sanitizer build)
 }
 

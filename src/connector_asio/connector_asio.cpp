@@ -357,19 +357,21 @@ std::string ConnectorAsio::Send(const std::string& request) {
   // and the separately guarded pending text.
   if (!connected_) {
     logined_ = false;
-    throw VornException(-1, "RPC client has not connected");
+    throw VornException::transportFailure(-1, "RPC client has not connected");
   }
-  if (!skip_login_check_ && !logined_) throw VornException(-2, "RPC client has not logined");
+  if (!skip_login_check_ && !logined_)
+    throw VornException::transportFailure(-2, "RPC client has not logined");
   if (!has_socket_) {
     connected_ = false;
     logined_ = false;
-    throw VornException(-3, "RPC client socket has not open");
+    throw VornException::transportFailure(-3, "RPC client socket has not open");
   }
-  if (!locked) throw VornException(-4, "RPC client is busy(" + pendingRequest() + ")");
+  if (!locked)
+    throw VornException::transportFailure(-4, "RPC client is busy(" + pendingRequest() + ")");
   setPending(request);
   // Keep the socket alive for this request even if a failure path drops it.
   std::shared_ptr<asio::ip::tcp::socket> sock = socket_;
-  if (!sock) throw VornException(-3, "RPC client socket has not open");
+  if (!sock) throw VornException::transportFailure(-3, "RPC client socket has not open");
 
   std::uint8_t header[8];
   const std::size_t header_size = buildFrameHeader(1, request.size(), header);
@@ -394,7 +396,8 @@ std::string ConnectorAsio::Send(const std::string& request) {
     in_time = writeFrame(fd, header, header_size, request, deadline, sent);
   } catch (const std::system_error& e) {
     disconnect();
-    throw VornException(-5, std::string("RPC send failed: ") + e.code().message());
+    throw VornException::transportFailure(-5,
+                                          std::string("RPC send failed: ") + e.code().message());
   }
   if (!in_time) {
     if (sent > 0) {
@@ -404,11 +407,11 @@ std::string ConnectorAsio::Send(const std::string& request) {
     } else {
       hasConnected();  // finds and closes a dead connection
     }
-    throw VornException(-6, "RPC request timeout.");
+    throw VornException::transportFailure(-6, "RPC request timeout.");
   }
   if (!readReply(*sock, deadline)) {
     hasConnected();  // finds and closes a dead connection
-    throw VornException(-6, "RPC request timeout.");
+    throw VornException::transportFailure(-6, "RPC request timeout.");
   }
   request_ = nullptr;
   // The parser keeps its buffer for the next reply of a similar size; after
@@ -468,7 +471,7 @@ bool ConnectorAsio::readReply(asio::ip::tcp::socket& sock, Clock::time_point dea
       }
       const asio::error_code ec = lastError();
       disconnect();
-      throw VornException(-7, "RPC client recv package failed: " + ec.message());
+      throw VornException::transportFailure(-7, "RPC client recv package failed: " + ec.message());
     }
     if (n == 0) {
       // The peer closed: nothing more is read; the request ends by its time.
@@ -480,7 +483,8 @@ bool ConnectorAsio::readReply(asio::ip::tcp::socket& sock, Clock::time_point dea
       parser_.parse(buffer_.data(), static_cast<std::size_t>(n), on_frame_);
     } catch (const std::length_error& e) {
       disconnect();
-      throw VornException(-7, std::string("RPC client recv package failed: ") + e.what());
+      throw VornException::transportFailure(
+          -7, std::string("RPC client recv package failed: ") + e.what());
     }
     if (reply_ready_) return true;
     if (empty_frame_seen_ || !connected_) {

@@ -53,7 +53,8 @@ class ZUDIRO_API ConnectorAsio : public Connector {
   // connected, -2 not logged in (unless the check is skipped), -3 no socket,
   // -4 busy (the text quotes at most kBusyPreviewBytes of the pending
   // request, cut at a character boundary, "..." marking a cut), -5 send
-  // failed, -6 timeout, -7 receive failed; std::system_error when no-delay
+  // failed, -6 timeout, -7 receive failed (VornException::transportFailure:
+  // transportCode() equals the code); std::system_error when no-delay
   // cannot be set; std::length_error for a request of 2^31 bytes or more.
   // After -5 and -7 the connection is closed; after -6 too when the time ran
   // out inside the request's frame (a half frame would spoil every later
