@@ -6,9 +6,8 @@
 #   bench/count_rpc_instructions.sh [build-dir] [calls] [filter...]
 #
 # Default cases: the remote call and the transport alone, for both request
-# shapes. Each line: the case, instructions per call, and the five functions
-# of most inclusive cost per call (for a breakdown, keep the output files:
-# ZUDIRO_KEEP_CALLGRIND=dir).
+# shapes. Each line: the case and its instructions per call. To break a case
+# down (callgrind_annotate), keep the output files: ZUDIRO_KEEP_CALLGRIND=dir.
 set -eu
 BUILD=${1:-build}
 CALLS=${2:-2000}

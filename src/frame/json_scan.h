@@ -1,0 +1,57 @@
+#pragma once
+
+// The scan every JSON reader and writer of the channels shares: the run of
+// bytes that stand in a JSON string as they are, eight at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace kesh {
+namespace vorn_sdk {
+
+namespace json_scan_detail {
+// Per byte of v, the high bit set where the byte is special: it has the high
+// bit itself, it is below 0x20 (v - 0x20 borrows), it equals '"' or '\\'
+// (v ^ c has a zero byte). A borrow or a false zero only ever shows above a
+// byte that is special itself, so the lowest flagged byte is the first
+// special one.
+inline std::uint64_t specialBytes(std::uint64_t v) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t quote = v ^ (kOnes * '"');
+  const std::uint64_t backslash = v ^ (kOnes * '\\');
+  return (v | (v - kOnes * 0x20) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) &
+         kHigh;
+}
+}  // namespace json_scan_detail
+
+// The first byte in [p, end) that is not printable ASCII or is '"' or '\\'
+// (a byte below 0x20, at or above 0x80, the quote or the backslash), or end.
+// Such a run is its own JSON string text. Eight bytes at a time (little
+// endian). Thread-safe, never throws.
+inline const char* plainJsonRunEnd(const char* p, const char* end) noexcept {
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte order of the scan");
+  for (;;) {
+    std::uint64_t v;
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    if (left >= 8) {
+      std::memcpy(&v, p, 8);
+    } else if (left > 0) {
+      v = 0x6161616161616161ull;  // 'a' beyond the end: plain
+      std::memcpy(&v, p, left);
+    } else {
+      return end;
+    }
+    const std::uint64_t special = json_scan_detail::specialBytes(v);
+    if (special != 0) {
+      const char* at = p + (__builtin_ctzll(special) >> 3);
+      return at < end ? at : end;
+    }
+    if (left <= 8) return end;
+    p += 8;
+  }
+}
+
+}  // namespace vorn_sdk
+}  // namespace kesh
