@@ -34,7 +34,8 @@ struct Batch {
 };
 thread_local Batch t_batch;
 
-void refill(Batch& batch) {
+// Flattened: the distribution and the engine inline into the loop.
+__attribute__((flatten)) void refill(Batch& batch) {
   Engine& e = engine();
   std::uniform_int_distribution<int> pick(0, 61);
   std::lock_guard<std::mutex> lock(e.mutex);

@@ -202,7 +202,9 @@ void expectMembers(const std::string& text, json (&outs)[3]) {
   ASSERT_EQ(object, want.object);
   for (int i = 0; i < 3 && object; ++i) {
     ASSERT_EQ(found[i], want.found[i]) << kNames[i];
-    if (found[i]) EXPECT_TRUE(same(outs[i], want.values[i])) << outs[i] << " vs " << want.values[i];
+    if (found[i]) {
+      EXPECT_TRUE(same(outs[i], want.values[i])) << outs[i] << " vs " << want.values[i];
+    }
   }
 }
 

@@ -29,28 +29,31 @@ inline std::uint64_t specialBytes(std::uint64_t v) noexcept {
 // The first byte in [p, end) that is not printable ASCII or is '"' or '\\'
 // (a byte below 0x20, at or above 0x80, the quote or the backslash), or end.
 // Such a run is its own JSON string text. Eight bytes at a time (little
-// endian). Thread-safe, never throws.
+// endian); reads nothing outside [p, end). Thread-safe, never throws.
 inline const char* plainJsonRunEnd(const char* p, const char* end) noexcept {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte order of the scan");
-  for (;;) {
-    std::uint64_t v;
-    const std::size_t left = static_cast<std::size_t>(end - p);
-    if (left >= 8) {
-      std::memcpy(&v, p, 8);
-    } else if (left > 0) {
-      v = 0x6161616161616161ull;  // 'a' beyond the end: plain
-      std::memcpy(&v, p, left);
-    } else {
-      return end;
-    }
-    const std::uint64_t special = json_scan_detail::specialBytes(v);
-    if (special != 0) {
-      const char* at = p + (__builtin_ctzll(special) >> 3);
-      return at < end ? at : end;
-    }
-    if (left <= 8) return end;
+  const char* const start = p;
+  std::uint64_t v;
+  while (end - p >= 8) {
+    std::memcpy(&v, p, 8);
+    if (const std::uint64_t special = json_scan_detail::specialBytes(v))
+      return p + (__builtin_ctzll(special) >> 3);
     p += 8;
   }
+  if (p == end) return end;
+  if (end - start >= 8) {
+    // The last eight bytes: those before p were found plain, so they flag
+    // nothing and the lowest flag is the first special byte.
+    std::memcpy(&v, end - 8, 8);
+    if (const std::uint64_t special = json_scan_detail::specialBytes(v))
+      return end - 8 + (__builtin_ctzll(special) >> 3);
+    return end;
+  }
+  for (; p < end; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return p;
+  }
+  return end;
 }
 
 }  // namespace vorn_sdk
