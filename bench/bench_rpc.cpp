@@ -19,7 +19,11 @@
 // Counters: p50_us, p99_us (the case); ratio_p50, ratio_p99 (to the request
 // floor's p50 and p99 of the same rounds); raw_p50, raw_p99 (the same to the
 // raw ping-pong); floor_p50_us, raw_p50_us; allocs (heap allocations per call
-// of the case, counted by this program's operator new on the calling thread).
+// of the case, counted by this program's operator new on the calling thread);
+// cpu_us, floor_cpu_us and cpu_ratio: the calling thread's CPU time (user and
+// system) per call of the case and of the request floor, each over a run of
+// its own after the rounds, which a busy machine disturbs far less than the
+// latencies.
 //
 // ZUDIRO_BENCH_CPUS="C,P" runs the calling thread on core C and the peers on
 // core P; "C" puts both on one core (bench/loopback_floor.h).
@@ -38,6 +42,7 @@
 // counts the calling thread's instructions of exactly N calls
 // (bench/count_rpc_instructions.sh does this for each case).
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -249,6 +254,19 @@ double microseconds(Clock::time_point t0, Clock::time_point t1) {
   return std::chrono::duration<double, std::micro>(t1 - t0).count();
 }
 
+// The calling thread's CPU time per call of `call`, over `n` calls.
+template <typename Call>
+double cpuMicrosecondsPerCall(Call&& call, int n) {
+  const auto now = [] {
+    timespec ts;
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec * 1e-3;
+  };
+  const double t0 = now();
+  for (int i = 0; i < n; ++i) call();
+  return (now() - t0) / n;
+}
+
 // Runs `call` in rotating rounds with both floors of `which`; reports the
 // case's latency, its ratios to the floors and its allocations per call.
 void runRounds(benchmark::State& state, int which, const std::function<void()>& call) {
@@ -297,6 +315,12 @@ void runRounds(benchmark::State& state, int which, const std::function<void()>& 
     state.counters["ratio_p99"] = p99 / f99;
     state.counters["raw_p50"] = p50 / r50;
     state.counters["raw_p99"] = p99 / r99;
+    const int n = static_cast<int>(std::min<std::size_t>(us.size(), 5000));
+    const double cpu = cpuMicrosecondsPerCall(call, n);
+    const double floor_cpu = cpuMicrosecondsPerCall([&] { floor->call(); }, n);
+    state.counters["cpu_us"] = cpu;
+    state.counters["floor_cpu_us"] = floor_cpu;
+    state.counters["cpu_ratio"] = cpu / floor_cpu;
   }
 }
 

@@ -338,7 +338,7 @@ TEST(PeerBounds, MembersAgreeWithTheLibraryOnRandomTexts) {
 // The scan stops at exactly the first byte that a JSON string cannot hold as
 // it is, wherever it stands, and reads nothing beyond the end.
 TEST(JsonScan, PlainRunEndsAtTheFirstSpecialByte) {
-  for (std::size_t size = 0; size <= 19; ++size) {
+  for (std::size_t size = 0; size <= 35; ++size) {
     for (std::size_t at = 0; at < size; ++at) {
       for (int b = 0; b < 256; ++b) {
         std::vector<char> text(size, 'a');  // exactly size bytes, for the address checker

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace kesh {
 namespace vorn_sdk {
 
@@ -28,11 +32,32 @@ inline std::uint64_t specialBytes(std::uint64_t v) noexcept {
 
 // The first byte in [p, end) that is not printable ASCII or is '"' or '\\'
 // (a byte below 0x20, at or above 0x80, the quote or the backslash), or end.
-// Such a run is its own JSON string text. Eight bytes at a time (little
-// endian); reads nothing outside [p, end). Thread-safe, never throws.
+// Such a run is its own JSON string text. Sixteen bytes at a time where the
+// processor has SSE2, else eight (little endian); reads nothing outside
+// [p, end). Thread-safe, never throws.
 inline const char* plainJsonRunEnd(const char* p, const char* end) noexcept {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "byte order of the scan");
   const char* const start = p;
+#ifdef __SSE2__
+  if (end - p >= 16) {
+    // Per byte: below 0x20 or at or above 0x80 (a signed byte below 0x20),
+    // '"' or '\\'. Exact per byte, so earlier plain bytes never flag.
+    const auto special = [](const char* at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      const __m128i flags =
+          _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+      return static_cast<unsigned>(_mm_movemask_epi8(flags));
+    };
+    for (; end - p >= 16; p += 16) {
+      if (const unsigned m = special(p)) return p + __builtin_ctz(m);
+    }
+    if (p == end) return end;
+    if (const unsigned m = special(end - 16)) return end - 16 + __builtin_ctz(m);
+    return end;
+  }
+#endif
   std::uint64_t v;
   while (end - p >= 8) {
     std::memcpy(&v, p, 8);
