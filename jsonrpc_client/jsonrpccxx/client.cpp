@@ -50,6 +50,7 @@ void writeRequest(std::string& out, std::string_view id, std::string_view prefix
     out.resize(size);
     char* p = &out[0];
     const auto put = [&p](const char* s, std::size_t n) {
+      if (n == 0) return;  // s may be null then (an empty view)
       std::memcpy(p, s, n);
       p += n;
     };
