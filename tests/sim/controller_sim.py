@@ -152,6 +152,7 @@ class Sim:
         self.defaults = {}
         self.scripts = {}
         self.conns = {}  # id -> socket
+        self.conn_threads = {}  # id -> the thread reading it
         self.next_conn = 1
         self.held = {}  # conn -> [reply bytes] of unanswered requests
         self.motion = MotionSide(self)
@@ -232,7 +233,10 @@ class Sim:
                 self.conns[cid] = sock
                 self.events.append(dict({"conn": cid, "event": "open"}, **event))
                 self.lock.notify_all()
-            threading.Thread(target=handle, args=(cid, sock), daemon=True).start()
+            thread = threading.Thread(target=handle, args=(cid, sock), daemon=True)
+            with self.lock:
+                self.conn_threads[cid] = thread
+            thread.start()
 
     def closed(self, cid):
         with self.lock:
@@ -390,6 +394,12 @@ class Sim:
             else:
                 self.reset(sock)
                 self.closed(cid)
+                # The reset goes out once the reading thread has let the
+                # socket go: answer only then, so the client can rely on it.
+                with self.lock:
+                    thread = self.conn_threads.get(cid)
+                if thread is not None and thread is not threading.current_thread():
+                    thread.join(5)
             return {"ok": True}
         if name.startswith("rtde_"):
             if self.rtde is None:
