@@ -1,32 +1,48 @@
-// Cost of one remote call, read against the loopback floor of the same run.
+// Cost of one remote call, read against the floors of the same run.
 //
 // Network cases, each for two request shapes (/0: a no-parameter int call,
-// /1: five named parameters with six doubles):
-//   BM_RawPingPong            the same frames over a raw socket: the floor
-//   BM_RawPingPongOptions     the floor plus the four socket options that
-//                             every request sets (quick ack and no-delay,
-//                             before the write and before the read)
+// /1: five named parameters with six doubles), all against the same peer
+// (bench/loopback_floor.h: it answers each frame at once, echoing the id):
+//   BM_RawPingPong            the same frames over a raw socket, one send and
+//                             blocking reads: the loopback floor
+//   BM_RequestFloor           what a request must do to its socket and no
+//                             more, on pre-built frames: quick ack and
+//                             no-delay, sendmsg, quick ack and no-delay again,
+//                             ppoll to the deadline, recv of at most 1024 bytes
+//   BM_RawPingPongOptions     the loopback floor plus the four options
 //   BM_HandWritten            a hand-written asio + nlohmann client: one
 //                             write, blocking reads, no timer
 //   BM_RemoteCall             remoteCall through JsonRpcClient and ConnectorAsio
 //   BM_ConnectorSend          the transport alone
-// Every network case runs in rotating rounds with the floor of its shape: one
-// call of the case, one raw ping-pong, and so on. Counters: p50_us, p99_us
-// (the case), ratio_p50, ratio_p99 (to the floor's p50 and p99 of the same
-// rounds), allocs (heap allocations per call of the case, counted by this
-// program's operator new).
+// Every network case runs in rotating rounds with both floors of its shape:
+// one call of the case, one request floor, one raw ping-pong, and so on.
+// Counters: p50_us, p99_us (the case); ratio_p50, ratio_p99 (to the request
+// floor's p50 and p99 of the same rounds); raw_p50, raw_p99 (the same to the
+// raw ping-pong); floor_p50_us, raw_p50_us; allocs (heap allocations per call
+// of the case, counted by this program's operator new on the calling thread);
+// cpu_us, floor_cpu_us and cpu_ratio: the calling thread's CPU time (user and
+// system) per call of the case and of the request floor, each over a run of
+// its own after the rounds, which a busy machine disturbs far less than the
+// latencies.
+//
+// ZUDIRO_BENCH_CPUS="C,P" runs the calling thread on core C and the peers on
+// core P; "C" puts both on one core (bench/loopback_floor.h).
+//
+// Reply size: BM_ReplySize/<KiB>/<0 transport alone | 1 remote call of a
+// string result>, 16 KiB to 1 MiB; counter ns_per_byte.
 //
 // Local cases: BM_StubInMemory (a call's JSON work over a canned connector),
-// BM_GenerateRequestId, BM_LargeReply (a 4 MiB reply through the transport,
-// about 4096 reads of 1024 bytes).
+// BM_GenerateRequestId, BM_LargeReply (a 4 MiB reply through the transport).
 //
-// For system-call counts set ZUDIRO_BENCH_CALLS=N: the network cases then run
-// exactly N calls each and skip the floor rounds, so
-//   ZUDIRO_BENCH_CALLS=20000 strace -ff -o /tmp/st bench_rpc --benchmark_filter=RemoteCall/0
-// leaves the calling thread's calls in one file. Pin with taskset -c 2,3.
-#include <netinet/in.h>
-#include <netinet/tcp.h>
+// Fixed call counts, for system calls and instructions: ZUDIRO_BENCH_CALLS=N
+// runs the network cases exactly N calls each without the floor rounds.
+// Every measured call goes through countedCall, so
+//   ZUDIRO_BENCH_CALLS=20000 valgrind --tool=callgrind --toggle-collect='countedCall*'
+//       bench_rpc --benchmark_filter='BM_RemoteCall/0$'
+// counts the calling thread's instructions of exactly N calls
+// (bench/count_rpc_instructions.sh does this for each case).
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,11 +63,11 @@
 #include <asio/write.hpp>
 #include <nlohmann/json.hpp>
 
+#include "bench/loopback_floor.h"
 #include "jsonrpc_client/api_impl.h"
 #include "src/connector_asio/connector_asio.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/rpc_support.h"
-#include "tests/support/sim_process.h"
 
 // Counting allocator: every heap allocation of this process goes through here
 // (malloc and free underneath, on both sides).
@@ -69,21 +85,27 @@ void* operator new(std::size_t n) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
+// Not inlined, so callgrind can count exactly the measured calls.
+__attribute__((noinline)) void countedCall(const std::function<void()>& call) { call(); }
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
+using zudiro_bench::onPeerCore;
+using zudiro_bench::Peer;
 using zudiro_test::LoopbackPeer;
-using zudiro_test::typeOneFrame;
+
+constexpr auto kTimeout = std::chrono::milliseconds(1000);
 
 // The two request shapes.
 struct Shape {
   const char* method;
-  jsonrpccxx::named_parameter params;
+  json params;  // an object, empty for none
 };
 const Shape& shape(int which) {
   static const Shape kShapes[] = {
-      {"SystemInfo.getInterfaceVersionCode", {}},
+      {"SystemInfo.getInterfaceVersionCode", json::object()},
       {"rob1.MotionControl.moveLine",
        {{"pose", std::vector<double>{0.4123, -0.1271, 0.3305, 3.1416, 0.0012, -1.5708}},
         {"a", 1.2},
@@ -99,49 +121,28 @@ std::string requestText(int which, const std::string& id) {
   if (!shape(which).params.empty()) request["params"] = shape(which).params;
   return request.dump();
 }
+const std::string kFixedId = "abcdefgh-ijkl-mnop";
 
-// The controller's answer: {"id":<the request's id>,"jsonrpc":"2.0","result":0}.
-std::string replyFrame(const std::string& payload) {
-  json request = json::parse(payload);
-  return typeOneFrame(json{{"id", request["id"]}, {"jsonrpc", "2.0"}, {"result", 0}}.dump());
+// The peer every network case talks to: it answers each frame at once with
+// {"id":<the request's id>,"jsonrpc":"2.0","result":6,"pad":""}.
+std::unique_ptr<Peer> startPeer() {
+  return onPeerCore([] { return std::make_unique<Peer>(0, false); });
 }
 
 // A connected, logged-in transport and a client over it.
 struct Remote {
-  LoopbackPeer peer{{LoopbackPeer::serve(replyFrame)}};
+  std::unique_ptr<Peer> peer = startPeer();
   std::shared_ptr<kesh::vorn_sdk::ConnectorAsio> conn =
       std::make_shared<kesh::vorn_sdk::ConnectorAsio>();
   kesh::jsonrpc_client::ClientPtr client =
       std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
   Remote() {
     conn->setLogHandler([](int, const char*, int, const std::string&) {});
-    conn->connect("127.0.0.1", peer.port());
+    conn->connect("127.0.0.1", peer->port());
     conn->login("", "");
-    conn->setRequestTimeout(1000);
+    conn->setRequestTimeout(static_cast<int>(kTimeout.count()));
   }
 };
-
-int rawConnect(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(port));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  return fd;
-}
-
-bool recvExactly(int fd, char* buf, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = ::recv(fd, buf + got, n - got, 0);
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
-  }
-  return true;
-}
 
 void setOption(int fd, int name) {
   int one = 1;
@@ -149,17 +150,21 @@ void setOption(int fd, int name) {
 }
 
 // Raw ping-pong of fixed frames of the shape's sizes, optionally with the
-// four options of a request.
+// four options of a request: one send, blocking reads of the whole reply.
 class RawPingPong {
  public:
-  RawPingPong(int which, bool options) : options_(options) {
-    const std::string id = "abcdefgh-ijkl-mnop";
-    frame_ = typeOneFrame(requestText(which, id));
-    const std::string reply = replyFrame(requestText(which, id));
-    reply_.resize(reply.size());
-    peer_ = std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Step>{
-        LoopbackPeer::serve([reply](const std::string&) { return reply; })});
-    fd_ = rawConnect(peer_->port());
+  RawPingPong(int which, bool options)
+      : options_(options), frame_(zudiro_bench::frameOf(requestText(which, kFixedId))) {
+    fd_ = zudiro_bench::connectLoopback(peer_->port());
+    // The reply's size: ask once.
+    ::send(fd_, frame_.data(), frame_.size(), MSG_NOSIGNAL);
+    char head[8];
+    zudiro_bench::readExactly(fd_, head, 8);
+    reply_.resize(8 + (size_t(static_cast<unsigned char>(head[4])) << 24 |
+                       size_t(static_cast<unsigned char>(head[5])) << 16 |
+                       size_t(static_cast<unsigned char>(head[6])) << 8 |
+                       static_cast<unsigned char>(head[7])));
+    zudiro_bench::readExactly(fd_, &reply_[8], reply_.size() - 8);
   }
   ~RawPingPong() { ::close(fd_); }
   void call() {
@@ -172,15 +177,30 @@ class RawPingPong {
       setOption(fd_, TCP_QUICKACK);
       setOption(fd_, TCP_NODELAY);
     }
-    recvExactly(fd_, &reply_[0], reply_.size());
+    zudiro_bench::readExactly(fd_, &reply_[0], reply_.size());
   }
 
  private:
   bool options_;
   std::string frame_;
   std::string reply_;
-  std::unique_ptr<LoopbackPeer> peer_;
+  std::unique_ptr<Peer> peer_ = startPeer();
   int fd_ = -1;
+};
+
+// The request floor over its own connection to a peer.
+class RequestFloorCase {
+ public:
+  explicit RequestFloorCase(int which)
+      : fd_(zudiro_bench::connectLoopback(peer_->port())),
+        floor_(fd_, zudiro_bench::frameOf(requestText(which, kFixedId)), kTimeout) {}
+  ~RequestFloorCase() { ::close(fd_); }
+  void call() { floor_.call(); }
+
+ private:
+  std::unique_ptr<Peer> peer_ = startPeer();
+  int fd_;
+  zudiro_bench::RequestFloor floor_;
 };
 
 // What a careful user would write by hand with asio and nlohmann: one
@@ -188,7 +208,7 @@ class RawPingPong {
 class HandWritten {
  public:
   explicit HandWritten(int which) : which_(which), socket_(io_) {
-    socket_.connect({asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(peer_.port())});
+    socket_.connect({asio::ip::make_address("127.0.0.1"), static_cast<uint16_t>(peer_->port())});
     socket_.set_option(asio::ip::tcp::no_delay(true));
   }
   int call() {
@@ -214,7 +234,7 @@ class HandWritten {
 
  private:
   int which_;
-  LoopbackPeer peer_{{LoopbackPeer::serve(replyFrame)}};
+  std::unique_ptr<Peer> peer_ = startPeer();
   asio::io_context io_;
   asio::ip::tcp::socket socket_;
   std::string payload_;
@@ -230,28 +250,55 @@ double percentile(std::vector<double>& us, double q) {
   return us[std::min(us.size() - 1, static_cast<size_t>(us.size() * q))];
 }
 
-// Runs `call` in rotating rounds with the floor of `which`; reports the
-// case's latency, its ratio to the floor and its allocations per call.
+double microseconds(Clock::time_point t0, Clock::time_point t1) {
+  return std::chrono::duration<double, std::micro>(t1 - t0).count();
+}
+
+// The calling thread's CPU time per call of `call`, over `n` calls.
+template <typename Call>
+double cpuMicrosecondsPerCall(Call&& call, int n) {
+  const auto now = [] {
+    timespec ts;
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec * 1e-3;
+  };
+  const double t0 = now();
+  for (int i = 0; i < n; ++i) call();
+  return (now() - t0) / n;
+}
+
+// Runs `call` in rotating rounds with both floors of `which`; reports the
+// case's latency, its ratios to the floors and its allocations per call.
 void runRounds(benchmark::State& state, int which, const std::function<void()>& call) {
+  zudiro_bench::pinThisThread(zudiro_bench::CorePlan::get().client);
   const bool with_floor = fixedCalls() == 0;
-  std::unique_ptr<RawPingPong> floor;
-  if (with_floor) floor = std::make_unique<RawPingPong>(which, false);
+  std::unique_ptr<RequestFloorCase> floor;
+  std::unique_ptr<RawPingPong> raw;
+  if (with_floor) {
+    floor = std::make_unique<RequestFloorCase>(which);
+    raw = std::make_unique<RawPingPong>(which, false);
+  }
   for (int i = 0; i < 200; ++i) call();  // warm-up: buffers, caches, the peer's thread
-  std::vector<double> us, floor_us;
+  std::vector<double> us, floor_us, raw_us;
   us.reserve(1 << 20);
   floor_us.reserve(1 << 20);
+  raw_us.reserve(1 << 20);
   long allocations = 0;
   for (auto _ : state) {
     const long a0 = t_allocations;
     const auto t0 = Clock::now();
-    call();
+    countedCall(call);
     const auto t1 = Clock::now();
     allocations += t_allocations - a0;
-    us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    us.push_back(microseconds(t0, t1));
     if (floor) {
       const auto f0 = Clock::now();
       floor->call();
-      floor_us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - f0).count());
+      const auto f1 = Clock::now();
+      raw->call();
+      const auto f2 = Clock::now();
+      floor_us.push_back(microseconds(f0, f1));
+      raw_us.push_back(microseconds(f1, f2));
     }
   }
   if (us.empty()) return;
@@ -260,14 +307,31 @@ void runRounds(benchmark::State& state, int which, const std::function<void()>& 
   state.counters["p50_us"] = p50;
   state.counters["p99_us"] = p99;
   if (!floor_us.empty()) {
-    state.counters["ratio_p50"] = p50 / percentile(floor_us, 0.5);
-    state.counters["ratio_p99"] = p99 / percentile(floor_us, 0.99);
+    const double f50 = percentile(floor_us, 0.5), f99 = percentile(floor_us, 0.99);
+    const double r50 = percentile(raw_us, 0.5), r99 = percentile(raw_us, 0.99);
+    state.counters["floor_p50_us"] = f50;
+    state.counters["raw_p50_us"] = r50;
+    state.counters["ratio_p50"] = p50 / f50;
+    state.counters["ratio_p99"] = p99 / f99;
+    state.counters["raw_p50"] = p50 / r50;
+    state.counters["raw_p99"] = p99 / r99;
+    const int n = static_cast<int>(std::min<std::size_t>(us.size(), 5000));
+    const double cpu = cpuMicrosecondsPerCall(call, n);
+    const double floor_cpu = cpuMicrosecondsPerCall([&] { floor->call(); }, n);
+    state.counters["cpu_us"] = cpu;
+    state.counters["floor_cpu_us"] = floor_cpu;
+    state.counters["cpu_ratio"] = cpu / floor_cpu;
   }
 }
 
 void BM_RawPingPong(benchmark::State& state) {
   RawPingPong raw(static_cast<int>(state.range(0)), false);
   runRounds(state, static_cast<int>(state.range(0)), [&] { raw.call(); });
+}
+
+void BM_RequestFloor(benchmark::State& state) {
+  RequestFloorCase floor(static_cast<int>(state.range(0)));
+  runRounds(state, static_cast<int>(state.range(0)), [&] { floor.call(); });
 }
 
 void BM_RawPingPongOptions(benchmark::State& state) {
@@ -294,11 +358,16 @@ void BM_RemoteCall(benchmark::State& state) {
       benchmark::DoNotOptimize(kesh::jsonrpc_client::remoteCall<int>(&block, method.c_str()));
     });
   } else {
+    // As the moveLine stub writes it.
     const std::vector<double> pose = shape(1).params.at("pose");
+    const double a = 1.2, v = 0.25, blend_radius = 0.0, duration = 0.0;
     runRounds(state, which, [&] {
       benchmark::DoNotOptimize(kesh::jsonrpc_client::remoteCall<int>(&block, method.c_str(), [&] {
-        return kesh::jsonrpc_client::Params{
-            {"pose", pose}, {"a", 1.2}, {"v", 0.25}, {"blend_radius", 0.0}, {"duration", 0.0}};
+        return kesh::jsonrpc_client::Params{{"pose", pose},
+                                            {"a", a},
+                                            {"v", v},
+                                            {"blend_radius", blend_radius},
+                                            {"duration", duration}};
       }));
     });
   }
@@ -307,7 +376,7 @@ void BM_RemoteCall(benchmark::State& state) {
 void BM_ConnectorSend(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   Remote remote;
-  const std::string request = requestText(which, "abcdefgh-ijkl-mnop");
+  const std::string request = requestText(which, kFixedId);
   runRounds(state, which, [&] { benchmark::DoNotOptimize(remote.conn->Send(request)); });
 }
 
@@ -316,10 +385,65 @@ void networkCase(benchmark::internal::Benchmark* b) {
   if (fixedCalls() > 0) b->Iterations(fixedCalls());
 }
 BENCHMARK(BM_RawPingPong)->Apply(networkCase);
+BENCHMARK(BM_RequestFloor)->Apply(networkCase);
 BENCHMARK(BM_RawPingPongOptions)->Apply(networkCase);
 BENCHMARK(BM_HandWritten)->Apply(networkCase);
 BENCHMARK(BM_RemoteCall)->Apply(networkCase);
 BENCHMARK(BM_ConnectorSend)->Apply(networkCase);
+
+// Replies of 16 KiB to 1 MiB: {"id":..,"jsonrpc":"2.0","result":"rrr..."},
+// through the transport alone (/0) or a whole remote call returning the
+// string (/1). The peer patches the request's id into a pre-built reply.
+void BM_ReplySize(benchmark::State& state) {
+  const std::size_t size = static_cast<std::size_t>(state.range(0)) << 10;
+  const bool whole_call = state.range(1) == 1;
+  const std::string head = R"({"id":")" + kFixedId + R"(","jsonrpc":"2.0","result":")";
+  const std::string reply = zudiro_bench::frameOf(head + std::string(size - head.size() - 2, 'r') + "\"}");
+  auto peer = onPeerCore([&] {
+    return std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Step>{
+        LoopbackPeer::serve([&reply](const std::string& payload) {
+          std::string answer = reply;
+          std::memcpy(&answer[8 + 7], payload.data() + 7, 18);  // {"id":"<18>"
+          return answer;
+        })});
+  });
+  zudiro_bench::pinThisThread(zudiro_bench::CorePlan::get().client);
+  auto conn = std::make_shared<kesh::vorn_sdk::ConnectorAsio>();
+  conn->setLogHandler([](int, const char*, int, const std::string&) {});
+  conn->connect("127.0.0.1", peer->port());
+  conn->login("", "");
+  conn->setRequestTimeout(5000);
+  auto client = std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2);
+  kesh::jsonrpc_client::ApiImpl block(client, "SystemInfo.");
+  const std::string request = requestText(0, kFixedId);
+  std::function<void()> call;
+  if (whole_call) {
+    call = [&] {
+      benchmark::DoNotOptimize(kesh::jsonrpc_client::remoteCall<std::string>(&block, "get"));
+    };
+  } else {
+    call = [&] { benchmark::DoNotOptimize(conn->Send(request)); };
+  }
+  for (int i = 0; i < 3; ++i) call();
+  long allocations = 0;
+  for (auto _ : state) {
+    const long a0 = t_allocations;
+    countedCall(call);
+    allocations += t_allocations - a0;
+  }
+  state.counters["allocs"] = static_cast<double>(allocations) / state.iterations();
+  state.counters["ns_per_byte"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * size * 1e-9,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+BENCHMARK(BM_ReplySize)
+    ->ArgsProduct({{16, 64, 256, 1024}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      if (fixedCalls() > 0) b->Iterations(fixedCalls());
+    });
 
 void BM_StubInMemory(benchmark::State& state) {
   auto canned = std::make_shared<zudiro_test::CannedConnector>();
@@ -328,14 +452,18 @@ void BM_StubInMemory(benchmark::State& state) {
   auto client = std::make_shared<jsonrpccxx::JsonRpcClient>(canned, jsonrpccxx::version::v2);
   kesh::jsonrpc_client::ApiImpl block(client, "rob1.MotionControl.");
   const std::vector<double> pose{0.1, 0.2, 0.3, 0.4, 0.5, 0.6};
+  long allocations = 0;
   for (auto _ : state) {
     canned->sent.clear();
+    const long a0 = t_allocations;
     benchmark::DoNotOptimize(
         kesh::jsonrpc_client::remoteCall<std::vector<double>>(&block, "moveLine", [&] {
           return kesh::jsonrpc_client::Params{
               {"pose", pose}, {"a", 1.2}, {"v", 0.25}, {"blend_radius", 0.0}, {"duration", 0.0}};
         }));
+    allocations += t_allocations - a0;
   }
+  state.counters["allocs"] = static_cast<double>(allocations) / state.iterations();
 }
 BENCHMARK(BM_StubInMemory);
 
@@ -347,10 +475,10 @@ BENCHMARK(BM_GenerateRequestId);
 // A reply of 4 MiB: about 4096 reads, each after the first with its
 // "Read more ..." record, here to a handler that drops it.
 void BM_LargeReply(benchmark::State& state) {
-  const std::string request = requestText(0, "abcdefgh-ijkl-mnop");
-  const std::string reply =
-      typeOneFrame(R"({"id":"abcdefgh-ijkl-mnop","jsonrpc":"2.0","result":")" +
-                   std::string(4u << 20, 'r') + "\"}");
+  const std::string request = requestText(0, kFixedId);
+  const std::string reply = zudiro_bench::frameOf(
+      R"({"id":"abcdefgh-ijkl-mnop","jsonrpc":"2.0","result":")" + std::string(4u << 20, 'r') +
+      "\"}");
   LoopbackPeer peer({LoopbackPeer::serve([&](const std::string&) { return reply; })});
   kesh::vorn_sdk::ConnectorAsio conn;
   conn.setLogHandler([](int, const char*, int, const std::string&) {});

@@ -2,6 +2,7 @@
 // whole C++ road against an outside controller at 127.0.0.1:$ZUDIRO_BENCH_PORT.
 // bench/bench_python.py starts the simulator, runs this beside the same call
 // from Python and reads both against the raw loopback floor of that run.
+// ZUDIRO_BENCH_CALLS=N makes exactly N calls (for instruction counts).
 #include <cstdlib>
 #include <memory>
 
@@ -27,6 +28,8 @@ void BM_SimCall(benchmark::State& state) {
   auto info = client.getSystemInfo();
   for (auto _ : state) benchmark::DoNotOptimize(info->getInterfaceVersionCode());
 }
-BENCHMARK(BM_SimCall)->UseRealTime();
+BENCHMARK(BM_SimCall)->UseRealTime()->Apply([](benchmark::internal::Benchmark* b) {
+  if (const char* n = std::getenv("ZUDIRO_BENCH_CALLS")) b->Iterations(std::atol(n));
+});
 
 }  // namespace

@@ -7,11 +7,16 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -39,6 +44,111 @@ inline std::string frameOf(const std::string& payload) {
   f.append(reinterpret_cast<const char*>(&n), 4);
   return f + payload;
 }
+
+// A client socket connected to 127.0.0.1:port, no-delay set.
+inline int connectLoopback(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+// Where the benchmark's thread and its peers run: ZUDIRO_BENCH_CPUS="C,P"
+// pins the benchmark's thread to core C and every peer started through
+// onPeerCore to core P; "C" puts both on core C; unset pins nothing.
+struct CorePlan {
+  int client = -1;
+  int peer = -1;
+  static const CorePlan& get() {
+    static const CorePlan plan = [] {
+      CorePlan p;
+      if (const char* s = std::getenv("ZUDIRO_BENCH_CPUS")) {
+        char* end = nullptr;
+        p.client = static_cast<int>(std::strtol(s, &end, 10));
+        p.peer = *end == ',' ? static_cast<int>(std::strtol(end + 1, nullptr, 10)) : p.client;
+      }
+      return p;
+    }();
+    return plan;
+  }
+};
+
+inline void pinThisThread(int cpu) {
+  if (cpu < 0) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  ::pthread_setaffinity_np(::pthread_self(), sizeof set, &set);
+}
+
+// Runs `make` (which starts a peer's thread) on the peer core, so the new
+// thread inherits it, then returns this thread to the client core.
+template <typename Make>
+auto onPeerCore(Make make) -> decltype(make()) {
+  pinThisThread(CorePlan::get().peer);
+  auto made = make();
+  pinThisThread(CorePlan::get().client);
+  return made;
+}
+
+// The floor of one JSON-RPC request: exactly what the request must do to
+// its socket, on a pre-built frame. Quick ack and no-delay, one sendmsg of
+// header and payload, quick ack and no-delay again, then ppoll to the
+// request's deadline and recv of at most 1024 bytes, until the reply frame
+// (type 1) is complete. No framing, JSON or copying beyond that.
+class RequestFloor {
+ public:
+  RequestFloor(int fd, std::string frame, std::chrono::milliseconds timeout)
+      : fd_(fd), frame_(std::move(frame)), timeout_(timeout) {}
+
+  // False when the reply did not come in time or the socket failed.
+  bool call() {
+    const auto deadline = Clock::now() + timeout_;
+    setOption(TCP_QUICKACK);
+    setOption(TCP_NODELAY);
+    iovec parts[2] = {{&frame_[0], 8}, {&frame_[8], frame_.size() - 8}};
+    msghdr message{};
+    message.msg_iov = parts;
+    message.msg_iovlen = 2;
+    if (::sendmsg(fd_, &message, MSG_DONTWAIT | MSG_NOSIGNAL) != static_cast<ssize_t>(frame_.size()))
+      return false;
+    setOption(TCP_QUICKACK);
+    setOption(TCP_NODELAY);
+    size_t got = 0, total = 8;
+    unsigned char head[8];
+    while (got < total) {
+      const auto ns =
+          std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()).count();
+      if (ns <= 0) return false;
+      timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+      pollfd p{fd_, POLLIN, 0};
+      if (::ppoll(&p, 1, &ts, nullptr) <= 0) continue;
+      const ssize_t n = ::recv(fd_, buffer_, sizeof buffer_, MSG_DONTWAIT);
+      if (n <= 0) return false;
+      for (size_t i = 0; i < static_cast<size_t>(n) && got + i < 8; ++i) head[got + i] = buffer_[i];
+      got += static_cast<size_t>(n);
+      if (got >= 8)
+        total = 8 + (size_t(head[4]) << 24 | size_t(head[5]) << 16 | size_t(head[6]) << 8 | head[7]);
+    }
+    return true;
+  }
+
+ private:
+  void setOption(int name) {
+    int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, name, &one, sizeof one);
+  }
+
+  int fd_;
+  std::string frame_;
+  std::chrono::milliseconds timeout_;
+  unsigned char buffer_[1024];
+};
 
 // What the peer does with each frame it reads:
 //   Rpc       (type 1) answers at once: in echo-id mode
@@ -145,14 +255,7 @@ constexpr size_t kReplyFrame = 208;  // 200-byte payload
 
 inline void BM_RawPingPong(benchmark::State& state) {
   Peer peer(kReplyFrame, true);
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(static_cast<uint16_t>(peer.port()));
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  const int fd = connectLoopback(peer.port());
   const std::string frame = frameOf(kRequest);
   std::vector<char> buf(kReplyFrame);
   std::vector<double> us;

@@ -9,6 +9,10 @@ void rethrowAsVornException(const char* method) {
     throw;
   } catch (const jsonrpccxx::JsonRpcException& e) {
     throw VornException(e.Code(), method, e.what());
+  } catch (const VornException& e) {
+    // Reported as -1 like any other failure; the transport's own code rides
+    // along for callers that tell a time-out from a lost connection.
+    throw VornException(-1, method, e.what(), e.transportCode());
   } catch (const std::exception& e) {
     throw VornException(-1, method, e.what());
   } catch (...) {

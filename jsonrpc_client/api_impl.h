@@ -20,7 +20,7 @@ namespace kesh {
 namespace jsonrpc_client {
 
 using ClientPtr = std::shared_ptr<jsonrpccxx::JsonRpcClient>;
-using Params = jsonrpccxx::named_parameter;
+using Params = jsonrpccxx::NamedParams;
 
 // The private block of an interface object: the JSON-RPC client (shared, so
 // an object outliving its RpcClient fails cleanly instead of dangling) and the
@@ -32,9 +32,17 @@ class ZUDIRO_API ApiImpl {
   ApiImpl(ClientPtr client, std::string prefix)
       : client_(std::move(client)), prefix_(std::move(prefix)) {}
 
-  // The name sent as "method": built anew per call, the robot name unchanged.
+  // The name sent as "method": the prefix and the method, the robot name unchanged.
   std::string methodName(const std::string& method) const { return prefix_ + method; }
   jsonrpccxx::JsonRpcClient& client() const { return *client_; }
+
+  // One call of `method` with a fresh id, in `buffers`; returns the reply's
+  // "result" inside them. Throws as JsonRpcClient::CallMethodNamed.
+  json& call(jsonrpccxx::CallBuffers& buffers, const char* method, const Params& params) const {
+    char id[kRequestIdSize];
+    generateRequestId(id);
+    return client_->CallMethodNamed(buffers, {id, sizeof id}, prefix_, method, params);
+  }
 
  private:
   ClientPtr client_;
@@ -48,7 +56,9 @@ using ControllerApiImpl = ApiImpl;
 // Rethrows the exception being handled as common_interface::VornException
 // with `method` in front of its text: a JsonRpcException keeps its code, any
 // other std::exception (transport, JSON, platform) gets -1, anything else -1
-// "Unkown exception". Call only from inside a catch block.
+// "Unkown exception". A transport failure also keeps the transport's code
+// (-1 ... -7) as transportCode(); every other failure has transportCode() 0.
+// Call only from inside a catch block.
 [[noreturn]] ZUDIRO_API void rethrowAsVornException(const char* method);
 
 // The block behind a facade, or VornException(-1, method, "interface object
@@ -67,11 +77,11 @@ Block& requireBlock(Block* d, const char* method) {
 // choose `build` and `decode`.
 template <typename Build, typename Decode>
 auto callAndDecode(const ApiImpl* d, const char* method, Build& build, Decode& decode)
-    -> decltype(decode(std::declval<const json&>())) {
+    -> decltype(decode(std::declval<json&>())) {
   const ApiImpl& block = requireBlock(d, method);
   try {
-    return decode(
-        block.client().CallMethodNamed(generateRequestId(), block.methodName(method), build()));
+    jsonrpccxx::CallBuffers::Lease buffers;
+    return decode(block.call(*buffers, method, build()));
   } catch (...) {
     rethrowAsVornException(method);
   }
@@ -85,7 +95,7 @@ auto callAndDecode(const ApiImpl* d, const char* method, Build& build, Decode& d
 template <typename R>
 R remoteCall(const ApiImpl* d, const char* method, const Params& params = {}) {
   auto build = [&]() -> const Params& { return params; };
-  auto decode = &Decoder<R>::decode;
+  auto decode = [](json& result) { return decodeResult<R>(result); };
   return callAndDecode(d, method, build, decode);
 }
 
@@ -97,7 +107,7 @@ R remoteCall(const ApiImpl* d, const char* method, const Params& params = {}) {
 template <typename R, typename Build,
           typename = std::enable_if_t<std::is_invocable_r<Params, Build&>::value>>
 R remoteCall(const ApiImpl* d, const char* method, Build&& build) {
-  auto decode = &Decoder<R>::decode;
+  auto decode = [](json& result) { return decodeResult<R>(result); };
   return callAndDecode(d, method, build, decode);
 }
 

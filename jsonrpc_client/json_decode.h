@@ -89,5 +89,17 @@ struct Decoder<ResultWithCode> {
   }
 };
 
+// Decodes a "result" that the caller no longer needs: as Decoder<T>, but a
+// string result takes the parsed text's buffer instead of copying it.
+template <typename T>
+T decodeResult(json& j) {
+  return Decoder<T>::decode(j);
+}
+template <>
+inline std::string decodeResult<std::string>(json& j) {
+  if (j.is_string()) return std::move(j.get_ref<std::string&>());
+  return Decoder<std::string>::decode(j);
+}
+
 }  // namespace jsonrpc_client
 }  // namespace kesh

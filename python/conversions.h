@@ -192,7 +192,8 @@ py::object toPython(T& v) {
 // The caster of std::function<R(Args...)>: any callable, or None as the empty
 // function. Each call takes the interpreter lock on the calling thread
 // (nesting when it holds it already); an int result converts with pybind11's
-// cast. The publish and send callables run on their caller's thread, and
+// cast, and a result that is no int (a writer that forgot its return) raises
+// TypeError naming what it must return. The publish and send callables run on their caller's thread, and
 // their Python exception leaves as py::error_already_set, so the caller gets
 // the very exception; on the client threads it leaves as a plain
 // std::runtime_error with the same text, which can be read and dropped
@@ -240,13 +241,26 @@ struct CallableCaster<std::function<R(Args...)>> {
       } unmark{[&] { (markLive(args, -1), ...); }};
       try {
         py::object result = fn.get()(toPython(args)...);
-        if constexpr (!std::is_same<R, void>::value) return result.cast<R>();
+        if constexpr (!std::is_same<R, void>::value) return resultOf(result);
       } catch (py::error_already_set& e) {
         if constexpr (kOnCallersThread) throw;
         throw std::runtime_error(e.what());
       }
     };
     return true;
+  }
+
+  // The callable's result as R. Only ScriptClient.send's writer returns a
+  // value (an int, which send ignores); pybind11's own cast failure would
+  // say neither which callable nor what it must return.
+  static R resultOf(const py::object& result) {
+    py::detail::make_caster<R> conv;
+    if (!conv.load(result, true)) {
+      throw py::type_error("the script writer passed to ScriptClient.send must return an int "
+                           "(e.g. 0; send ignores it), not " +
+                           std::string(py::str(py::type::handle_of(result).attr("__name__"))));
+    }
+    return py::detail::cast_op<R>(std::move(conv));
   }
 
   // Callables only travel into the library.

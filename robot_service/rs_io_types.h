@@ -9,6 +9,8 @@
 
 #include <stdint.h>
 
+#include "robot_service/rs_int_enum.h"
+
 #ifdef __cplusplus
 namespace vorn_robot_namespace {
 #endif

@@ -8,6 +8,8 @@
  * 32-bit ints in C++ as well, so any int value is a valid argument. */
 
 #include <stdint.h>
+
+#include "robot_service/rs_int_enum.h"
 #ifndef __cplusplus
 #include <stdbool.h>
 #endif

@@ -17,13 +17,7 @@
 #include <stdbool.h>
 #endif
 
-/* An enumeration that is a 32-bit int in C++ too, for enumerations whose
- * callers may pass any int value. */
-#ifdef __cplusplus
-#define ZUDIRO_RS_INT_ENUM(name) enum name : int32_t
-#else
-#define ZUDIRO_RS_INT_ENUM(name) enum name
-#endif
+#include "robot_service/rs_int_enum.h"
 
 #ifdef __cplusplus
 namespace vorn_robot_namespace {

@@ -19,7 +19,9 @@ int mapVornException(const VornException& e) noexcept {
   } catch (...) {
     // A stream failure must not turn a mapped failure into a new exception.
   }
-  switch (e.code()) {
+  // A remote method reports every transport failure as -1; the transport's
+  // own code tells a time-out from a lost connection.
+  switch (e.transportCode() != 0 ? e.transportCode() : e.code()) {
     case -1:
     case -2:
       return ns::ErrCode_SocketDisconnect;
@@ -59,7 +61,7 @@ ServiceInterface::~ServiceInterface() {
   impl_->jointRangeMin.reset();
   impl_->jointRangeMax.reset();
   {
-    std::vector<ns::wayPoint_S>().swap(impl_->offlineTrack);
+    std::deque<kesh::robot_service::OfflineJoints>().swap(impl_->offlineTrack);
     std::vector<ns::wayPoint_S>().swap(impl_->globalWaypoints);
   }
   impl_->robotInterface.reset();

@@ -4,9 +4,11 @@
 // the error convention, the robot-interface guard and the short-answer check.
 // Internal to the library.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -49,8 +51,14 @@ struct CallbackBlock {
   std::atomic<bool> closed{false};
 };
 
+// A waypoint of the offline track: its six joint angles, the only part of a
+// waypoint the track start sends (48 bytes instead of a whole wayPoint_S). A
+// deque, so a track of millions of waypoints grows without copying itself.
+using OfflineJoints = std::array<double, 6>;
+
 // Writes what() and a newline to standard error (flushed) and returns the
-// service code of the exception's code. Never throws. Thread-safe.
+// service code of the exception's transport code when it has one, else of its
+// code. Never throws. Thread-safe.
 int mapVornException(const common_interface::VornException& e) noexcept;
 
 // The text of a service result code, "" for a code without one. The pointer
@@ -145,7 +153,7 @@ struct ServiceInterface::Impl {
   vorn_robot_namespace::CoordCalibrateByJointAngleAndTool teachFrame{};
 
   std::mutex offlineTrackMutex;
-  std::vector<vorn_robot_namespace::wayPoint_S> offlineTrack;
+  std::deque<kesh::robot_service::OfflineJoints> offlineTrack;
 
   // Written by the start-up and the control commands, the kind by the teach
   // start and read by the teach stop: callers may run them on different

@@ -302,7 +302,7 @@ class ZUDIRO_API ServiceInterface {
   // controller through its path buffer "rec". Every access to the track holds
   // the track lock, so the track operations are thread-safe among themselves.
   // Appends the list at the end of the track, its waypoints together and in
-  // order. 0. Throws std::bad_alloc only.
+  // order. 0. Throws std::bad_alloc only (the track unchanged).
   int robotServiceOfflineTrackWaypointAppend(
       const std::vector<vorn_robot_namespace::wayPoint_S>& waypoints);
   // Appends a track file: one waypoint per line (line feed; a final line feed
@@ -311,12 +311,15 @@ class ZUDIRO_API ServiceInterface {
   // numbers (blanks may precede it); a line stops at its sixth number or at
   // the first text that does not continue that pattern, an out-of-range
   // number included; angles not read are 0, and so are position and
-  // orientation. The file goes to the track in lists of 2000. 0; 10001 for a
-  // file without lines; 10002 with "sdk log: file not exist." on standard
-  // output when it cannot be opened (or path is null), and with a text when
-  // it holds more than kOfflineTrackFileMaxLines lines or a line longer than
-  // kOfflineTrackFileMaxLineLength characters (service_offline.h); the track
-  // is unchanged whenever the result is not 0. Throws std::bad_alloc only.
+  // orientation. Any number of lines; the file is read piecewise and the
+  // track keeps the six joint angles of a waypoint only (48 bytes). 0; 10001
+  // for a file without lines; 10002 with "sdk log: file not exist." on
+  // standard output when it cannot be opened (or path is null), and with a
+  // text when a line is longer than kOfflineTrackFileMaxLineLength
+  // characters (1 MiB, service_offline.h) or the file cannot be read; the
+  // track is unchanged whenever the result is not 0. Holds the track lock
+  // while it reads, so the file's waypoints stay together. Throws
+  // std::bad_alloc only (the track unchanged).
   int robotServiceOfflineTrackWaypointAppend(const char* path);
   // Under the convention. Empties the track, then frees "rec" (its answer
   // not examined): 0, or the mapped code with the track empty all the same.

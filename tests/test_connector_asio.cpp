@@ -210,6 +210,7 @@ TEST_F(ConnectorSim, SilentPeerTimesOutAndConnectionStaysUsable) {
   zudiro_test::Outcome o;
   EXPECT_EQ((o = zudiro_test::outcomeOf([&] { conn.Send(request("1")); })).code, -6);
   EXPECT_EQ(o.what, "RPC request timeout.");
+  EXPECT_EQ(o.transport, -6);
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(120));
   EXPECT_TRUE(conn.hasConnected());
   sim.setAction("Test.m", {{"result", "ok"}});

@@ -2,11 +2,18 @@
 
 #include <malloc.h>
 
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "src/frame/json_scan.h"
 #include "src/frame/peer_bounds.h"
 
 namespace {
@@ -14,6 +21,8 @@ namespace {
 using kesh::vorn_sdk::decodePeerCbor;
 using kesh::vorn_sdk::kMaxPeerDepth;
 using kesh::vorn_sdk::parsePeerJson;
+using kesh::vorn_sdk::parsePeerJsonMembers;
+using kesh::vorn_sdk::plainJsonRunEnd;
 using kesh::vorn_sdk::PeerDepthError;
 using nlohmann::json;
 
@@ -116,6 +125,240 @@ TEST(PeerBounds, ValuesAndErrors) {
   }
   const std::string huge = "[1e400]";
   EXPECT_THROW(parsePeerJson(huge.data(), huge.size(), out), json::out_of_range);
+}
+
+// Same type and value all the way down (json's == takes 1 and 1.0 as equal,
+// and -0.0 as 0.0).
+bool same(const json& a, const json& b) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case json::value_t::array:
+      if (a.size() != b.size()) return false;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        if (!same(a[i], b[i])) return false;
+      return true;
+    case json::value_t::object:
+      if (a.size() != b.size()) return false;
+      for (auto it = a.begin(), jt = b.begin(); it != a.end(); ++it, ++jt)
+        if (it.key() != jt.key() || !same(*it, *jt)) return false;
+      return true;
+    case json::value_t::number_float: {
+      const double x = a.get<double>(), y = b.get<double>();
+      return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    default:
+      return a == b;
+  }
+}
+
+// What parsePeerJsonMembers must give for a text: what the whole text
+// parsed by parsePeerJson gives, or the very same failure.
+struct Members {
+  bool object = false;
+  bool found[3] = {false, false, false};
+  json values[3];
+  std::string failure;  // the exception's type and text
+};
+
+constexpr std::string_view kNames[] = {"error", "result", "id"};
+
+Members expectedMembers(const std::string& text) {
+  Members m;
+  json whole;
+  try {
+    parsePeerJson(text.data(), text.size(), whole);
+  } catch (const std::exception& e) {
+    m.failure = std::string(typeid(e).name()) + ": " + e.what();
+    return m;
+  }
+  m.object = whole.is_object();
+  for (int i = 0; i < 3 && m.object; ++i) {
+    const auto it = whole.find(std::string(kNames[i]));
+    m.found[i] = it != whole.end();
+    if (m.found[i]) m.values[i] = *it;
+  }
+  return m;
+}
+
+// The outs are kept from one text to the next, as the JSON-RPC client keeps
+// them, so stale nodes must never show.
+void expectMembers(const std::string& text, json (&outs)[3]) {
+  SCOPED_TRACE(text.size() > 200 ? text.substr(0, 200) + "..." : text);
+  const Members want = expectedMembers(text);
+  json* const slots[] = {&outs[0], &outs[1], &outs[2]};
+  bool found[3];
+  bool object = false;
+  std::string failure;
+  try {
+    object = parsePeerJsonMembers(text.data(), text.size(), kNames, slots, found, 3);
+  } catch (const std::exception& e) {
+    failure = std::string(typeid(e).name()) + ": " + e.what();
+  }
+  ASSERT_EQ(failure, want.failure);
+  if (!failure.empty()) {
+    for (const json& o : outs) EXPECT_TRUE(o.is_null()) << "no partial tree is kept";
+    return;
+  }
+  ASSERT_EQ(object, want.object);
+  for (int i = 0; i < 3 && object; ++i) {
+    ASSERT_EQ(found[i], want.found[i]) << kNames[i];
+    if (found[i]) {
+      EXPECT_TRUE(same(outs[i], want.values[i])) << outs[i] << " vs " << want.values[i];
+    }
+  }
+}
+
+TEST(PeerBounds, MembersAreReadAsTheWholeTextWouldBe) {
+  const std::vector<std::string> texts = {
+      R"({"id":"abcdefgh-ijkl-mnop","jsonrpc":"2.0","result":6})",
+      R"({"jsonrpc":"2.0","result":[0.1,-0.2,3e5,1E-3,-0.0,0,-0,12],"id":7})",
+      " \t\r\n{ \"id\" : 1 , \"result\" : { \"a\" : [ ] , \"b\" : { } } } \n",
+      R"({"id":1,"result":1,"result":[1,2],"result":[3]})",        // the last one counts
+      R"({"id":1,"result":{"k":1,"k":[2]},"error":null})",          // repeats inside, too
+      R"({"id":"1","error":{"code":-5,"message":"m","data":{"x":[true,false,null]}}})",
+      R"({"result":"esc \" \\ \/ \b \f \n \r \t end","id":"x"})",
+      R"({"result":"\u00e9\u4e2d\ud83d\ude00 and \u0000","id":1})",  // \u goes to the library
+      "{\"result\":\"caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80 \x7f\",\"id\":1}",
+      "{\"result\":\"\xc0\x80\",\"id\":1}",                      // overlong
+      "{\"result\":\"\xe0\x80\x80\",\"id\":1}",                  // overlong
+      "{\"result\":\"\xed\xa0\x80\",\"id\":1}",                  // a surrogate
+      "{\"result\":\"\xf4\x90\x80\x80\",\"id\":1}",              // above U+10FFFF
+      "{\"result\":\"\xe4\xb8\",\"id\":1}",                      // cut short
+      "{\"result\":\"\xff\",\"id\":1}",
+      "{\"result\":\"tab\there\",\"id\":1}",                     // a raw control byte
+      R"({"result":"\ud800","id":1})",                            // a lone surrogate escape
+      R"({"result":"\x","id":1})",
+      R"({"result":18446744073709551615,"id":-9223372036854775808})",
+      R"({"result":18446744073709551616,"id":-9223372036854775809})",
+      R"({"result":[1e400],"id":1})",
+      R"({"result":[-1e400],"id":1})",
+      R"({"result":[4.9e-324,1e-400,2.2250738585072014e-308],"id":1})",
+      R"({"result":0.1000000000000000055511151231257827,"id":1})",
+      R"({"result":01,"id":1})",
+      R"({"result":1.,"id":1})",
+      R"({"result":.5,"id":1})",
+      R"({"result":-,"id":1})",
+      R"({"result":+1,"id":1})",
+      R"({"result":1e,"id":1})",
+      R"({"result":1x,"id":1})",
+      R"({"result":tru,"id":1})",
+      R"({"result":nul})",
+      R"({"result":1,"id":1} x)",
+      R"({"result":1,"id":1}})",
+      R"({"result":1,"id":1,})",
+      R"({"result":[1,],"id":1})",
+      R"({"result":1 "id":1})",
+      R"({result:1})",
+      R"({"result":1,"id":1/* c */})",
+      "\xef\xbb\xbf{\"result\":1,\"id\":1}",                     // a byte-order mark
+      R"({"\u0069d":1,"result":2})",                              // an escaped key
+      "{\"r\xc3\xa9sult\":1,\"id\":2}",
+      R"({"":1,"id":"","result":""})",
+      R"([{"result":1,"id":1}])",
+      R"("result")",
+      "3",
+      "null",
+      "",
+      "   ",
+      "{",
+      R"({"id")",
+      R"({"id":"1","result":"unterminated)",
+      R"({"id":"1","result":[1,2)",
+      std::string("{\"result\":\"a\0b\",\"id\":1}", 22),
+      std::string("{\"result\":1,\"id\":1}\0", 20),
+  };
+  json outs[3];
+  for (const std::string& text : texts) expectMembers(text, outs);
+
+  // Nesting: the quick reader stops at 64 levels, the bound stays 512.
+  for (std::size_t depth : {63, 64, 65, 511, 512, 513}) {
+    expectMembers(R"({"id":1,"result":)" + nested(depth) + "}", outs);
+    std::string objects;
+    for (std::size_t i = 0; i < depth; ++i) objects += R"({"a":)";
+    expectMembers(R"({"id":1,"result":)" + objects + "1" + std::string(depth, '}') + "}", outs);
+  }
+}
+
+// Random values, written out and then spoiled here and there: the quick
+// reader and the library agree on every one.
+TEST(PeerBounds, MembersAgreeWithTheLibraryOnRandomTexts) {
+  std::mt19937 rng(57);
+  const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  std::function<json(int)> value = [&](int depth) -> json {
+    switch (depth > 4 ? pick(6) : pick(8)) {
+      case 0: return nullptr;
+      case 1: return pick(2) == 0;
+      case 2: return static_cast<std::int64_t>(rng()) - (1ll << 31);
+      case 3: return static_cast<std::uint64_t>(rng()) << 32 | rng();
+      case 4: {
+        std::uint64_t bits = static_cast<std::uint64_t>(rng()) << 32 | rng();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return std::isfinite(d) ? json(d) : json(pick(1000) / 7.0);
+      }
+      case 5: {
+        static const char* const kPieces[] = {"a", "\"", "\\", "\n", "\x01", "\xc3\xa9",
+                                              "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "/", " "};
+        std::string s;
+        for (int i = pick(6); i > 0; --i) s += kPieces[pick(10)];
+        return s;
+      }
+      case 6: {
+        json a = json::array();
+        for (int i = pick(4); i > 0; --i) a.push_back(value(depth + 1));
+        return a;
+      }
+      default: {
+        json o = json::object();
+        static const char* const kKeys[] = {"id", "result", "error", "jsonrpc", "k", "\xc3\xa9"};
+        for (int i = pick(5); i > 0; --i) o[kKeys[pick(6)]] = value(depth + 1);
+        return o;
+      }
+    }
+  };
+  json outs[3];
+  for (int round = 0; round < 3000; ++round) {
+    json reply = value(1);
+    if (pick(4) != 0) reply = json{{"id", value(3)}, {"result", value(1)}, {"jsonrpc", "2.0"}};
+    std::string text = reply.dump(pick(3) == 0 ? 1 : -1, ' ', pick(2) == 0);
+    for (int k = pick(3); k > 0 && !text.empty(); --k) {
+      static const char kBytes[] = "{}[],:\"\\ 0-.eE+ax\x80";
+      const std::size_t at = static_cast<std::size_t>(pick(static_cast<int>(text.size())));
+      switch (pick(3)) {
+        case 0: text.erase(at, 1); break;
+        case 1: text.insert(at, 1, kBytes[pick(sizeof kBytes - 1)]); break;
+        default: text[at] = kBytes[pick(sizeof kBytes - 1)]; break;
+      }
+    }
+    expectMembers(text, outs);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// The scan stops at exactly the first byte that a JSON string cannot hold as
+// it is, wherever it stands, and reads nothing beyond the end.
+TEST(JsonScan, PlainRunEndsAtTheFirstSpecialByte) {
+  for (std::size_t size = 0; size <= 35; ++size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (int b = 0; b < 256; ++b) {
+        std::vector<char> text(size, 'a');  // exactly size bytes, for the address checker
+        text[at] = static_cast<char>(b);
+        const bool special = b < 0x20 || b >= 0x80 || b == '"' || b == '\\';
+        const char* end = plainJsonRunEnd(text.data(), text.data() + size);
+        ASSERT_EQ(end - text.data(), static_cast<std::ptrdiff_t>(special ? at : size))
+            << "size " << size << " at " << at << " byte " << b;
+        // A second special byte further on does not hide the first.
+        if (at + 1 < size) {
+          text[size - 1] = '\x01';
+          end = plainJsonRunEnd(text.data(), text.data() + size);
+          ASSERT_EQ(end - text.data(), static_cast<std::ptrdiff_t>(special ? at : size - 1))
+              << "size " << size << " at " << at << " byte " << b << " and a later one";
+        }
+      }
+    }
+    std::vector<char> plain(size, '~');
+    EXPECT_EQ(plainJsonRunEnd(plain.data(), plain.data() + size), plain.data() + size);
+  }
 }
 
 }  // namespace

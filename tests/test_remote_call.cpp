@@ -1,8 +1,15 @@
 // The call convention of every remote method: request text, reply rules,
 // typed decoding, failure conversion, ids, names and object lifetime.
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
 #include <memory>
+#include <random>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -33,7 +40,10 @@
 #include "common_interface/vorn_exception.h"
 #include "jsonrpc_client/api_impl.h"
 #include "jsonrpc_client/system_info1.h"
+#include "common_interface/type_def.h"
+#include "jsonrpc_client/jsonrpccxx/json_text.h"
 #include "src/connector_asio/connector_asio.h"
+#include "tests/support/loopback_peer.h"
 #include "tests/support/rpc_support.h"
 
 using kesh::common_interface::ResultWithCode;
@@ -190,10 +200,11 @@ TEST(DecodeInteger, NarrowAndUnsignedTargetsKeepTheLowBits) {
 }
 
 TEST_F(RemoteCallCanned, NonJsonRpcFailuresAreConvertedAndNothingIsRetried) {
-  conn->fail = [] { throw VornException(-6, "RPC request timeout."); };
+  conn->fail = [] { throw VornException::transportFailure(-6, "RPC request timeout."); };
   Outcome o = outcomeOf([&] { remoteCall<int>(&block, "getDof"); });
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "getDof-RPC request timeout.");
+  EXPECT_EQ(o.transport, -6);
   EXPECT_EQ(conn->sent.size(), 1u);
 
   conn->fail = [] { throw 42; };
@@ -208,6 +219,38 @@ TEST_F(RemoteCallCanned, NonJsonRpcFailuresAreConvertedAndNothingIsRetried) {
   EXPECT_EQ(o.code, -1);
   EXPECT_NE(o.what.find("invalid UTF-8 byte at index "), std::string::npos) << o.what;
   EXPECT_TRUE(conn->sent.empty());
+}
+
+// Every transport failure reaches the caller as code -1 with the method's
+// name in front of the transport's text, and keeps the transport's code;
+// nothing else carries one.
+TEST_F(RemoteCallCanned, TransportFailuresKeepTheTransportCode) {
+  for (int code = -1; code >= -7; --code) {
+    conn->fail = [code] { throw VornException::transportFailure(code, "transport text"); };
+    const Outcome o = outcomeOf([&] { remoteCall<int>(&block, "getDof"); });
+    EXPECT_EQ(o.code, -1) << code;
+    EXPECT_EQ(o.what, "getDof-transport text") << code;
+    EXPECT_EQ(o.transport, code);
+  }
+  const struct {
+    const char* name;
+    std::function<void()> fail;
+    std::string reply;
+    int code;
+  } others[] = {
+      {"JSON-RPC error", nullptr, R"({"id":1,"jsonrpc":"2.0","error":{"code":-6,"message":"m"}})",
+       -6},
+      {"undecodable result", nullptr, R"({"id":1,"jsonrpc":"2.0","result":"six"})", -1},
+      {"other exception", [] { throw std::runtime_error("x"); }, "", -1},
+      {"VornException not from the transport", [] { throw VornException(-6, "x"); }, "", -1},
+  };
+  for (const auto& other : others) {
+    conn->fail = other.fail;
+    conn->reply = other.reply;
+    const Outcome o = outcomeOf([&] { remoteCall<int>(&block, "getDof"); });
+    EXPECT_EQ(o.code, other.code) << other.name;
+    EXPECT_EQ(o.transport, 0) << other.name;
+  }
 }
 
 namespace {
@@ -345,6 +388,7 @@ TEST(InterfaceLifetime, ObjectOutlivingItsClientFailsCleanly) {
   Outcome o = outcomeOf([&] { info->getInterfaceVersionCode(); });
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "getInterfaceVersionCode-RPC client has not connected");
+  EXPECT_EQ(o.transport, -1);
   info.reset();  // frees block, client and connector (checked by the sanitizer build)
 }
 
@@ -450,4 +494,180 @@ TEST_F(RemoteCallCanned, RequestTextIsTheCompactDumpOfTheRequestObject) {
   EXPECT_EQ(conn->sent[0], expected.dump());
   // A text the JSON writer refuses fails the call like any other failure.
   EXPECT_EQ(outcomeOf([&] { remoteCall<int>(&block, "m", {{"bad", "\xff"}}); }).code, -1);
+}
+
+namespace {
+
+using jsonrpccxx::NamedParams;
+using jsonrpccxx::named_parameter;
+
+// The text dump() gives, or the text of the exception it throws.
+template <typename F>
+std::string textOrFailure(F&& f) {
+  try {
+    return f();
+  } catch (const std::exception& e) {
+    return std::string("throws ") + e.what();
+  }
+}
+
+std::string writtenString(const std::string& s) {
+  return textOrFailure([&] {
+    std::string out = "x";
+    jsonrpccxx::appendJsonString(out, s.data(), s.size());
+    return out.substr(1);
+  });
+}
+
+std::string writtenNumber(double d) {
+  char buffer[jsonrpccxx::kMaxJsonNumber];
+  return std::string(buffer, jsonrpccxx::writeJsonNumber(buffer, d));
+}
+
+}  // namespace
+
+// The request writer's own numbers and strings are the bytes dump() writes.
+TEST(JsonText, NumbersAndStringsAreWhatDumpWrites) {
+  const double doubles[] = {0.0, -0.0, 1.0, -1.0, 0.1, 0.4123, 3.1416, -1.5708, 1e20, 1e21,
+                            1e-5, 1e-4, 123456789012345678.0, 5e-324, 2.2250738585072014e-308,
+                            1.7976931348623157e308, 1.0 / 3, std::nan(""), HUGE_VAL, -HUGE_VAL};
+  for (double d : doubles) EXPECT_EQ(writtenNumber(d), json(d).dump()) << d;
+  std::mt19937_64 rng(57);
+  for (int i = 0; i < 20000; ++i) {
+    const std::uint64_t bits = rng();
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    ASSERT_EQ(writtenNumber(d), json(d).dump()) << bits;
+    const double decimal = static_cast<double>(static_cast<std::int64_t>(rng() % 2000000) - 1000000) /
+                           std::pow(10.0, static_cast<double>(rng() % 9));
+    ASSERT_EQ(writtenNumber(decimal), json(decimal).dump()) << decimal;
+  }
+  for (std::int64_t v : {std::numeric_limits<std::int64_t>::min(), std::int64_t{-1}, std::int64_t{0},
+                         std::numeric_limits<std::int64_t>::max()}) {
+    char buffer[jsonrpccxx::kMaxJsonNumber];
+    EXPECT_EQ(std::string(buffer, jsonrpccxx::writeJsonNumber(buffer, v)), json(v).dump());
+  }
+  char buffer[jsonrpccxx::kMaxJsonNumber];
+  const std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(std::string(buffer, jsonrpccxx::writeJsonNumber(buffer, top)), json(top).dump());
+
+  const std::string strings[] = {"",
+                                 "plain",
+                                 "exactly8",
+                                 "quote \" in the middle of a longer text",
+                                 "back\\slash",
+                                 "\n\t\r\b\f\x01\x1f",
+                                 "del \x7f stays",
+                                 "caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80",
+                                 "bad \xff byte",
+                                 "cut \xc3",
+                                 "overlong \xc0\x80",
+                                 std::string("nul \0 inside", 12)};
+  for (const std::string& s : strings) {
+    EXPECT_EQ(writtenString(s), textOrFailure([&] { return json(s).dump(); })) << s;
+  }
+  std::string joined;
+  jsonrpccxx::appendJsonString(joined, "rob \"1\".", 8, "moveLine", 8);
+  EXPECT_EQ(joined, json("rob \"1\".moveLine").dump());
+}
+
+namespace {
+struct Recordish {
+  int n;
+};
+void to_json(json& j, const Recordish& r) { j = json{{"z", r.n}, {"a", {1, 2}}}; }
+}  // namespace
+
+// Named parameters give the text the parameter map of the JSON-RPC library
+// gives: sorted, the first of a repeated name kept, every value type written
+// as the JSON library writes it.
+TEST(NamedParams, WriteWhatTheParameterMapDumps) {
+  // Both forms from the same list.
+#define EXPECT_SAME_PARAMS(...)                                                             \
+  do {                                                                                      \
+    const named_parameter map{__VA_ARGS__};                                                 \
+    const NamedParams params{__VA_ARGS__};                                                  \
+    EXPECT_EQ(params.size(), map.size());                                                   \
+    EXPECT_EQ(textOrFailure([&] { return "{" + params.members() + "}"; }),                  \
+              textOrFailure([&] { return json(map).dump(); }));                             \
+  } while (false)
+
+  const std::vector<double> pose{0.4123, -0.1271, 0.3305, 3.1416, 0.0012, -1.5708};
+  EXPECT_SAME_PARAMS({"pose", pose}, {"a", 1.2}, {"v", 0.25}, {"blend_radius", 0.0},
+                     {"duration", 0.0});
+  EXPECT_SAME_PARAMS({"b", 1}, {"a", 2}, {"b", 3}, {"a", 4});  // the first stays
+  EXPECT_SAME_PARAMS({"u", 4294967295u}, {"l", std::numeric_limits<long long>::min()},
+                     {"s", short{-3}}, {"t", true}, {"f", false}, {"x", 0.1f});
+  EXPECT_SAME_PARAMS({"c", 'x'}, {"sc", static_cast<signed char>(-1)},
+                     {"uc", static_cast<std::uint8_t>(255)}, {"n", nullptr});
+  EXPECT_SAME_PARAMS({"lit", "text"}, {"str", std::string("quote \" and \n")},
+                     {"utf", std::string("caf\xc3\xa9")});
+  EXPECT_SAME_PARAMS({"vi", std::vector<int>{1, -2}}, {"vs", std::vector<std::string>{"a", "\""}},
+                     {"vv", std::vector<std::vector<double>>{{1.0}, {}, {2.5, -0.0}}},
+                     {"vb", std::vector<bool>{true, false}}, {"empty", std::vector<double>{}});
+  EXPECT_SAME_PARAMS({"j", json{{"z", 1}, {"a", json::array({1.5, nullptr})}}},
+                     {"rec", Recordish{3}}, {"arr", std::array<double, 2>{1, 2}},
+                     {"map", std::map<std::string, std::vector<double>>{{"k", {1}}}});
+  EXPECT_SAME_PARAMS({std::string("named"), 1}, {"q\"uote", 2}, {"\u00fcber", 3}, {"", 4});
+  EXPECT_SAME_PARAMS(kesh::common_interface::namedParameter(
+                         kesh::common_interface::StandardOutputRunState::AtHome),
+                     {"index", 2});
+  // More members than fit in place.
+  EXPECT_SAME_PARAMS({"k17", 17}, {"k03", 3}, {"k11", 11}, {"k00", 0}, {"k19", 19}, {"k05", 5},
+                     {"k08", 8}, {"k13", 13}, {"k01", 1}, {"k15", 15}, {"k09", 9}, {"k02", 2},
+                     {"k18", 18}, {"k04", 4}, {"k16", 16}, {"k06", 6}, {"k12", 12}, {"k07", 7},
+                     {"k14", 14}, {"k10", 10}, {"k03", 33});
+  // A text the writer refuses fails when the request is written, with the
+  // writer's own error.
+  EXPECT_SAME_PARAMS({"b", std::string("\xff")}, {"a", 1});
+  EXPECT_SAME_PARAMS({"b", std::string("\xff")}, {"a", json(std::string("\xc3"))});
+#undef EXPECT_SAME_PARAMS
+  EXPECT_TRUE(NamedParams{}.empty());
+  EXPECT_EQ(json(NamedParams{{"b", 1}, {"a", pose}}), json({{"a", pose}, {"b", 1}}));
+}
+
+// A call made on the calling thread while another call is in progress (here
+// by the log handler of the outer call's connection, at its "Read more ..."
+// record) has buffers of its own: both calls get their own replies.
+TEST(CallBuffers, ACallInsideACallKeepsItsOwnBuffers) {
+  const auto echo = [](const std::string& result) {
+    return [result](const std::string& payload) {
+      return zudiro_test::typeOneFrame(
+          json{{"id", json::parse(payload)["id"]}, {"jsonrpc", "2.0"}, {"result", result}}.dump());
+    };
+  };
+  const std::string long_result(3000, 'o');  // several reads of 1024 bytes
+  zudiro_test::LoopbackPeer outer_peer({zudiro_test::LoopbackPeer::serve(echo(long_result))});
+  zudiro_test::LoopbackPeer inner_peer({zudiro_test::LoopbackPeer::serve(echo("inner"))});
+  auto outer_conn = std::make_shared<ConnectorAsio>();
+  auto inner_conn = std::make_shared<ConnectorAsio>();
+  for (auto& [conn, port] : {std::make_pair(outer_conn, outer_peer.port()),
+                             std::make_pair(inner_conn, inner_peer.port())}) {
+    ASSERT_EQ(conn->connect("127.0.0.1", port), 0);
+    conn->login("", "");
+    conn->setRequestTimeout(2000);
+  }
+  ApiImpl inner(std::make_shared<jsonrpccxx::JsonRpcClient>(inner_conn, jsonrpccxx::version::v2),
+                "Inner.");
+  ApiImpl outer(std::make_shared<jsonrpccxx::JsonRpcClient>(outer_conn, jsonrpccxx::version::v2),
+                "Outer.");
+  std::string inner_result;
+  outer_conn->setLogHandler([&](int, const char*, int, const std::string& text) {
+    if (text == "Read more ..." && inner_result.empty())
+      inner_result = remoteCall<std::string>(&inner, "get");
+  });
+  EXPECT_EQ(remoteCall<std::string>(&outer, "get"), long_result);
+  EXPECT_EQ(inner_result, "inner");
+  // And the thread's buffers serve the next call as before.
+  EXPECT_EQ(remoteCall<std::string>(&inner, "get"), "inner");
+}
+
+// After a large reply the thread's buffers do not keep its memory.
+TEST_F(RemoteCallCanned, BuffersLetALargeReplyGo) {
+  const std::string big(2u << 20, 'r');
+  conn->reply = R"({"id":"1","result":")" + big + "\"}";
+  EXPECT_EQ(remoteCall<std::string>(&block, "m"), big);
+  jsonrpccxx::CallBuffers::Lease lease;
+  EXPECT_LE((*lease).reply.capacity(), kesh::vorn_sdk::kKeptReadBytes);
+  EXPECT_TRUE((*lease).result.is_null());
 }

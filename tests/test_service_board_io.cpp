@@ -443,7 +443,7 @@ TEST_F(ServiceBoardIo, TransportFailureDuringARead) {
   sim.setAction(io("getStandardDigitalInput"), {{"after", "close"}});
   double value = -5;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(service->robotServiceGetBoardIOStatus(kind(4), 1, value), 10004);
+  EXPECT_EQ(service->robotServiceGetBoardIOStatus(kind(4), 1, value), 10007);
   EXPECT_EQ(serviceLines(testing::internal::GetCapturedStderr()), 1);
   EXPECT_EQ(value, -5);
 }

@@ -569,7 +569,7 @@ TEST_F(ServiceCapiState, EndSpeedIsZeroAfterADiagnosisAndUntouchedOnAFailure) {
   sim.setAction("rob1.RobotState.getRobotVoltage", {{"after", "close"}});
   speed = 7.5f;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(rs_get_robot_end_speed(h, &speed), 10004);
+  EXPECT_EQ(rs_get_robot_end_speed(h, &speed), 10007);
   EXPECT_EQ(serviceLines(testing::internal::GetCapturedStderr()), 1);
   EXPECT_EQ(speed, 7.5f);
 }
@@ -578,7 +578,7 @@ TEST_F(ServiceCapiState, TransportFailureOnAStateReadLeavesTheOutput) {
   sim.setAction("RuntimeMachine.getStatus", {{"after", "close"}});
   ns::RobotState state = ns::RobotPaused;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(rs_get_robot_state(h, &state), 10004);
+  EXPECT_EQ(rs_get_robot_state(h, &state), 10007);
   EXPECT_EQ(serviceLines(testing::internal::GetCapturedStderr()), 1);
   EXPECT_EQ(state, ns::RobotPaused);
 }

@@ -255,6 +255,14 @@ TEST(ServiceObject, ErrorMapping) {
     const int code = kesh::robot_service::underConvention([&]() -> int { throw e; });
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(e.what()) + "\n");
     EXPECT_EQ(code, row.second) << row.first;
+    // A remote method's transport failure: code -1, the transport's code kept.
+    if (row.first >= -7 && row.first <= -1) {
+      const VornException remote(-1, "getRobotModeType", "transport", row.first);
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(kesh::robot_service::underConvention([&]() -> int { throw remote; }), row.second)
+          << "transport " << row.first;
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "getRobotModeType-transport\n");
+    }
   }
 }
 

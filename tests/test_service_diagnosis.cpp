@@ -127,7 +127,7 @@ TEST_F(ServiceDiagnosis, TransportFailureAtTheFirstQueryLeavesTheRecord) {
   ns::RobotDiagnosis d;
   std::memset(&d, 0xAB, sizeof d);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(service->robotServiceGetRobotDiagnosisInfo(d), 10004);
+  EXPECT_EQ(service->robotServiceGetRobotDiagnosisInfo(d), 10007);
   EXPECT_EQ(serviceLines(testing::internal::GetCapturedStderr()), 1);
   EXPECT_TRUE(allBytes(d, 0xAB));
 }

@@ -233,7 +233,7 @@ TEST_F(ServiceFrames, FeaturePoseFailures) {
   EXPECT_EQ(zudiro_test::serviceLines(testing::internal::GetCapturedStderr()), 1);
   sim.setAction(kFk, {{"after", "close"}});
   testing::internal::CaptureStderr();
-  EXPECT_EQ(service->calculate_Feature_Poses(userFrame(), pose), 10004);
+  EXPECT_EQ(service->calculate_Feature_Poses(userFrame(), pose), 10007);
   EXPECT_EQ(zudiro_test::serviceLines(testing::internal::GetCapturedStderr()), 1);
   EXPECT_EQ(pose, (std::vector<double>{7, 7}));
 }
@@ -473,7 +473,7 @@ TEST_F(ServiceFrames, SolveFailuresLeaveOutputs) {
   sim.setAction(kTcp, {{"result", zero}});
   sim.setAction(kIk, {{"after", "close"}});
   testing::internal::CaptureStderr();
-  EXPECT_EQ(service->robotServiceRobotIk(qnear, pos, ori, wp), 10004);
+  EXPECT_EQ(service->robotServiceRobotIk(qnear, pos, ori, wp), 10007);
   EXPECT_EQ(zudiro_test::serviceLines(testing::internal::GetCapturedStderr()), 1);
   untouched();
 }

@@ -475,7 +475,7 @@ TEST(ServiceLog, RecordsOfTheJsonRpcClientAreForwardedWithMappedLevels) {
   testing::internal::CaptureStderr();
   const int rc = s2->robotServiceRobotFk(q, 6, wp);
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(rc, 10004);
+  EXPECT_EQ(rc, 10007);
   EXPECT_EQ(find("Check connection with server FAILED"), 1);
 
   // Destroying a service forwards the JSON-RPC client's own records.

@@ -442,8 +442,8 @@ TEST_F(ServiceMoves, RemoteFailuresAreMapped) {
 
   // Past the service's request timeout of 1000 ms.
   sim.script(kMoveJoint, {{{"result", 0}, {"delay_ms", 1500}}});
-  EXPECT_EQ(quietly([&] { return service->robotServiceJointMove(kTarget, true); }, &err), 10004);
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(quietly([&] { return service->robotServiceJointMove(kTarget, true); }, &err), 10007);
+  EXPECT_EQ(err, "moveJoint-RPC request timeout.\n");
 }
 
 TEST(ServiceMovesUnconnected, AnswersSocketDisconnect) {
@@ -494,7 +494,8 @@ TEST_F(ServiceMoves, WaitArriveEndsOnAControllerMessage) {
 TEST_F(ServiceMoves, WaitArriveReportsALostConnection) {
   sim.script(kExecId, {{{"result", 5}}, {{"result", 5}}, {{"after", "close"}}});
   std::string err;
-  EXPECT_EQ(quietly([&] { return service->robotServiceJointMove(kTarget, true); }, &err), 10004);
+  // The poll times out (the probe after it finds the connection closed).
+  EXPECT_EQ(quietly([&] { return service->robotServiceJointMove(kTarget, true); }, &err), 10007);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(count(kExecId), 3);
 }

@@ -2,8 +2,17 @@
 // validity polling), position streaming and the identification placeholders,
 // against the simulator.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <future>
+#include <locale>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,37 +164,191 @@ TEST_F(ServiceOffline, FileOf4500LinesKeepsCountAndOrder) {
   for (int i = 0; i < 4500; ++i) ASSERT_EQ(got[i], (Joints{double(i), 0.5, 0, 0, 0, 0})) << i;
 }
 
-// A hostile file cannot make the service hold an unbounded line or track:
-// it is refused as a whole, with the track unchanged.
-TEST_F(ServiceOffline, FileLimitsRefuseWholeFile) {
+// A track file may hold any number of lines: well past the 100 000 of a
+// 100 s recording at 1 kHz. Only the count and the first group are looked at
+// on the wire (the start is cut short by a refused append).
+TEST_F(ServiceOffline, FileAbove100000LinesIsAccepted) {
+  constexpr int kLines = 150000;
+  service->robotServiceOfflineTrackWaypointAppend({joints(0.5)});
+  std::string text;
+  text.reserve(kLines * 8);
+  for (int i = 0; i < kLines; ++i) text += std::to_string(i) + ",-1\n";
+  TempFile file(text);
+  EXPECT_EQ(service->robotServiceOfflineTrackWaypointAppend(file.path.c_str()), 0);
+
+  sim.script(kAppend, {{{"error", {{"code", -32000}, {"message", "full"}}}}});
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(service->robotServiceOfflineTrackMoveStartup(true), 10008);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(allocatedSize(), kLines + 1);
+  std::vector<Joints> first = appended();
+  ASSERT_EQ(first.size(), 10u);
+  EXPECT_EQ(first[0], Joints(6, 0.5));
+  for (int i = 1; i < 10; ++i) EXPECT_EQ(first[i], (Joints{i - 1.0, -1, 0, 0, 0, 0})) << i;
+}
+
+// Lines that span the reader's pieces (it reads 64 KiB at a time) arrive
+// whole and in order, the last one without a line feed too.
+TEST_F(ServiceOffline, FileLinesAcrossReadPiecesStayWhole) {
+  std::string text;
+  std::vector<Joints> want;
+  for (int i = 0; want.size() < 700; ++i) {
+    // 100 to 900 characters: numbers, then blanks up to the length.
+    const std::string numbers = std::to_string(i) + ";" + std::to_string(i % 7) + ".25";
+    text += numbers + std::string(100 + (i * 37) % 800, ' ');
+    want.push_back({double(i), i % 7 + 0.25, 0, 0, 0, 0});
+    if (want.size() < 700) text += "\n";
+  }
+  ASSERT_GT(text.size(), 4u * 64 * 1024);
+  TempFile file(text);
+  EXPECT_EQ(service->robotServiceOfflineTrackWaypointAppend(file.path.c_str()), 0);
+  EXPECT_EQ(startAndCollect(), want);
+}
+
+// What protects the process: a line longer than 1 MiB (a file without line
+// feeds, say) refuses the file as a whole, the track unchanged, and so does
+// a file that cannot be read.
+TEST_F(ServiceOffline, FileLineBoundRefusesWholeFile) {
   using kesh::robot_service::kOfflineTrackFileMaxLineLength;
-  LimitsOverride limits({kesh::robot_service::kOfflineTrackPollLimit, 5});
+  ASSERT_EQ(kOfflineTrackFileMaxLineLength, 1048576u);
   service->robotServiceOfflineTrackWaypointAppend({joints(0.5)});
 
-  TempFile fiveLines("1\n2\n3\n4\n5\n");
-  TempFile sixLines("1\n2\n3\n4\n5\n6\n");
-  // Longest accepted line: the number, then blanks up to the limit.
-  TempFile longest("2" + std::string(kOfflineTrackFileMaxLineLength - 1, ' ') + "\n");
+  // The longest accepted line: the number, then blanks up to the bound.
+  TempFile longest("2" + std::string(kOfflineTrackFileMaxLineLength - 1, ' ') + "\n3");
   TempFile tooLong("3" + std::string(kOfflineTrackFileMaxLineLength, ' ') + "\n");
+  // 200 empty lines, then one too long without a line feed.
+  TempFile lateTooLong(std::string(200, '\n') +
+                       std::string(kOfflineTrackFileMaxLineLength + 1, '4'));
   // Eight megabytes without a line feed, the numbers at its end.
   TempFile huge(std::string(8 << 20, ' ') + "4,5");
+  TempFile directory("");
+  ::unlink(directory.path.c_str());
+  ASSERT_EQ(::mkdir(directory.path.c_str(), 0700), 0);
 
   testing::internal::CaptureStdout();
-  EXPECT_EQ(service->robotServiceOfflineTrackWaypointAppend(sixLines.path.c_str()), 10002);
   EXPECT_EQ(service->robotServiceOfflineTrackWaypointAppend(tooLong.path.c_str()), 10002);
+  EXPECT_EQ(service->robotServiceOfflineTrackWaypointAppend(lateTooLong.path.c_str()), 10002);
   EXPECT_EQ(service->robotServiceOfflineTrackWaypointAppend(huge.path.c_str()), 10002);
-  EXPECT_EQ(serviceOutput(testing::internal::GetCapturedStdout()),
-            "sdk log: track file holds more than 5 lines.\n"
-            "sdk log: track file line 1 is longer than 4096 characters.\n"
-            "sdk log: track file line 1 is longer than 4096 characters.\n");
+  EXPECT_EQ(service->robotServiceOfflineTrackWaypointAppend(directory.path.c_str()), 10002);
+  const std::string out = serviceOutput(testing::internal::GetCapturedStdout());
+  ::rmdir(directory.path.c_str());
+  EXPECT_EQ(out,
+            "sdk log: track file line 1 is longer than 1048576 characters.\n"
+            "sdk log: track file line 201 is longer than 1048576 characters.\n"
+            "sdk log: track file line 1 is longer than 1048576 characters.\n"
+            "sdk log: track file cannot be read: Is a directory\n");
   EXPECT_EQ(startAndCollect(), (std::vector<Joints>{Joints(6, 0.5)}));
 
-  EXPECT_EQ(service->robotServiceOfflineTrackWaypointAppend(fiveLines.path.c_str()), 0);
   EXPECT_EQ(service->robotServiceOfflineTrackWaypointAppend(longest.path.c_str()), 0);
-  const auto got = startAndCollect();
-  ASSERT_EQ(got.size(), 7u);
-  EXPECT_EQ(got[5], (Joints{5, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(got[6], (Joints{2, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(startAndCollect(),
+            (std::vector<Joints>{Joints(6, 0.5), {2, 0, 0, 0, 0, 0}, {3, 0, 0, 0, 0, 0}}));
+}
+
+// The line reader against the formatted extraction of a double that it
+// stands in for: the same angles, bit for bit, on lines made to find the
+// edges (signs, points, exponents, range, separators, blanks).
+TEST(TrackLineParser, ReadsAsTheFormattedExtraction) {
+  auto reference = [](const std::string& line) {
+    std::array<double, 6> q{};
+    std::istringstream in(line);
+    in.imbue(std::locale::classic());
+    for (int i = 0; i < 6; ++i) {
+      if (i > 0) {
+        char separator;
+        if (!(in >> separator)) break;
+      }
+      double value;
+      if (!(in >> value)) break;
+      q[i] = value;
+    }
+    return q;
+  };
+  std::vector<std::string> lines = {
+      "",
+      " ",
+      "\t1",
+      "1",
+      "-1",
+      "+1",
+      "+-1",
+      "-+1",
+      "--1",
+      "-",
+      "+",
+      ".",
+      "-.",
+      ".5",
+      "-.5",
+      "5.",
+      "5.e3",
+      "5.5.5",
+      "1e",
+      "1e+",
+      "1e-",
+      "1E5",
+      "1e+5,2",
+      "1e-5;3",
+      ".e5",
+      "e5",
+      "1.5e5.5",
+      "0x10,2",
+      "inf",
+      "-nan",
+      "1e400",
+      "-1e400",
+      "1e-400",
+      "4.9e-324",
+      "2.5e-320",
+      "1.7976931348623157e308",
+      "1.7976931348623159e308",
+      "0.1,0.2,0.3,0.4,0.5,0.6,0.7",
+      "1 2 3 4 5 6 7 8 9 10 11",
+      "1 ,2 ,3",
+      "1, 2, 3",
+      "1\r",
+      "1,2\r",
+      "1,\r2",
+      "1 \v,\f2",
+      "1,,2",
+      "1;;;2",
+      "00000000000000000001.5000000000000000000000001",
+      "3.14159265358979323846264338327950288419716939937510582097494459",
+      "123456789012345678901234567890e-20",
+      "0.000000000000000000000000000001e30",
+      "1e0000000000000000000000000000005",
+      "1e-99999999999999999999",
+      "1e99999999999999999999",
+      "9007199254740993",
+      "-0",
+      "-0.0e5,1",
+      std::string("1\0"
+                  "2",
+                  3),
+      "1a2b3c4d5e6",
+      "1x-2x+3x.5x5.x-.5e-1",
+  };
+  // Random joint-like lines in several notations.
+  std::mt19937_64 rng(54);
+  std::uniform_real_distribution<double> angle(-7.0, 7.0);
+  const char* formats[] = {"%.17g", "%.6f", "%e", "%.3E", "%a"};
+  for (int n = 0; n < 2000; ++n) {
+    std::string line;
+    for (int j = 0; j < 6; ++j) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, formats[(n + j) % 5], angle(rng));
+      if (j > 0) line += (n % 3 == 0) ? " ," : ",";
+      line += buf;
+    }
+    lines.push_back(line);
+  }
+  for (const auto& line : lines) {
+    double got[6] = {};
+    kesh::robot_service::parseTrackLine(line.data(), line.data() + line.size(), got);
+    const std::array<double, 6> want = reference(line);
+    EXPECT_EQ(std::memcmp(got, want.data(), sizeof got), 0)
+        << "\"" << line << "\": " << got[0] << " " << got[1] << " " << got[2] << " vs " << want[0]
+        << " " << want[1] << " " << want[2];
+  }
 }
 
 // ---- start, clear ----------------------------------------------------------------
@@ -236,7 +399,7 @@ TEST_F(ServiceOffline, StartOfEmptyTrack) {
 
 // Polling is bounded: the start gives up with 10001 and releases the track.
 TEST_F(ServiceOffline, StartGivesUpAfterPollLimit) {
-  LimitsOverride limits({3, kesh::robot_service::kOfflineTrackFileMaxLines});
+  LimitsOverride limits({3});
   service->robotServiceOfflineTrackWaypointAppend({joints(1)});
   sim.setAction(kValid, {{"result", false}, {"delay_ms", 50}});
 

@@ -266,7 +266,7 @@ TEST_F(ServicePower, ControlFailures) {
   // The power-off is called directly: its failure is the command's.
   sim.setAction(kPowerOff, {{"after", "close"}});
   testing::internal::CaptureStderr();
-  EXPECT_EQ(service->rootServiceRobotControl(ns::ControlPowerOff), 10004);
+  EXPECT_EQ(service->rootServiceRobotControl(ns::ControlPowerOff), 10007);
   EXPECT_EQ(serviceLines(testing::internal::GetCapturedStderr()), 1);
 }
 

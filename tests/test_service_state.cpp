@@ -126,11 +126,12 @@ TEST_F(ServiceState, TransportFailureLeavesOutputsAlone) {
   sim.setAction("RuntimeMachine.getStatus", {{"after", "close"}});
   ns::RobotState state = ns::RobotPaused;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(service->robotServiceGetRobotCurrentState(state), 10004);
+  // The request times out; the probe after it finds the connection closed.
+  EXPECT_EQ(service->robotServiceGetRobotCurrentState(state), 10007);
   EXPECT_EQ(serviceLines(testing::internal::GetCapturedStderr()), 1);
   EXPECT_EQ(state, ns::RobotPaused);
 
-  // The connection is gone: every further request fails the same way.
+  // The connection is gone: every further request fails as not connected.
   bool exists = true;
   int level = 3;
   ns::RobotWorkMode mode = ns::RobotModeReal;

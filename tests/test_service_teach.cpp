@@ -138,10 +138,11 @@ TEST_F(ServiceTeach, KindStaysWrittenWhenTheCommandFails) {
   EXPECT_EQ(service->robotServiceTeachStop(), 14);
   EXPECT_EQ(sim.requests().back()["method"], kStopLine);
 
-  // A lost connection maps to 10004; the kind is already joint again.
+  // A connection lost during the request: its time-out (10007); the kind is
+  // already joint again.
   sim.setAction(kSpeedJoint, {{"after", "close"}});
   testing::internal::CaptureStderr();
-  EXPECT_EQ(service->robotServiceTeachStart(ns::TeachJoint2, true), 10004);
+  EXPECT_EQ(service->robotServiceTeachStart(ns::TeachJoint2, true), 10007);
   EXPECT_EQ(serviceLines(testing::internal::GetCapturedStderr()), 1);
   EXPECT_EQ(teachKind(), 0);
 }

@@ -138,7 +138,7 @@ TEST_F(ServiceTool, KinematicsFailures) {
       {serverError(), 10008},
       {{{"result", json::array({"setTcpOffset"})}}, 10004},
       {{{"result", "setTcpOffset FINISHED"}}, 10004},
-      {{{"after", "close"}}, 10004},
+      {{{"after", "close"}}, 10007},  // the poll's time-out
   };
   answer(kTcpOffset, 0);
   for (const auto& r : rows) {

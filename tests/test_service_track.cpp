@@ -379,7 +379,7 @@ TEST_F(ServiceTrack, RemoteFailuresReleaseTheLock) {
   } rows[] = {
       {"pose conversion error", kRpy, {{"error", {{"code", -3}, {"message", "x"}}}}, 3, 10003},
       {"short angles", kRpy, {{"result", Doubles{0.1, 0.2}}}, 11, 10010},
-      {"lost line", kMoveLine, {{"after", "close"}}, 3, 10004},
+      {"lost line", kMoveLine, {{"after", "close"}}, 3, 10007},  // the move's time-out
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);

@@ -1,9 +1,11 @@
 #include "jsonrpc_client/jsonrpccxx/client.h"
 
 #include "jsonrpc_client/json_decode.h"
+#include "jsonrpc_client/jsonrpccxx/json_text.h"
 #include "src/frame/peer_bounds.h"
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -27,74 +29,92 @@ JsonRpcException::~JsonRpcException() = default;
 
 namespace {
 
-// The request object's compact text, written straight from its parts: the
-// same bytes as dumping {"id":..,"jsonrpc":"2.0","method":..,"params":{..}}
-// (members in key order, each value by the JSON library's own writer),
-// without first building that object and copying the parameters into it.
-std::string requestText(const std::string& id, const std::string& name,
-                        const named_parameter& params) {
-  std::string out;
-  out.reserve(64 + id.size() + name.size() + 32 * params.size());
-  nlohmann::detail::serializer<json> writer(nlohmann::detail::output_adapter<char>(out), ' ');
-  out += "{\"id\":";
-  writer.dump(json(id), false, false, 0);
-  out += ",\"jsonrpc\":\"2.0\",\"method\":";
-  writer.dump(json(name), false, false, 0);
-  if (!params.empty()) {
-    out += ",\"params\":{";
-    bool first = true;
-    for (const auto& member : params) {
-      if (!first) out += ',';
-      first = false;
-      writer.dump(json(member.first), false, false, 0);
-      out += ':';
-      writer.dump(member.second, false, false, 0);
+constexpr std::string_view kReplyMembers[] = {"error", "result", "id"};
+
+// Writes the request object {"id":<id>,"jsonrpc":"2.0","method":<prefix +
+// name>} with, when `members` is given, "params":{<members>} before the
+// closing brace: the same bytes as dumping that object, whose members stand
+// in this order.
+void writeRequest(std::string& out, std::string_view id, std::string_view prefix,
+                  std::string_view name, const std::string* members) {
+  static constexpr char kOpen[] = "{\"id\":";
+  static constexpr char kMethod[] = ",\"jsonrpc\":\"2.0\",\"method\":";
+  static constexpr char kParams[] = ",\"params\":{";
+  if (plainJsonText(id.data(), id.size()) && plainJsonText(prefix.data(), prefix.size()) &&
+      plainJsonText(name.data(), name.size())) {
+    // The usual request: every size is known, so it is written in one go.
+    const std::size_t size = sizeof kOpen - 1 + id.size() + 2 + sizeof kMethod - 1 +
+                             prefix.size() + name.size() + 2 +
+                             (members ? sizeof kParams - 1 + members->size() + 1 : 0) + 1;
+    out.clear();
+    out.resize(size);
+    char* p = &out[0];
+    const auto put = [&p](const char* s, std::size_t n) {
+      if (n == 0) return;  // s may be null then (an empty view)
+      std::memcpy(p, s, n);
+      p += n;
+    };
+    put(kOpen, sizeof kOpen - 1);
+    *p++ = '"';
+    put(id.data(), id.size());
+    *p++ = '"';
+    put(kMethod, sizeof kMethod - 1);
+    *p++ = '"';
+    put(prefix.data(), prefix.size());
+    put(name.data(), name.size());
+    *p++ = '"';
+    if (members) {
+      put(kParams, sizeof kParams - 1);
+      put(members->data(), members->size());
+      *p++ = '}';
     }
+    *p++ = '}';
+    return;
+  }
+  out.clear();
+  out += kOpen;
+  appendJsonString(out, id.data(), id.size());
+  out += kMethod;
+  appendJsonString(out, prefix.data(), prefix.size(), name.data(), name.size());
+  if (members) {
+    out += kParams;
+    out += *members;
     out += '}';
   }
   out += '}';
-  return out;
 }
 
-json parseReply(const std::string& text) {
-  json reply;
+// Reads the reply text in `b` into its "error", "result" and "id"; returns
+// "result" or throws the reply's failure.
+json& readReply(CallBuffers& b) {
+  json* const outs[] = {&b.error, &b.result, &b.id};
+  bool found[3];
+  bool is_object;
   try {
-    kesh::vorn_sdk::parsePeerJson(text.data(), text.size(), reply);
+    is_object =
+        kesh::vorn_sdk::parsePeerJsonMembers(b.reply.data(), b.reply.size(), kReplyMembers, outs,
+                                             found, 3);
   } catch (const json::parse_error& e) {
     throw JsonRpcException(-32700, std::string("invalid JSON response from server: ") + e.what());
   } catch (const kesh::vorn_sdk::PeerDepthError& e) {
     throw JsonRpcException(-32700, std::string("invalid JSON response from server: ") + e.what());
   }
-  return reply;
-}
-
-}  // namespace
-
-JsonRpcClient::JsonRpcClient(std::shared_ptr<IClientConnector> connector, version)
-    : connector_(std::move(connector)) {}
-
-json JsonRpcClient::CallMethodNamed(const std::string& id, const std::string& name,
-                                    const named_parameter& params) {
-  const std::string reply_text = connector_->Send(requestText(id, name, params));
-
-  json reply = parseReply(reply_text);
-  // find(), not operator[]: a reply that is JSON but not an object has
-  // neither member.
-  if (reply.is_object()) {
-    auto error = reply.find("error");
-    if (error != reply.end()) {
-      if (error->is_object()) {
-        auto code = error->find("code");
-        auto message = error->find("message");
+  // A reply that is JSON but not an object has none of the members.
+  if (is_object) {
+    if (found[0]) {
+      json& error = b.error;
+      if (error.is_object()) {
+        auto code = error.find("code");
+        auto message = error.find("message");
         // A code counts only as a negative integer that fits int: a wider
         // one must not arrive cut to its low bits.
-        if (code != error->end() && code->is_number_integer() && !code->is_number_unsigned() &&
+        if (code != error.end() && code->is_number_integer() && !code->is_number_unsigned() &&
             code->get<std::int64_t>() < 0 &&
             code->get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-            message != error->end() && message->is_string()) {
+            message != error.end() && message->is_string()) {
           const int value = static_cast<int>(code->get<std::int64_t>());
-          auto data = error->find("data");
-          if (data != error->end())
+          auto data = error.find("data");
+          if (data != error.end())
             throw JsonRpcException(value, message->get<std::string>(), std::move(*data));
           throw JsonRpcException(value, message->get<std::string>());
         }
@@ -102,19 +122,84 @@ json JsonRpcClient::CallMethodNamed(const std::string& id, const std::string& na
             -32603,
             R"(invalid error response: "code" (negative number) and "message" (string) are required)");
       }
-      if (error->is_string()) throw JsonRpcException(-32603, error->get<std::string>());
+      if (error.is_string()) throw JsonRpcException(-32603, error.get<std::string>());
     }
-    auto result = reply.find("result");
-    auto reply_id = reply.find("id");
-    if (result != reply.end() && reply_id != reply.end()) {
+    if (found[1] && found[2]) {
       // The id is read, not compared: a string stays, anything else must be
       // an integer (the transport already drops replies of other requests).
-      if (!reply_id->is_string()) (void)kesh::jsonrpc_client::decodeInteger<int>(*reply_id);
-      return std::move(*result);
+      if (!b.id.is_string()) (void)kesh::jsonrpc_client::decodeInteger<int>(b.id);
+      return b.result;
     }
   }
   throw JsonRpcException(-32603,
                          R"(invalid server response: neither "result" nor "error" fields found)");
+}
+
+CallBuffers& threadBuffers() {
+  static thread_local CallBuffers buffers;
+  return buffers;
+}
+
+}  // namespace
+
+CallBuffers::Lease::Lease() : buffers_(&threadBuffers()) {
+  if (buffers_->busy_) {
+    own_ = std::make_unique<CallBuffers>();
+    buffers_ = own_.get();
+  }
+  buffers_->busy_ = true;
+}
+
+CallBuffers::Lease::~Lease() {
+  buffers_->trim();
+  buffers_->busy_ = false;
+}
+
+void CallBuffers::trim() noexcept {
+  // After a large reply neither its text nor its tree waits for the next call.
+  constexpr std::size_t kKeptTreeReply = std::size_t(64) << 10;
+  if (reply.size() > kKeptTreeReply) {
+    result = nullptr;
+    error = nullptr;
+    id = nullptr;
+  }
+  if (reply.capacity() > kesh::vorn_sdk::kKeptReadBytes) std::string().swap(reply);
+  if (request.capacity() > kesh::vorn_sdk::kKeptReadBytes) std::string().swap(request);
+}
+
+JsonRpcClient::JsonRpcClient(std::shared_ptr<IClientConnector> connector, version)
+    : connector_(std::move(connector)),
+      reply_buffer_(dynamic_cast<IReplyBufferConnector*>(connector_.get())) {}
+
+json& JsonRpcClient::exchange(CallBuffers& b) {
+  if (reply_buffer_ != nullptr) {
+    reply_buffer_->SendInto(b.request, b.reply);
+  } else {
+    b.reply = connector_->Send(b.request);
+  }
+  return readReply(b);
+}
+
+json& JsonRpcClient::CallMethodNamed(CallBuffers& buffers, std::string_view id,
+                                     std::string_view prefix, std::string_view name,
+                                     const NamedParams& params) {
+  writeRequest(buffers.request, id, prefix, name, params.empty() ? nullptr : &params.members());
+  return exchange(buffers);
+}
+
+json JsonRpcClient::CallMethodNamed(const std::string& id, const std::string& name,
+                                    const named_parameter& params) {
+  CallBuffers::Lease lease;
+  CallBuffers& b = *lease;
+  std::string members;
+  for (const auto& member : params) {
+    if (!members.empty()) members += ',';
+    appendJsonString(members, member.first.data(), member.first.size());
+    members += ':';
+    appendJson(members, member.second);
+  }
+  writeRequest(b.request, id, std::string_view(), name, params.empty() ? nullptr : &members);
+  return std::move(exchange(b));
 }
 
 }  // namespace jsonrpccxx

@@ -5,11 +5,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "common_interface/export.h"
 #include "jsonrpc_client/jsonrpccxx/iclientconnector.h"
+#include "jsonrpc_client/jsonrpccxx/named_params.h"
 #include "src/frame/peer_bounds.h"
 
 namespace jsonrpccxx {
@@ -50,6 +52,40 @@ class ZUDIRO_API JsonRpcException : public std::exception {
   std::string text_;
 };
 
+// The buffers of one call: the request text, the reply text, and the
+// reply's "result", "error" and "id" as read. A thread reuses its own from
+// call to call (see Lease), so a stream of similar calls allocates nothing
+// for them.
+class ZUDIRO_API CallBuffers {
+ public:
+  // The calling thread's buffers for one call. A call made while they are in
+  // use further up the same thread (from a log handler inside a call) gets
+  // buffers of its own. On release, buffers that grew with a large reply are
+  // let go. Not copyable; use on the thread that made it.
+  class ZUDIRO_API Lease {
+   public:
+    Lease();
+    ~Lease();
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    CallBuffers& operator*() const noexcept { return *buffers_; }
+
+   private:
+    CallBuffers* buffers_;
+    std::unique_ptr<CallBuffers> own_;
+  };
+
+  std::string request;
+  std::string reply;
+  json result;
+  json error;
+  json id;
+
+ private:
+  void trim() noexcept;
+  bool busy_ = false;
+};
+
 // JSON-RPC 2.0 client over a connector, with string ids and named parameters.
 // It shares ownership of its connector. Thread-safe as far as its connector's
 // Send is (it keeps no state of its own between calls).
@@ -75,10 +111,21 @@ class ZUDIRO_API JsonRpcClient {
     return CallMethodNamed(id, name, params).template get<T>();
   }
 
+  // The stubs' road: the request, the same text as above with the method
+  // name `prefix` + `name`, written from its parts into `buffers`, sent, and
+  // the reply read into them. Returns the reply's "result" inside `buffers`
+  // (valid until they are used again; the caller may move from it). Throws
+  // as above, and the type_error that `params` kept.
+  json& CallMethodNamed(CallBuffers& buffers, std::string_view id, std::string_view prefix,
+                        std::string_view name, const NamedParams& params);
+
   IClientConnector& connector() const { return *connector_; }
 
  private:
+  json& exchange(CallBuffers& buffers);
+
   std::shared_ptr<IClientConnector> connector_;
+  IReplyBufferConnector* reply_buffer_;  // the connector's, when it offers one
 };
 
 }  // namespace jsonrpccxx

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 #include <asio/connect.hpp>
 #include <asio/ip/address.hpp>
@@ -18,6 +19,7 @@
 
 #include "common_interface/vorn_exception.h"
 #include "src/connector_asio/socket_options.h"
+#include "src/frame/json_scan.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -117,15 +119,21 @@ struct Cursor {
     while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
   }
   bool skipString() {  // at '"'
-    for (++p; p < end; ++p) {
-      if (*p == '\\') {
-        ++p;
-      } else if (*p == '"') {
+    ++p;
+    for (;;) {
+      p = plainJsonRunEnd(p, end);
+      if (p >= end) return false;
+      if (*p == '"') {
         ++p;
         return true;
       }
+      if (*p == '\\') {
+        if (end - p < 2) return false;
+        p += 2;
+      } else {
+        ++p;  // any other byte belongs to the string for this look
+      }
     }
-    return false;
   }
   bool skipScalar() {
     const char* start = p;
@@ -188,9 +196,7 @@ bool quickIdOf(const char* text, std::size_t length, const char*& id, std::size_
 }  // namespace
 
 ConnectorAsio::ConnectorAsio()
-    : on_frame_([this](char* payload, std::size_t length, char) { onFrame(payload, length); }) {
-  pending_request_.reserve(kBusyPreviewBytes + 3);
-}
+    : on_frame_([this](char* payload, std::size_t length, char) { onFrame(payload, length); }) {}
 
 ConnectorAsio::~ConnectorAsio() {
   std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
@@ -218,14 +224,21 @@ void ConnectorAsio::setPending(const std::string& request) {
   std::size_t n = std::min(request.size(), kBusyPreviewBytes);
   while (n > 0 && n < request.size() && (static_cast<unsigned char>(request[n]) & 0xC0) == 0x80)
     --n;
-  std::lock_guard<std::mutex> lock(pending_mutex_);
-  pending_request_.assign(request, 0, n);
-  if (n < request.size()) pending_request_ += "...";
+  while (pending_lock_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  std::memcpy(pending_request_, request.data(), n);
+  pending_size_ = n;
+  if (n < request.size()) {
+    std::memcpy(pending_request_ + n, "...", 3);
+    pending_size_ += 3;
+  }
+  pending_lock_.clear(std::memory_order_release);
 }
 
 std::string ConnectorAsio::pendingRequest() {
-  std::lock_guard<std::mutex> lock(pending_mutex_);
-  return pending_request_;
+  while (pending_lock_.test_and_set(std::memory_order_acquire)) std::this_thread::yield();
+  std::string preview(pending_request_, pending_size_);
+  pending_lock_.clear(std::memory_order_release);
+  return preview;
 }
 
 void ConnectorAsio::closeSocket(asio::error_code& ec) {
@@ -351,25 +364,34 @@ void ConnectorAsio::setSkipLoginCheck(bool skip) { skip_login_check_ = skip; }
 // nothing of one request can run inside another, and no completion can
 // prolong a request past its deadline.
 std::string ConnectorAsio::Send(const std::string& request) {
+  std::string reply;
+  SendInto(request, reply);
+  return reply;
+}
+
+void ConnectorAsio::SendInto(const std::string& request, std::string& reply) {
   std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
-  const bool locked = lock.try_lock_for(kLockWait);
+  // Free in the usual case: no clock, no wait.
+  const bool locked = lock.try_lock() || lock.try_lock_for(kLockWait);
   // These checks run whether or not the lock was had; they read only atomics
   // and the separately guarded pending text.
   if (!connected_) {
     logined_ = false;
-    throw VornException(-1, "RPC client has not connected");
+    throw VornException::transportFailure(-1, "RPC client has not connected");
   }
-  if (!skip_login_check_ && !logined_) throw VornException(-2, "RPC client has not logined");
+  if (!skip_login_check_ && !logined_)
+    throw VornException::transportFailure(-2, "RPC client has not logined");
   if (!has_socket_) {
     connected_ = false;
     logined_ = false;
-    throw VornException(-3, "RPC client socket has not open");
+    throw VornException::transportFailure(-3, "RPC client socket has not open");
   }
-  if (!locked) throw VornException(-4, "RPC client is busy(" + pendingRequest() + ")");
+  if (!locked)
+    throw VornException::transportFailure(-4, "RPC client is busy(" + pendingRequest() + ")");
   setPending(request);
   // Keep the socket alive for this request even if a failure path drops it.
   std::shared_ptr<asio::ip::tcp::socket> sock = socket_;
-  if (!sock) throw VornException(-3, "RPC client socket has not open");
+  if (!sock) throw VornException::transportFailure(-3, "RPC client socket has not open");
 
   std::uint8_t header[8];
   const std::size_t header_size = buildFrameHeader(1, request.size(), header);
@@ -379,7 +401,8 @@ std::string ConnectorAsio::Send(const std::string& request) {
   if (!quickIdOf(request.data(), request.size(), request_id_.data, request_id_.size))
     request_id_ = IdSpan{};
   parser_.reset();
-  reply_.clear();
+  reply_ = &reply;
+  reply_->clear();
   reply_ready_ = false;
   const auto deadline = Clock::now() + std::chrono::milliseconds(request_timeout_ms_.load());
 
@@ -394,7 +417,8 @@ std::string ConnectorAsio::Send(const std::string& request) {
     in_time = writeFrame(fd, header, header_size, request, deadline, sent);
   } catch (const std::system_error& e) {
     disconnect();
-    throw VornException(-5, std::string("RPC send failed: ") + e.code().message());
+    throw VornException::transportFailure(-5,
+                                          std::string("RPC send failed: ") + e.code().message());
   }
   if (!in_time) {
     if (sent > 0) {
@@ -404,17 +428,17 @@ std::string ConnectorAsio::Send(const std::string& request) {
     } else {
       hasConnected();  // finds and closes a dead connection
     }
-    throw VornException(-6, "RPC request timeout.");
+    throw VornException::transportFailure(-6, "RPC request timeout.");
   }
   if (!readReply(*sock, deadline)) {
     hasConnected();  // finds and closes a dead connection
-    throw VornException(-6, "RPC request timeout.");
+    throw VornException::transportFailure(-6, "RPC request timeout.");
   }
   request_ = nullptr;
+  reply_ = nullptr;
   // The parser keeps its buffer for the next reply of a similar size; after
   // a large one it lets the memory go before the reply is decoded.
   parser_.trim();
-  return std::move(reply_);
 }
 
 bool ConnectorAsio::writeFrame(int fd, const std::uint8_t* header, std::size_t header_size,
@@ -450,6 +474,7 @@ bool ConnectorAsio::writeFrame(int fd, const std::uint8_t* header, std::size_t h
 bool ConnectorAsio::readReply(asio::ip::tcp::socket& sock, Clock::time_point deadline) {
   static const std::string kReadMore = "Read more ...";
   const int fd = sock.native_handle();
+  std::shared_ptr<const LogHandler> log_handler;
   asio::error_code ignored;
   setIntOption(sock, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
   setIntOption(sock, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
@@ -468,7 +493,7 @@ bool ConnectorAsio::readReply(asio::ip::tcp::socket& sock, Clock::time_point dea
       }
       const asio::error_code ec = lastError();
       disconnect();
-      throw VornException(-7, "RPC client recv package failed: " + ec.message());
+      throw VornException::transportFailure(-7, "RPC client recv package failed: " + ec.message());
     }
     if (n == 0) {
       // The peer closed: nothing more is read; the request ends by its time.
@@ -480,7 +505,8 @@ bool ConnectorAsio::readReply(asio::ip::tcp::socket& sock, Clock::time_point dea
       parser_.parse(buffer_.data(), static_cast<std::size_t>(n), on_frame_);
     } catch (const std::length_error& e) {
       disconnect();
-      throw VornException(-7, std::string("RPC client recv package failed: ") + e.what());
+      throw VornException::transportFailure(
+          -7, std::string("RPC client recv package failed: ") + e.what());
     }
     if (reply_ready_) return true;
     if (empty_frame_seen_ || !connected_) {
@@ -491,7 +517,8 @@ bool ConnectorAsio::readReply(asio::ip::tcp::socket& sock, Clock::time_point dea
     // No frame yet, or only late replies of earlier requests. A peer that
     // keeps sending must not keep the request alive past its time.
     if (Clock::now() >= deadline) return false;
-    logRecord(orEmpty(handler()), 4, kLogFile, __LINE__, kReadMore);
+    if (!log_handler) log_handler = handler();  // once per request, not per read
+    logRecord(orEmpty(log_handler), 4, kLogFile, __LINE__, kReadMore);
     setIntOption(sock, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
     setIntOption(sock, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
     // A full buffer suggests more is waiting: read again before waiting.
@@ -505,7 +532,7 @@ void ConnectorAsio::onFrame(const char* payload, std::size_t length) {
     return;
   }
   if (!isOwnReply(payload, length)) return;  // a late reply of an earlier request
-  reply_.assign(payload, length);
+  reply_->assign(payload, length);
   reply_ready_ = true;
 }
 

@@ -33,7 +33,7 @@ namespace vorn_sdk {
 // timeout and the log handler are safe to use concurrently without the lock.
 //
 // Records name this header ("connector_asio.h") as their file.
-class ZUDIRO_API ConnectorAsio : public Connector {
+class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBufferConnector {
  public:
   // How long Send may take beyond its request timeout once it holds the
   // request lock, whatever the peer does (sending, silent, closing, resetting).
@@ -53,13 +53,18 @@ class ZUDIRO_API ConnectorAsio : public Connector {
   // connected, -2 not logged in (unless the check is skipped), -3 no socket,
   // -4 busy (the text quotes at most kBusyPreviewBytes of the pending
   // request, cut at a character boundary, "..." marking a cut), -5 send
-  // failed, -6 timeout, -7 receive failed; std::system_error when no-delay
+  // failed, -6 timeout, -7 receive failed (VornException::transportFailure:
+  // transportCode() equals the code); std::system_error when no-delay
   // cannot be set; std::length_error for a request of 2^31 bytes or more.
   // After -5 and -7 the connection is closed; after -6 too when the time ran
   // out inside the request's frame (a half frame would spoil every later
   // one), else it stays open unless the probe finds it lost. A reply frame
   // that carries another request's "id" (a late reply) is dropped.
   std::string Send(const std::string& request) override;
+  // Send with the reply written into `reply` (its buffer reused), for a
+  // caller that keeps one string from call to call. Throws as Send; `reply`
+  // is then unspecified.
+  void SendInto(const std::string& request, std::string& reply) override;
 
   // An empty handler is ignored.
   void setLogHandler(LogHandler handler) override;
@@ -119,15 +124,18 @@ class ZUDIRO_API ConnectorAsio : public Connector {
   FrameCallback on_frame_;
   std::array<char, 1024> buffer_{};
 
-  std::mutex pending_mutex_;
-  std::string pending_request_;  // a bounded preview
+  // The busy text's preview of the request in progress or last sent. Held
+  // only to copy at most kBusyPreviewBytes + 3 bytes, so a spin lock.
+  std::atomic_flag pending_lock_ = ATOMIC_FLAG_INIT;
+  char pending_request_[kBusyPreviewBytes + 3];
+  std::size_t pending_size_ = 0;
 
   // Per request; touched only by the thread holding the request lock.
   const std::string* request_ = nullptr;
   IdSpan request_id_;            // quick form of the request's "id"
   std::string request_id_slow_;  // compact JSON of the request's "id", when needed
   bool request_id_slow_done_ = false;
-  std::string reply_;
+  std::string* reply_ = nullptr;  // the caller's reply buffer
   bool reply_ready_ = false;
   bool empty_frame_seen_ = false;
 

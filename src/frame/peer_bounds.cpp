@@ -1,7 +1,14 @@
 #include "src/frame/peer_bounds.h"
 
+#include "src/frame/json_scan.h"
+
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace kesh {
@@ -16,10 +23,20 @@ namespace {
 
 // Builds a parsed value into an existing tree, reusing its nodes. The depth
 // is checked as each level opens; a declared element count is ignored, so
-// memory follows the bytes that actually arrive.
+// memory follows the bytes that actually arrive. With a selection, only the
+// named members of a top-level object are built (into their own trees) and
+// every other value is checked and dropped.
 class BoundedBuilder {
  public:
-  BoundedBuilder(json& root, bool raise) : root_(root), raise_(raise) {}
+  struct Selection {
+    const std::string_view* names;
+    json* const* outs;
+    bool* found;
+    std::size_t count;
+  };
+
+  BoundedBuilder(json& root, bool raise, const Selection* selection = nullptr)
+      : root_(root), raise_(raise), selection_(selection) {}
 
   bool null() { return set(nullptr); }
   bool boolean(bool v) { return set(v); }
@@ -29,6 +46,7 @@ class BoundedBuilder {
   bool string(json::string_t& v) {
     saw_text_ = true;
     json* s = slot();
+    if (s == nullptr) return true;
     if (s->is_string()) {
       s->get_ref<json::string_t&>().assign(v);
     } else {
@@ -38,6 +56,7 @@ class BoundedBuilder {
   }
   bool binary(json::binary_t& v) {
     json* s = slot();
+    if (s == nullptr) return true;
     if (v.has_subtype()) {
       const auto subtype = v.subtype();
       *s = json::binary(std::move(v), subtype);
@@ -48,12 +67,29 @@ class BoundedBuilder {
   }
   bool start_object(std::size_t) {
     saw_text_ = true;  // keys are text
+    if (depth_ == 0 && selection_ != nullptr) {
+      is_object_ = true;
+      return push(nullptr, Frame::Selecting);
+    }
     json* s = slot();
+    if (s == nullptr) return push(nullptr, Frame::Dropped);
     *s = json::object();
-    return push(s);
+    return push(s, Frame::Built);
   }
   bool key(json::string_t& k) {
-    key_slot_ = &(*frames_[depth_ - 1].node)[k];
+    Frame& f = frames_[depth_ - 1];
+    if (f.kind == Frame::Built) {
+      key_slot_ = &(*f.node)[k];
+    } else if (f.kind == Frame::Selecting) {
+      key_slot_ = nullptr;
+      for (std::size_t i = 0; i < selection_->count; ++i) {
+        if (k == selection_->names[i]) {
+          key_slot_ = selection_->outs[i];
+          selection_->found[i] = true;
+          break;
+        }
+      }
+    }
     return true;
   }
   bool end_object() {
@@ -62,11 +98,13 @@ class BoundedBuilder {
   }
   bool start_array(std::size_t) {
     json* s = slot();
+    if (s == nullptr) return push(nullptr, Frame::Dropped);
     if (!s->is_array()) *s = json::array();
-    return push(s);
+    return push(s, Frame::Built);
   }
   bool end_array() {
     Frame& f = frames_[--depth_];
+    if (f.node == nullptr) return true;
     auto& a = f.node->get_ref<json::array_t&>();
     if (f.index < a.size()) a.resize(f.index);
     return true;
@@ -82,29 +120,34 @@ class BoundedBuilder {
 
   bool tooDeep() const { return too_deep_; }
   bool sawText() const { return saw_text_; }
+  bool isObject() const { return is_object_; }
 
  private:
   struct Frame {
+    enum Kind { Built, Selecting, Dropped };
     json* node;
     std::size_t index;
+    Kind kind;
   };
   template <typename V>
   bool set(V&& v) {
-    *slot() = std::forward<V>(v);
+    if (json* s = slot()) *s = std::forward<V>(v);
     return true;
   }
-  bool push(json* node) {
+  bool push(json* node, Frame::Kind kind) {
     if (depth_ == kMaxPeerDepth) {
       too_deep_ = true;
       return false;  // stops the parser
     }
-    frames_[depth_++] = {node, 0};
+    frames_[depth_++] = {node, 0, kind};
     return true;
   }
+  // Where the next value goes; null when it is dropped.
   json* slot() {
-    if (depth_ == 0) return &root_;
+    if (depth_ == 0) return selection_ != nullptr ? nullptr : &root_;
     Frame& f = frames_[depth_ - 1];
-    if (f.node->is_object()) return key_slot_;
+    if (f.kind == Frame::Dropped) return nullptr;
+    if (f.kind == Frame::Selecting || f.node->is_object()) return key_slot_;
     auto& a = f.node->get_ref<json::array_t&>();
     if (f.index < a.size()) return &a[f.index++];
     a.emplace_back();
@@ -114,11 +157,297 @@ class BoundedBuilder {
 
   json& root_;
   bool raise_;
+  const Selection* selection_;
   std::array<Frame, kMaxPeerDepth> frames_;
   std::size_t depth_ = 0;
   json* key_slot_ = nullptr;
   bool too_deep_ = false;
   bool saw_text_ = false;
+  bool is_object_ = false;
+};
+
+// A quick reader for the usual JSON text: it builds what the bounded builder
+// builds, reusing the nodes of the tree it writes into, but gives up (returns
+// false) on anything it does not handle itself: a syntax error, nesting
+// deeper than kQuickDepth, an escape it does not decode, a number it cannot
+// convert exactly. The caller then parses the text again with the JSON
+// library, which decides and words every failure.
+class QuickReader {
+ public:
+  QuickReader(const char* first, std::size_t size) : p_(first), end_(first + size) {}
+
+  // The whole text into `out`.
+  bool whole(json& out) {
+    skipSpace();
+    if (!value(&out, 0)) return false;
+    skipSpace();
+    return p_ == end_;
+  }
+
+  // A top-level object's members named in `names` into `outs` (the last one
+  // of a repeated name), the rest checked and dropped.
+  bool members(const std::string_view* names, json* const* outs, bool* found, std::size_t count,
+               bool& is_object) {
+    skipSpace();
+    if (p_ < end_ && *p_ == '{') {
+      is_object = true;
+      if (!object(nullptr, 0, names, outs, found, count)) return false;
+    } else {
+      is_object = false;
+      if (!value(nullptr, 0)) return false;
+    }
+    skipSpace();
+    return p_ == end_;
+  }
+
+ private:
+  static constexpr int kQuickDepth = 64;
+
+  void skipSpace() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  // A value into `slot`, or checked and dropped when `slot` is null.
+  bool value(json* slot, int depth) {
+    if (p_ >= end_) return false;
+    switch (*p_) {
+      case '{':
+        return object(slot, depth + 1, nullptr, nullptr, nullptr, 0);
+      case '[':
+        return array(slot, depth + 1);
+      case '"': {
+        if (slot == nullptr) return string(nullptr);
+        if (!slot->is_string()) *slot = json::string_t();
+        return string(&slot->get_ref<json::string_t&>());
+      }
+      case 't':
+        return literal("true", 4) && set(slot, true);
+      case 'f':
+        return literal("false", 5) && set(slot, false);
+      case 'n':
+        return literal("null", 4) && set(slot, nullptr);
+      default:
+        return number(slot);
+    }
+  }
+
+  template <typename V>
+  static bool set(json* slot, V&& v) {
+    if (slot != nullptr) *slot = std::forward<V>(v);
+    return true;
+  }
+
+  bool literal(const char* text, std::size_t n) {
+    if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, text, n) != 0) return false;
+    p_ += n;
+    return true;
+  }
+
+  // At '{'. With `names`, the object is the top level and only the named
+  // members are kept (into `outs`); without, it goes into `slot` (or is
+  // dropped when `slot` is null).
+  bool object(json* slot, int depth, const std::string_view* names, json* const* outs, bool* found,
+              std::size_t count) {
+    if (depth > kQuickDepth) return false;
+    ++p_;
+    json* node = nullptr;
+    if (slot != nullptr) {
+      *slot = json::object();
+      node = slot;
+    }
+    skipSpace();
+    if (p_ < end_ && *p_ == '}') {
+      ++p_;
+      return true;
+    }
+    for (;;) {
+      skipSpace();
+      if (p_ >= end_ || *p_ != '"') return false;
+      const char* key = ++p_;
+      // Keys are taken as they stand: one with an escape or a byte outside
+      // printable ASCII goes to the library.
+      p_ = plainJsonRunEnd(p_, end_);
+      if (p_ >= end_ || *p_ != '"') return false;
+      const std::size_t key_size = static_cast<std::size_t>(p_ - key);
+      ++p_;
+      skipSpace();
+      if (p_ >= end_ || *p_ != ':') return false;
+      ++p_;
+      skipSpace();
+      json* member = nullptr;
+      if (node != nullptr) {
+        member = &(*node)[json::object_t::key_type(key, key_size)];
+      } else if (names != nullptr) {
+        for (std::size_t i = 0; i < count; ++i) {
+          if (names[i].size() == key_size && std::memcmp(names[i].data(), key, key_size) == 0) {
+            member = outs[i];
+            found[i] = true;
+            break;
+          }
+        }
+      }
+      if (!value(member, depth)) return false;
+      skipSpace();
+      if (p_ >= end_) return false;
+      if (*p_ == '}') {
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      ++p_;
+    }
+  }
+
+  // At '['. Elements reuse the nodes of an array already in `slot`.
+  bool array(json* slot, int depth) {
+    if (depth > kQuickDepth) return false;
+    ++p_;
+    json::array_t* a = nullptr;
+    if (slot != nullptr) {
+      if (!slot->is_array()) *slot = json::array();
+      a = &slot->get_ref<json::array_t&>();
+    }
+    std::size_t n = 0;
+    skipSpace();
+    if (p_ < end_ && *p_ == ']') {
+      ++p_;
+    } else {
+      for (;;) {
+        skipSpace();
+        json* element = nullptr;
+        if (a != nullptr) {
+          if (n == a->size()) a->emplace_back();
+          element = &(*a)[n];
+        }
+        ++n;
+        if (!value(element, depth)) return false;
+        skipSpace();
+        if (p_ >= end_) return false;
+        if (*p_ == ']') {
+          ++p_;
+          break;
+        }
+        if (*p_ != ',') return false;
+        ++p_;
+      }
+    }
+    if (a != nullptr && a->size() > n) a->resize(n);
+    return true;
+  }
+
+  // At '"': the text up to the closing quote, into `out` unless null.
+  // Escapes other than the two-character ones and invalid UTF-8 go to the
+  // library.
+  bool string(json::string_t* out) {
+    ++p_;
+    if (out != nullptr) out->clear();
+    for (;;) {
+      const char* run = p_;
+      p_ = plainJsonRunEnd(p_, end_);
+      if (out != nullptr) out->append(run, static_cast<std::size_t>(p_ - run));
+      if (p_ >= end_) return false;
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        if (end_ - p_ < 2) return false;
+        char decoded;
+        switch (p_[1]) {
+          case '"': decoded = '"'; break;
+          case '\\': decoded = '\\'; break;
+          case '/': decoded = '/'; break;
+          case 'b': decoded = '\b'; break;
+          case 'f': decoded = '\f'; break;
+          case 'n': decoded = '\n'; break;
+          case 'r': decoded = '\r'; break;
+          case 't': decoded = '\t'; break;
+          default: return false;  // \u and anything else
+        }
+        if (out != nullptr) out->push_back(decoded);
+        p_ += 2;
+        continue;
+      }
+      const std::size_t n = utf8Length(p_, end_);
+      if (n == 0) return false;
+      if (out != nullptr) out->append(p_, n);
+      p_ += n;
+    }
+  }
+
+  // The length of the well-formed UTF-8 sequence at p (2 to 4 bytes: no
+  // overlong form, no surrogate, nothing above U+10FFFF), or 0.
+  static std::size_t utf8Length(const char* p, const char* end) {
+    const auto b = [p](int i) { return static_cast<unsigned char>(p[i]); };
+    const auto tail = [&](int i) { return (b(i) & 0xC0) == 0x80; };
+    const std::ptrdiff_t left = end - p;
+    const unsigned char c = b(0);
+    if (c >= 0xC2 && c <= 0xDF) return left >= 2 && tail(1) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+      if (left < 3 || !tail(1) || !tail(2)) return 0;
+      if (c == 0xE0 && b(1) < 0xA0) return 0;
+      if (c == 0xED && b(1) > 0x9F) return 0;
+      return 3;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+      if (left < 4 || !tail(1) || !tail(2) || !tail(3)) return 0;
+      if (c == 0xF0 && b(1) < 0x90) return 0;
+      if (c == 0xF4 && b(1) > 0x8F) return 0;
+      return 4;
+    }
+    return 0;
+  }
+
+  // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? as the library reads it:
+  // an integer without sign that fits 64 bits unsigned, an integer with sign
+  // that fits 64 bits signed, else a double. A double that is out of range
+  // (or an integer that does not fit) goes to the library.
+  bool number(json* slot) {
+    const char* start = p_;
+    const bool negative = p_ < end_ && *p_ == '-';
+    if (negative) ++p_;
+    if (p_ >= end_ || *p_ < '0' || *p_ > '9') return false;
+    if (*p_ == '0') {
+      ++p_;
+    } else {
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    }
+    bool integer = true;
+    if (p_ < end_ && *p_ == '.') {
+      integer = false;
+      ++p_;
+      if (p_ >= end_ || *p_ < '0' || *p_ > '9') return false;
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      integer = false;
+      ++p_;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ >= end_ || *p_ < '0' || *p_ > '9') return false;
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    }
+    if (integer && negative) {
+      std::int64_t v;
+      const auto r = std::from_chars(start, p_, v);
+      if (r.ec != std::errc() || r.ptr != p_) return false;
+      return set(slot, static_cast<json::number_integer_t>(v));
+    }
+    if (integer) {
+      std::uint64_t v;
+      const auto r = std::from_chars(start, p_, v);
+      if (r.ec != std::errc() || r.ptr != p_) return false;
+      return set(slot, static_cast<json::number_unsigned_t>(v));
+    }
+    double v;
+    const auto r = std::from_chars(start, p_, v);
+    if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(v)) return false;
+    return set(slot, static_cast<json::number_float_t>(v));
+  }
+
+  const char* p_;
+  const char* end_;
 };
 
 }  // namespace
@@ -138,6 +467,36 @@ void parsePeerJson(const char* first, std::size_t size, json& out, bool* saw_tex
     throw json::parse_error::create(101, 0, "syntax error", nullptr);
   }
   if (saw_text) *saw_text = builder.sawText();
+}
+
+bool parsePeerJsonMembers(const char* first, std::size_t size, const std::string_view* names,
+                          json* const* outs, bool* found, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) found[i] = false;
+  bool is_object = false;
+  try {
+    if (QuickReader(first, size).members(names, outs, found, count, is_object)) return is_object;
+  } catch (...) {
+    for (std::size_t i = 0; i < count; ++i) *outs[i] = nullptr;  // memory only
+    throw;
+  }
+
+  for (std::size_t i = 0; i < count; ++i) found[i] = false;
+  const BoundedBuilder::Selection selection{names, outs, found, count};
+  json unused;
+  BoundedBuilder builder(unused, true, &selection);
+  bool ok;
+  try {
+    ok = json::sax_parse(first, first + size, &builder, json::input_format_t::json, true);
+  } catch (...) {
+    for (std::size_t i = 0; i < count; ++i) *outs[i] = nullptr;  // no partial tree is kept
+    throw;
+  }
+  if (!ok) {
+    for (std::size_t i = 0; i < count; ++i) *outs[i] = nullptr;
+    if (builder.tooDeep()) throw PeerDepthError();
+    throw json::parse_error::create(101, 0, "syntax error", nullptr);
+  }
+  return builder.isObject();
 }
 
 bool decodePeerCbor(const char* first, std::size_t size, json& out, bool* saw_text) {

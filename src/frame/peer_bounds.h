@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -42,6 +43,19 @@ class PeerDepthError : public std::runtime_error {
 // only a dump checks).
 void parsePeerJson(const char* first, std::size_t size, nlohmann::json& out,
                    bool* saw_text = nullptr);
+
+// Parses exactly one JSON text as parsePeerJson does (the same bounds, the
+// same exceptions for the same texts), but keeps only some members of a
+// top-level object: the value of the member named names[i] goes into
+// *outs[i] (of a repeated name, the last), found[i] tells whether it was
+// there; every other value is checked and dropped without being built.
+// Returns whether the text is an object (else nothing is kept). The usual
+// text (no \u escape, nesting of at most 64 levels, numbers that convert
+// exactly) is read without the JSON library's lexer; anything else by the
+// library, which decides and words every failure. On a failure the outs are
+// null. Thread-safe for distinct outs.
+bool parsePeerJsonMembers(const char* first, std::size_t size, const std::string_view* names,
+                          nlohmann::json* const* outs, bool* found, std::size_t count);
 
 // Decodes exactly one CBOR item into `out` as parsePeerJson does. Returns
 // false (and leaves `out` null) when the bytes are not exactly one CBOR

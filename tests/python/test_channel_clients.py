@@ -138,12 +138,16 @@ def test_send_writes_through_the_python_writer(sim, script):
     with pytest.raises(TypeError):
         writers[0].append("abc", -1)
 
-    with pytest.raises(RuntimeError, match="Unable to cast Python instance"):
-        script.send("g", lambda w: None)
+    # A writer that returns no int: a TypeError that says what it must
+    # return, and nothing is sent.
+    for result, kind in ((None, "NoneType"), ("0", "str"), (0.5, "float")):
+        with pytest.raises(TypeError, match=r"^the script writer passed to ScriptClient\.send "
+                           r"must return an int \(e\.g\. 0; send ignores it\), not %s$" % kind):
+            script.send("g", lambda w, r=result: r)
+    assert script.send("h", lambda w: True) == 0  # bool is an int
     with pytest.raises(RuntimeError, match="bad_function_call"):
         script.send("g", None)
-    time.sleep(0.1)
-    assert len(sim.command({"cmd": "script_received"})["scripts"]) == 1
+    assert _scripts(sim, 2) == [b"def f() \nx = 1\nababcend\n", b"def h() \nend\n"]
 
 
 def test_script_events_and_a_raising_callback(sim, script):

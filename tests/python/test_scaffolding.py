@@ -38,3 +38,67 @@ def test_simulator_round_trip_and_exit_on_end_of_input():
         # End of input alone must end it, without a kill.
         assert s.proc.wait(timeout=2) == 0
         s.stop()
+
+
+def _serve(*args):
+    """The simulator in serve mode on free ports, stdin at end of file."""
+    import json
+    import select
+    import subprocess
+    from conftest import SIM, SIM_PYTHON
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    proc = subprocess.Popen([SIM_PYTHON, SIM, "--serve", "--base", "0", *args],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, env=env)
+    ready, _, _ = select.select([proc.stdout], [], [], 10)
+    assert ready, "no port line"
+    return proc, json.loads(proc.stdout.readline())
+
+
+def test_serve_mode_answers_the_examples_robot_and_ends_on_a_signal():
+    import signal
+    import time
+    proc, ports = _serve()
+    try:
+        base = ports["base"]
+        assert (ports["rpc"], ports["rtde"], ports["script"]) == (base + 4, base + 10, base + 2)
+        c = zudiro_rur.RpcClient()
+        c.setRequestTimeout(2000)
+        assert c.connect("127.0.0.1", ports["rpc"]) == 0  # end of input did not end it
+        assert c.login("u", "p") == 0
+        assert c.getRobotNames() == ["rob1"]
+        robot = c.getRobotInterface("rob1")
+        state, motion = robot.getRobotState(), robot.getMotionControl()
+        home = state.getJointPositions()
+        assert home == [0.0, -1.5708, 1.5708, -1.5708, -1.5708, 0.0]
+        assert state.getRobotModeType() == zudiro_rur.RobotModeType.Running
+        assert state.isPowerOn() is True
+        target = [0.3] + home[1:]
+        assert motion.moveJoint(target, 1.0, 3.0, 0.0, 0.0) == 0  # 0.3 rad at 3 rad/s: 0.15 s
+        assert motion.getExecId() != -1
+        deadline = time.monotonic() + 5
+        while motion.getExecId() != -1 and time.monotonic() < deadline:
+            time.sleep(0.01)
+        assert state.getJointPositions() == target
+        pose, code = robot.getRobotAlgorithm().forwardKinematics(target)
+        assert code == 0 and pose == state.getTcpPose()
+        # Refused while powered off; an unknown method is -32601.
+        assert robot.getRobotManage().poweroff() == 0
+        assert state.isPowerOn() is False and motion.moveJoint(home, 1.0, 1.0, 0.0, 0.0) == 1
+        try:
+            state.getJointTorqueSensors()
+            raise AssertionError("no VornException")
+        except zudiro_rur.VornException as e:
+            assert str(e) == "getJointTorqueSensors--32601: Method not found"
+        del c
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        assert proc.wait(timeout=2) == 0
+        assert b"no answer for rob1.RobotState.getJointTorqueSensors" in proc.stderr.read()
+        proc.stdout.close()
+        proc.stderr.close()
+    proc, _ = _serve()
+    proc.send_signal(signal.SIGINT)  # Ctrl-C
+    assert proc.wait(timeout=2) == 0
+    proc.stdout.close()
+    proc.stderr.close()

@@ -17,6 +17,13 @@ that listener out (its port is then free and refuses connections).
 End of file on stdin ends the process at once, so no simulator outlives the
 test that started it. Diagnostics go to stderr only.
 
+Serve mode, to try the examples by hand: `python3 tests/sim/controller_sim.py
+--serve [--base P] [--host H]` serves the robot "rob1" of serve_robot.py with
+JSON-RPC on P + 4, the real-time channel on P + 10 and the script channel on
+P + 2 (P defaults to 30000, the examples' base port; 0 picks free ports), on
+H (default 127.0.0.1). It prints the port line, reads no input and runs until
+Ctrl-C or SIGTERM.
+
 JSON-RPC channel: frames are "SOF", a type byte, a big-endian length (2 bytes
 for type 0, 4 for type 1, none for other types) and the payload. Each request
 is answered with one type-1 frame {"id":..,"jsonrpc":"2.0","result":R}.
@@ -63,6 +70,7 @@ action field rtde_push): motion_side.py.
 
 import json
 import os
+import signal
 import socket
 import struct
 import sys
@@ -72,6 +80,7 @@ import time
 import rtde_side
 from motion_side import MotionSide
 from script_side import ScriptSide
+from serve_robot import SERVE_TABLE, Robot
 
 DEFAULT_RESULTS = {
     "SystemInfo.getInterfaceVersionCode": 22003,
@@ -143,12 +152,14 @@ class Sim:
         self.defaults = {}
         self.scripts = {}
         self.conns = {}  # id -> socket
+        self.conn_threads = {}  # id -> the thread reading it
         self.next_conn = 1
         self.held = {}  # conn -> [reply bytes] of unanswered requests
         self.motion = MotionSide(self)
+        self.robot = None  # serve mode: the robot that answers unscripted calls
 
     # ---- actions -------------------------------------------------------
-    def take_action(self, method):
+    def take_action(self, method, req=None):
         with self.lock:
             for key in (method, "*"):
                 queue = self.scripts.get(key)
@@ -161,6 +172,12 @@ class Sim:
         model = self.motion.answer(method)
         if model is not None:
             return model
+        if self.robot is not None:
+            params = req.get("params") if isinstance(req, dict) else None
+            result = self.robot.answer(method, params)
+            if result is not None:
+                return {"result": result}
+            self.robot.note_unknown(method)
         if method in DEFAULT_RESULTS:
             return {"result": DEFAULT_RESULTS[method]}
         return {"error": {"code": -32601, "message": "Method not found"}}
@@ -216,7 +233,10 @@ class Sim:
                 self.conns[cid] = sock
                 self.events.append(dict({"conn": cid, "event": "open"}, **event))
                 self.lock.notify_all()
-            threading.Thread(target=handle, args=(cid, sock), daemon=True).start()
+            thread = threading.Thread(target=handle, args=(cid, sock), daemon=True)
+            with self.lock:
+                self.conn_threads[cid] = thread
+            thread.start()
 
     def closed(self, cid):
         with self.lock:
@@ -256,7 +276,7 @@ class Sim:
             self.lock.notify_all()
         if req is None:
             return True  # not JSON: recorded, not answered
-        action = self.by_param(req, self.take_action(method))
+        action = self.by_param(req, self.take_action(method, req))
         self.motion.observe(method, req, action)
         after = action.get("after")
         if after == "close":
@@ -374,6 +394,12 @@ class Sim:
             else:
                 self.reset(sock)
                 self.closed(cid)
+                # The reset goes out once the reading thread has let the
+                # socket go: answer only then, so the client can rely on it.
+                with self.lock:
+                    thread = self.conn_threads.get(cid)
+                if thread is not None and thread is not threading.current_thread():
+                    thread.join(5)
             return {"ok": True}
         if name.startswith("rtde_"):
             if self.rtde is None:
@@ -395,30 +421,94 @@ SERVICE_TABLE_OUTPUTS = [
 ]
 
 
-def listener_on(port):
+def listener_on(port, host="127.0.0.1"):
     sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    sock.bind(("127.0.0.1", port))
+    sock.bind((host, port))
     return sock
 
 
-def base_port_listeners():
-    """P with P + 4 and P + 10 free: both bound (kept even when unused, so
+def listeners_at(base, offsets, host="127.0.0.1"):
+    """One listener on base + each offset, or OSError (none kept open)."""
+    socks = []
+    try:
+        for off in offsets:
+            socks.append(listener_on(base + off, host))
+        return socks
+    except OSError:
+        for s in socks:
+            s.close()
+        raise
+
+
+def free_base(offsets, host="127.0.0.1"):
+    """P with P + each offset free: all bound (kept even when unused, so
     nothing else takes them while the test runs)."""
     import random
     while True:
         base = random.randrange(20000, 60000)
-        socks = []
         try:
-            for off in (4, 10):
-                socks.append(listener_on(base + off))
-            return base, socks[0], socks[1]
+            return base, listeners_at(base, offsets, host)
         except OSError:
-            for s in socks:
-                s.close()
+            pass
+
+
+def base_port_listeners():
+    base, (rpc, rtde_sock) = free_base((4, 10))
+    return base, rpc, rtde_sock
+
+
+SERVE_OFFSETS = {"rpc": 4, "rtde": 10, "script": 2}
+
+
+def option(argv, name, default):
+    if name in argv:
+        at = argv.index(name)
+        if at + 1 >= len(argv):
+            sys.exit("controller_sim.py: %s needs a value" % name)
+        return argv[at + 1]
+    return default
+
+
+def serve(argv):
+    """Serve mode: fixed ports, the robot of serve_robot.py, no input."""
+    # Blocked before any thread starts, so only sigwait below takes them.
+    stops = {signal.SIGINT, signal.SIGTERM}
+    signal.pthread_sigmask(signal.SIG_BLOCK, stops)
+    host = option(argv, "--host", "127.0.0.1")
+    base = int(option(argv, "--base", "30000"))
+    offsets = [SERVE_OFFSETS[k] for k in ("rpc", "rtde", "script")]
+    try:
+        if base == 0:
+            base, socks = free_base(offsets, host)
+        else:
+            socks = listeners_at(base, offsets, host)
+    except OSError as e:
+        sys.exit("controller_sim.py: cannot listen on %s ports %s: %s" % (
+            host, ", ".join(str(base + o) for o in offsets), e))
+    rpc, rtde_sock, script_sock = socks
+    sim = Sim()
+    sim.robot = Robot()
+    rpc.listen(16)
+    threading.Thread(target=sim.serve_rpc, args=(rpc,), daemon=True).start()
+    sim.rtde = rtde_side.RtdeSide(sim, rtde_sock, SERVE_TABLE, values=sim.robot.value)
+    sim.script_side = ScriptSide(sim)
+    sim.script_side.start(script_sock)
+    ports = {"base": base, "rpc": base + 4, "rtde": base + 10, "script": base + 2}
+    print(dumps(ports), flush=True)
+    log("serving robot %s on %s: JSON-RPC %d, real-time %d, script %d; Ctrl-C ends" % (
+        sim.robot.answer("getRobotNames", None)[0], host, ports["rpc"], ports["rtde"],
+        ports["script"]))
+
+    signal.sigwait(stops)
+    log("stopped")
+    os._exit(0)  # the listener and connection threads end with the process
 
 
 def main():
+    if "--serve" in sys.argv[1:]:
+        serve(sys.argv[1:])
+        return
     args = set(sys.argv[1:])
     sim = Sim()
     ports = {}

@@ -121,8 +121,9 @@ def frame0(payload):
 
 
 class RtdeSide:
-    def __init__(self, sim, listener=None, table=None):
+    def __init__(self, sim, listener=None, table=None, values=None):
         self.sim = sim
+        self.values = values or value_of  # (segment name, packet number) -> value
         self.lock = sim.lock  # one condition for the whole simulator
         self.conns = {}
         self.table_cfg = {"table": table} if table else {}
@@ -263,7 +264,7 @@ class RtdeSide:
             segs = list(r.get("segments", []))
             threading.Thread(target=self.sender, daemon=True,
                              args=(conn, stop, min(float(freq), 1000.0), None,
-                                   lambda n: [ch] + [value_of(s, n) for s in segs])).start()
+                                   lambda n: [ch] + [self.values(s, n) for s in segs])).start()
 
     def sender(self, conn, stop, hz, count, make):
         period = 1.0 / hz

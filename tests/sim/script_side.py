@@ -37,11 +37,13 @@ class ScriptSide:
         self.pending = {}  # conn -> bytes after the last terminator
         self.scripts = []  # {conn, hex}
 
-    def start(self):
-        """Opens the listener; returns its port."""
-        listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        listener.bind(("127.0.0.1", 0))
+    def start(self, listener=None):
+        """Opens the listener (or listens on the given bound socket); returns
+        its port."""
+        if listener is None:
+            listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            listener.bind(("127.0.0.1", 0))
         listener.listen(16)
         threading.Thread(target=self.serve, args=(listener,), daemon=True).start()
         return listener.getsockname()[1]

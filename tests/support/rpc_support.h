@@ -24,10 +24,12 @@
 
 namespace zudiro_test {
 
-// The code and text of the VornException that f throws (code 0 if none).
+// The code, text and transport code of the VornException that f throws
+// (code 0 if none).
 struct Outcome {
   int code = 0;
   std::string what;
+  int transport = 0;
 };
 
 template <typename F>
@@ -35,7 +37,7 @@ Outcome outcomeOf(F&& f) {
   try {
     f();
   } catch (const kesh::common_interface::VornException& e) {
-    return {e.code(), e.what()};
+    return {e.code(), e.what(), e.transportCode()};
   }
   return {};
 }

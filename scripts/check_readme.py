@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""Checks that the code shown in README.md is the code of examples/.
+
+A snippet is marked in the README by a line `<!-- example: PATH -->` right
+before its fenced block; it must equal, line for line, the region of PATH
+between the lines that hold "[quickstart]" and "[/quickstart]", with the
+region's common indentation removed. Every example in REQUIRED is shown.
+Prints a diff and exits 1 on any difference.
+"""
+
+import difflib
+import os
+import re
+import sys
+import textwrap
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+REQUIRED = ["examples/cpp/basic_client.cpp", "examples/c/basic_client.c",
+            "examples/python/basic_client.py"]
+MARK = re.compile(r"^<!-- example: (\S+) -->$")
+
+
+def region(path):
+    with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    starts = [i for i, l in enumerate(lines) if "[quickstart]" in l]
+    ends = [i for i, l in enumerate(lines) if "[/quickstart]" in l]
+    if len(starts) != 1 or len(ends) != 1 or ends[0] <= starts[0]:
+        raise SystemExit("%s: needs one [quickstart] ... [/quickstart] region" % path)
+    return textwrap.dedent("\n".join(lines[starts[0] + 1:ends[0]])).splitlines()
+
+
+def snippets(readme):
+    lines = readme.splitlines()
+    found = []
+    for i, line in enumerate(lines):
+        m = MARK.match(line)
+        if not m:
+            continue
+        if i + 1 >= len(lines) or not lines[i + 1].startswith("```"):
+            raise SystemExit("README.md:%d: the marker must precede a fenced block" % (i + 1))
+        end = next((j for j in range(i + 2, len(lines)) if lines[j].startswith("```")), None)
+        if end is None:
+            raise SystemExit("README.md:%d: unclosed block" % (i + 2))
+        found.append((i + 1, m.group(1), lines[i + 2:end]))
+    return found
+
+
+def main():
+    with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+        shown = snippets(f.read())
+    failed = False
+    for lineno, path, code in shown:
+        want = region(path)
+        if code != want:
+            failed = True
+            print("README.md:%d differs from %s:" % (lineno, path))
+            sys.stdout.writelines(l + "\n" for l in difflib.unified_diff(
+                want, code, path, "README.md", lineterm=""))
+    missing = sorted(set(REQUIRED) - {p for _, p, _ in shown})
+    if missing:
+        failed = True
+        print("README.md shows no snippet of: " + ", ".join(missing))
+    if failed:
+        sys.exit(1)
+    print("README snippets match examples/ (%d)" % len(shown))
+
+
+if __name__ == "__main__":
+    main()
