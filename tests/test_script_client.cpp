@@ -165,7 +165,7 @@ TEST(ScriptEventParser, Table) {
     EXPECT_EQ(result, -1) << row.text;
     ASSERT_EQ(recs.size(), 1u) << row.text;
     EXPECT_EQ(recs[0].level, 2);
-    EXPECT_EQ(recs[0].file, "connector_script_tcp.cpp");
+    EXPECT_EQ(recs[0].file, "connector_script_tcp.h");
     const auto dots = row.warning.find("...");
     if (dots == std::string::npos) {
       EXPECT_EQ(recs[0].text, row.warning);
