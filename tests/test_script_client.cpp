@@ -212,8 +212,9 @@ TEST(ScriptWriterText, OperationsChainAndWriteTheirText) {
                  .end(),
             &w);
   EXPECT_EQ(&w.append("abc", 2), &w);
-  w.append("def", 0).append(nullptr, 5).append("gh", 100).append(unterminated, 3);
-  EXPECT_EQ(writer.text(), "L\nend\nabghxyz");
+  // Exactly count bytes, NULs included.
+  w.append("def", 0).append(nullptr, 5).append("g\0h", 3).append(unterminated, 3);
+  EXPECT_EQ(writer.text(), std::string("L\nend\nabg\0hxyz", 14));
 }
 
 TEST(ScriptClientState, NewClientRefusesEverything) {
