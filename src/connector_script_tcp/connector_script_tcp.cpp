@@ -61,7 +61,11 @@ void appendBounded(std::string& text, const char* data, std::size_t n) {
   if (need > text.capacity()) {
     std::size_t grown = std::max(need, text.capacity() * 2);
     grown = std::min(grown, std::max(need, kMaxPeerMessageBytes + kRepairRoom));
-    text.reserve(grown);
+    // (reserve() on the text itself would round up to twice its capacity.)
+    std::string bigger;
+    bigger.reserve(grown);
+    bigger.append(text);
+    text.swap(bigger);
   }
   text.append(data, n);
 }
