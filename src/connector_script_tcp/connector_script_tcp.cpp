@@ -658,6 +658,8 @@ int ConnectorScriptTcp::parseEvent(std::string event) {
     // is accepted.
     nlohmann::json object;
     parsePeerJson(event.data(), event.size(), object);
+    // Being destroyed: the texts are not made and nobody is called.
+    if (!running_) return 0;
     // A large text is let go before the texts for the callbacks are made.
     if (event.size() > kQuotedEventBytes) {
       event = quotedEvent(event);
