@@ -92,7 +92,7 @@ std::vector<Mode> modes() {
     stream += variableEvent("v", "number", std::to_string(i)) + (i % 3 ? "\n" : kEnd);
     stream_calls.push_back("var:v=" + std::to_string(i));
   }
-  stream += kEnd;
+  stream += kEnd + R"({"event":"upd)";  // and the beginning of one more
   const std::string large_data = "\"" + std::string(8 * kMiB, 'x') + "\"";
   return {
       // Nesting: refused past 512 levels with one Warning, later events
