@@ -3,6 +3,7 @@
 // result or callback), that the heap returns to its level, and that a later
 // connect and login work. Then the teardown of calls blocked on a silent
 // peer.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -322,17 +323,26 @@ TEST(ScriptTeardownParse, DestructionWhileALargeEventIsParsedEndsPromptly) {
   Records records;
   auto client = std::make_unique<ScriptClient>();
   client->setLogHandler(records.handler());
-  WaitList<int> errors;
-  client->subscribeScriptError([&](const std::string&) { errors.push(1); });
-  LoopbackPeer peer({LoopbackPeer::write(errorEvent("\"" + std::string(32 * kMiB, 'x') + "\"") + kEnd)});
+  // A slow callback: destruction that let the event through would wait for it.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> called{false};
+  client->subscribeScriptError([&called, released](const std::string&) {
+    called = true;
+    released.wait_for(std::chrono::seconds(5));
+  });
+  LoopbackPeer peer(
+      {LoopbackPeer::write(errorEvent("\"" + std::string(16 * kMiB, 'x') + "\"") + kEnd)});
   ASSERT_EQ(client->connect("127.0.0.1", peer.port()), 0);
   ASSERT_EQ(client->login("u", "p"), 0);
-  // Written means nearly all read: the receive thread is reading the rest
-  // or parsing.
+  // Written means in the kernel's buffers: the receive thread is reading the
+  // last few MiB, or cutting or parsing the batch.
   ASSERT_TRUE(peer.waitDone(std::chrono::seconds(10)));
   const auto start = Clock::now();
   client.reset();
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+  EXPECT_FALSE(called);
+  release.set_value();
 }
 
 }  // namespace
