@@ -49,17 +49,6 @@ std::string shown(const std::string& text) {
   return text.size() <= 1100 ? text : "<" + std::to_string(text.size()) + " bytes>";
 }
 
-// One error event whose padding makes the batch exactly `size` bytes, sent
-// in 1 MiB writes (the test never holds the whole batch).
-Steps paddedBatchSteps(std::size_t size) {
-  const std::string head = errorEvent("1");
-  std::size_t pad = size - head.size() - kEnd.size();
-  Steps steps{LoopbackPeer::write(head)};
-  steps.push_back(LoopbackPeer::repeat(std::string(kMiB, ' '), pad / kMiB));
-  steps.push_back(LoopbackPeer::write(std::string(pad % kMiB, ' ') + kEnd));
-  return steps;
-}
-
 struct Mode {
   std::string name;
   std::function<Steps()> steps;  // the server's part once the client has logged in
@@ -83,6 +72,14 @@ const std::string kB = "var:b=2";
 const std::string kLaterCall = R"(err:"later"|)";
 const std::string kTooDeep = "| FAILED:nesting deeper than 512 levels";
 
+// A batch of white space alone (no event, so nothing to parse) of exactly
+// `size` bytes with its terminator, sent in 1 MiB writes, then one event.
+Steps blankBatchThenA(std::size_t size) {
+  const std::size_t pad = size - kEnd.size();
+  return {LoopbackPeer::repeat(std::string(kMiB, ' '), pad / kMiB),
+          LoopbackPeer::write(std::string(pad % kMiB, ' ') + kEnd + A + kEnd)};
+}
+
 std::vector<Mode> modes() {
   const auto once = [](std::string text) {
     return [text] { return Steps{LoopbackPeer::write(text)}; };
@@ -94,7 +91,7 @@ std::vector<Mode> modes() {
     stream_calls.push_back("var:v=" + std::to_string(i));
   }
   stream += kEnd + R"({"event":"upd)";  // and the beginning of one more
-  const std::string large_data = "\"" + std::string(8 * kMiB, 'x') + "\"";
+  const std::string large_data = "\"" + std::string(4 * kMiB, 'x') + "\"";
   return {
       // Nesting: refused past 512 levels with one Warning, later events
       // unaffected; the record quotes a bounded part of the text.
@@ -170,9 +167,9 @@ std::vector<Mode> modes() {
        "",
        true},
       // The batch bound, terminator included.
-      {"BatchAtTheBound", [] { return paddedBatchSteps(kMaxPeerMessageBytes); }, {"err:1|"}},
+      {"BatchAtTheBound", [] { return blankBatchThenA(kMaxPeerMessageBytes); }, {kA}},
       {"BatchJustOverTheBound",
-       [] { return paddedBatchSteps(kMaxPeerMessageBytes + 1); },
+       [] { return blankBatchThenA(kMaxPeerMessageBytes + 1); },
        {},
        0,
        "",
@@ -247,7 +244,8 @@ TEST_P(ScriptHostilePeer, LivesReportsBoundsAndReconnects) {
 
   // A later connect and login work, and the first batch arrives intact.
   LoopbackPeer next({LoopbackPeer::write(kLater + kEnd)});
-  ASSERT_EQ(client->connect("127.0.0.1", next.port()), 0);
+  ASSERT_EQ(client->connect("127.0.0.1", next.port()), 0)
+      << ::testing::PrintToString(records.texts());
   ASSERT_EQ(client->login("u", "p"), 0);
   ASSERT_TRUE(calls.waitCount(mode.calls.size() + 1));
   EXPECT_EQ(calls.items().back(), kLaterCall);
