@@ -130,8 +130,7 @@ std::vector<LoopbackPeer::Step> largeBatchSteps(bool many = false) {
   const std::string head = R"({"event":"error","data":")";
   const std::string tail = "\"}" + kEnd;
   const std::size_t body = kLargeBatch - head.size() - tail.size();
-  return {LoopbackPeer::write(head),
-          LoopbackPeer::repeat(std::string(kMiB, 'x'), body / kMiB),
+  return {LoopbackPeer::write(head), LoopbackPeer::repeat(std::string(kMiB, 'x'), body / kMiB),
           LoopbackPeer::write(std::string(body % kMiB, 'x') + tail)};
 }
 
@@ -208,7 +207,8 @@ void BM_LargeBatchDelivery(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kLargeBatch);
   state.counters["peak_ratio"] = peak_ratio;
   if (g_floor_seconds > 0)
-    state.counters["time_ratio"] = total / static_cast<double>(state.iterations()) / g_floor_seconds;
+    state.counters["time_ratio"] =
+        total / static_cast<double>(state.iterations()) / g_floor_seconds;
 }
 BENCHMARK(BM_LargeBatchDelivery)
     ->Arg(0)

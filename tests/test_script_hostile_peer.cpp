@@ -51,7 +51,7 @@ std::string shown(const std::string& text) {
 
 struct Mode {
   std::string name;
-  std::function<Steps()> steps;  // the server's part once the client has logged in
+  std::function<Steps()> steps;    // the server's part once the client has logged in
   std::vector<std::string> calls;  // "err:<data>|<traceback>" or "var:<name>=<value>"
   int parse_failures = 0;          // "Parse json string |" records
   std::string failure_ends = {};   // how such a record ends
@@ -128,8 +128,7 @@ std::vector<Mode> modes() {
       // Complete batches go at once, whatever the reads look like.
       {"BatchAndAHalfThenSilence", once(A + kEnd + R"({"event":"err)"), {kA}},
       {"TwoBatchesInOneRead", once(A + kEnd + B + kEnd), {kA, kB}},
-      {"StreamCutAnywhere",
-       [stream] { return zudiro_test::script_peer::chunked(stream, 997); },
+      {"StreamCutAnywhere", [stream] { return zudiro_test::script_peer::chunked(stream, 997); },
        stream_calls},
       {"OneByteWrites",
        [] { return Steps{LoopbackPeer::trickle(A + "\n" + B + kEnd, 1)}; },
@@ -138,29 +137,33 @@ std::vector<Mode> modes() {
       // Lost openings and broken quotes cost one event, not the batch.
       {"LostOpening",
        once(R"(event":"updateVariable","type":"number","name":"x","value":1})"
-            "\n" R"({"event":"error","data":"boom"})" +
+            "\n"
+            R"({"event":"error","data":"boom"})" +
             kEnd),
        {"var:x=1", R"(err:"boom"|)"}},
       {"UnbalancedQuote",
-       once(R"({"event":"error","data":"a})" "\n" + kLater + kEnd),
+       once(R"({"event":"error","data":"a})"
+            "\n" +
+            kLater + kEnd),
        {kLaterCall},
        1},
-      {"Garbage",
-       once(std::string("\0\xff\xfe]]}{{", 8) + kEnd + kLater + kEnd),
-       {kLaterCall},
-       1},
+      {"Garbage", once(std::string("\0\xff\xfe]]}{{", 8) + kEnd + kLater + kEnd), {kLaterCall}, 1},
       // The connection ends in the middle of a batch: the complete one is
       // delivered, the rest dropped (the next connection's first batch is
       // not glued to it).
       {"ResetMidBatch",
-       [] { return Steps{LoopbackPeer::write(A + kEnd + R"({"event":"er)"), LoopbackPeer::reset()}; },
+       [] {
+         return Steps{LoopbackPeer::write(A + kEnd + R"({"event":"er)"), LoopbackPeer::reset()};
+       },
        {kA},
        0,
        "",
        kRecvFailed,
        true},
       {"FinMidBatch",
-       [] { return Steps{LoopbackPeer::write(A + kEnd + R"({"event":"er)"), LoopbackPeer::close()}; },
+       [] {
+         return Steps{LoopbackPeer::write(A + kEnd + R"({"event":"er)"), LoopbackPeer::close()};
+       },
        {kA},
        0,
        "",
@@ -254,12 +257,14 @@ TEST_P(ScriptHostilePeer, LivesReportsBoundsAndReconnects) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScriptHostilePeer, ::testing::ValuesIn(modes()),
-                         [](const ::testing::TestParamInfo<Mode>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Mode>& info) {
+                           return info.param.name;
+                         });
 
 // A call blocked on a silent peer, ended by disconnect or by the process end.
 struct Blocked {
   const char* name;
-  bool connecting;  // else sending
+  bool connecting;   // else sending
   bool process_end;  // stopAll, else disconnect
 };
 
@@ -284,6 +289,14 @@ TEST_P(ScriptTeardown, EndsABlockedConnectOrSendWithinOneSecond) {
     call = std::async(std::launch::async,
                       [&] { return client.sendString(std::string(16 * kMiB, 'x')); });
     ASSERT_TRUE(silent.waitReceived(1));
+    // The send queue full and no longer growing: the send waits for room.
+    std::size_t queued = 0;
+    ASSERT_TRUE(eventually([&] {
+      const std::size_t now = zudiro_test::script_peer::unsentBytesTo(silent.port());
+      const bool settled = now > kMiB && now == queued;
+      queued = now;
+      return settled;
+    }));
   }
   const auto start = Clock::now();
   if (row.process_end) {

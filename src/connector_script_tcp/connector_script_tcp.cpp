@@ -93,11 +93,11 @@ void findTerminators(const std::string& tail, const char* data, std::size_t n,
   }
   const char* const end = data + n;
   for (const char* at = data; at < end;) {
-    const void* found = ::memmem(at, static_cast<std::size_t>(end - at), kScriptTerminator,
-                                 kScriptTerminatorSize);
+    const void* found =
+        ::memmem(at, static_cast<std::size_t>(end - at), kScriptTerminator, kScriptTerminatorSize);
     if (found == nullptr) break;
-    const auto stop = static_cast<std::size_t>(static_cast<const char*>(found) - data) +
-                      kScriptTerminatorSize;
+    const auto stop =
+        static_cast<std::size_t>(static_cast<const char*>(found) - data) + kScriptTerminatorSize;
     if (first_end == std::string::npos) first_end = stop;
     last_end = stop;
     at = data + stop;
@@ -410,8 +410,8 @@ int ConnectorScriptTcp::connectSerialised(const std::string& ip, int port, Pendi
     setIntOption(sock->native_handle(), IPPROTO_TCP, TCP_SYNCNT, 2, ignored);
     setTimeoutOption(sock->native_handle(), SO_RCVTIMEO);
     setTimeoutOption(sock->native_handle(), SO_SNDTIMEO);
-    endpoint = asio::ip::tcp::endpoint(asio::ip::make_address(ip),
-                                       static_cast<std::uint16_t>(port));
+    endpoint =
+        asio::ip::tcp::endpoint(asio::ip::make_address(ip), static_cast<std::uint16_t>(port));
     std::lock_guard<std::mutex> socket_lock(socket_mutex_);
     connecting_ = sock;
     generation = generation_;
@@ -563,11 +563,11 @@ int ConnectorScriptTcp::doRead() {
       buffer_.fill(0);
       std::weak_ptr<Socket> reader = socket_;
       const std::uint64_t generation = generation_;
-      socket_->async_read_some(asio::buffer(buffer_),
-                               [this, reader, generation](const asio::error_code& ec,
-                                                          std::size_t n) {
-                                 onRead(reader, generation, ec, n);
-                               });
+      socket_->async_read_some(
+          asio::buffer(buffer_),
+          [this, reader, generation](const asio::error_code& ec, std::size_t n) {
+            onRead(reader, generation, ec, n);
+          });
       return 0;
     }
     read_in_flight_ = false;
@@ -624,8 +624,7 @@ void ConnectorScriptTcp::takeRead(const char* data, std::size_t n) {
   const std::size_t batch = accumulated_.size() + (first_end == std::string::npos ? n : first_end);
   if (batch > kMaxPeerMessageBytes) {
     dropTail();
-    failRead("batch exceeds " + std::to_string(kMaxPeerMessageBytes) +
-             " bytes without terminator");
+    failRead("batch exceeds " + std::to_string(kMaxPeerMessageBytes) + " bytes without terminator");
     return;
   }
   if (last_end == std::string::npos) {

@@ -138,8 +138,8 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   // connect or send) without waiting for anything (also run at process exit).
   void stopThread();
 
-  std::recursive_mutex mutex_;  // the connector lock, held for short steps only
-  std::mutex connect_mutex_;    // one connect at a time
+  std::recursive_mutex mutex_;   // the connector lock, held for short steps only
+  std::mutex connect_mutex_;     // one connect at a time
   std::timed_mutex send_mutex_;  // one blocking send at a time
   std::condition_variable_any wake_;
   asio::io_context io_;

@@ -25,8 +25,7 @@ inline bool isBatchSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); 
 template <typename Cut>
 bool scanEventBoundaries(const std::string& text, std::size_t begin, std::size_t end,
                          bool string_aware, Cut&& cut) {
-  bool in_string =
-      string_aware && !(begin < end && (text[begin] == '{' || text[begin] == '"'));
+  bool in_string = string_aware && !(begin < end && (text[begin] == '{' || text[begin] == '"'));
   for (std::size_t i = begin; i < end; ++i) {
     const char c = text[i];
     if (in_string) {
@@ -58,7 +57,8 @@ bool scanEventBoundaries(const std::string& text, std::size_t begin, std::size_t
 // cut at every boundary instead, so one bad event does not swallow the rest.
 template <typename Emit>
 void cutEventBatch(const std::string& text, std::size_t begin, std::size_t end, Emit&& emit) {
-  const bool unbalanced = scanEventBoundaries(text, begin, end, true, [](std::size_t, std::size_t) {});
+  const bool unbalanced =
+      scanEventBoundaries(text, begin, end, true, [](std::size_t, std::size_t) {});
   std::size_t start = begin;
   scanEventBoundaries(text, begin, end, !unbalanced, [&](std::size_t cut_end, std::size_t next) {
     emit(start, cut_end);
@@ -100,8 +100,7 @@ void splitEventBatches(std::string text, Sink&& sink) {
   };
   for (std::size_t begin = 0; begin < text.size();) {
     const std::size_t at = text.find(kScriptTerminator, begin);
-    const std::size_t end =
-        at == std::string::npos ? text.size() : at + kScriptTerminatorSize;
+    const std::size_t end = at == std::string::npos ? text.size() : at + kScriptTerminatorSize;
     std::size_t first_visible = begin;
     while (first_visible < end && detail::isBatchSpace(text[first_visible])) ++first_visible;
     if (first_visible < end) detail::cutEventBatch(text, begin, end, emit);

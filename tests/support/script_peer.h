@@ -31,8 +31,8 @@ inline std::string errorEvent(const std::string& data_json) {
 
 inline std::string variableEvent(const std::string& name, const std::string& type,
                                  const std::string& value_json) {
-  return R"({"event":"updateVariable","name":")" + name + R"(","type":")" + type +
-         R"(","value":)" + value_json + "}";
+  return R"({"event":"updateVariable","name":")" + name + R"(","type":")" + type + R"(","value":)" +
+         value_json + "}";
 }
 
 // An array nested `depth` levels deep.
@@ -105,6 +105,24 @@ inline bool synSentTo(int port) {
     if (rem == remote && state == "02") return true;
   }
   return false;
+}
+
+// The bytes a socket of this host has queued but the peer at
+// 127.0.0.1:port has not taken (its send queue), 0 when there is none.
+inline std::size_t unsentBytesTo(int port) {
+  std::ifstream tcp("/proc/net/tcp");
+  std::string line;
+  std::getline(tcp, line);  // the header
+  char remote[32];
+  std::snprintf(remote, sizeof remote, "0100007F:%04X", port);
+  while (std::getline(tcp, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, rem, state, queues;
+    fields >> slot >> local >> rem >> state >> queues;
+    if (rem == remote && state == "01")
+      return std::stoul(queues.substr(0, queues.find(':')), nullptr, 16);
+  }
+  return 0;
 }
 
 }  // namespace script_peer
