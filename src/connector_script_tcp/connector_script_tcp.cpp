@@ -721,12 +721,25 @@ int ConnectorScriptTcp::writeScript(const std::string& text, bool is_file, Pendi
                                     Clock::time_point deadline) {
   // One send at a time, so scripts never interleave on the wire; neither
   // holds the connector lock, so disconnect and the destructor never wait.
-  std::unique_lock<std::timed_mutex> sending(send_mutex_, std::defer_lock);
-  if (!sending.try_lock_until(deadline)) {
-    SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client write FAILED: "
-                              << asio::error_code(asio::error::timed_out).message();
-    return -1;
+  {
+    std::unique_lock<std::mutex> lock(send_mutex_);
+    if (!send_done_.wait_until(lock, deadline, [this] { return !sending_; })) {
+      SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client write FAILED: "
+                                << asio::error_code(asio::error::timed_out).message();
+      return -1;
+    }
+    sending_ = true;
   }
+  struct SendDone {
+    ConnectorScriptTcp& owner;
+    ~SendDone() {
+      {
+        std::lock_guard<std::mutex> lock(owner.send_mutex_);
+        owner.sending_ = false;
+      }
+      owner.send_done_.notify_one();
+    }
+  } send_done{*this};
   SocketPtr sock;
   int fd = -1;
   {

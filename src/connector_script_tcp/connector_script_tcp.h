@@ -140,7 +140,11 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
 
   std::recursive_mutex mutex_;   // the connector lock, held for short steps only
   std::mutex connect_mutex_;     // one connect at a time
-  std::timed_mutex send_mutex_;  // one blocking send at a time
+  // One blocking send at a time (a flag and a wait: a timed wait for a
+  // timed mutex is invisible to the thread checker).
+  std::mutex send_mutex_;
+  std::condition_variable send_done_;
+  bool sending_ = false;
   std::condition_variable_any wake_;
   asio::io_context io_;
   // Keeps the loop from running out of work, so an idle poll waits for a
