@@ -1,10 +1,8 @@
 // The script event parser (called directly, one table), the script writer,
 // and ScriptClient end to end with the simulator's script side.
-#include <dirent.h>
 #include <pthread.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,20 +36,7 @@ std::string threadName() {
 }
 
 // Threads of this process named like the receive thread.
-int receiveThreads() {
-  int n = 0;
-  DIR* dir = opendir("/proc/self/task");
-  if (!dir) return -1;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    n += name == "vorn_script_tcp";
-  }
-  closedir(dir);
-  return n;
-}
+int receiveThreads() { return zudiro_test::threadsNamed("vorn_script_tcp"); }
 
 // Threads can be seen only through /proc here (a detached receive thread
 // leaves no handle): look until there are n.
