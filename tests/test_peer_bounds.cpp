@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "src/frame/peer_bounds.h"
+#include "tests/support/heap_use.h"
 
 namespace {
 
@@ -16,6 +15,7 @@ using kesh::vorn_sdk::kMaxPeerDepth;
 using kesh::vorn_sdk::parsePeerJson;
 using kesh::vorn_sdk::PeerDepthError;
 using nlohmann::json;
+using zudiro_test::heapInUse;
 
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
@@ -23,8 +23,6 @@ std::string cborNested(std::size_t depth) {
   // 0x81: an array of one element; the innermost is an empty array (0x80).
   return std::string(depth - 1, '\x81') + '\x80';
 }
-
-std::size_t heapInUse() { return mallinfo2().uordblks; }
 
 TEST(PeerBounds, DepthIsBoundedInBothFormats) {
   struct Case {
