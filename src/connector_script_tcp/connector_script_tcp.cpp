@@ -582,19 +582,24 @@ void ConnectorScriptTcp::onRead(const std::weak_ptr<Socket>& reader, std::uint64
                                 const asio::error_code& ec, std::size_t n) {
   read_in_flight_ = false;
   if (!running_) return;
+  // A read of an earlier connection (its completion may run after a
+  // reconnect) touches nothing of the current one, but the current one
+  // still needs its read.
+  const bool current = generation == generation_;
   // An unfinished batch never continues on another connection.
-  if (generation != tail_generation_) {
+  if (current && generation != tail_generation_) {
     dropTail();
     tail_generation_ = generation;
   }
-  // The peer ended the stream: another read would end the same way at once,
-  // and an unfinished batch can no longer complete. The probe, a send or
-  // disconnect ends the connection.
   if (ec == asio::error::eof) {
-    dropTail();
-    return;
-  }
-  if (ec) {
+    // The peer ended the stream: another read would end the same way at
+    // once, and an unfinished batch can no longer complete. The probe, a
+    // send or disconnect ends the connection.
+    if (current) {
+      dropTail();
+      return;
+    }
+  } else if (ec) {
     bool dropped;
     bool closed;
     {
@@ -607,7 +612,7 @@ void ConnectorScriptTcp::onRead(const std::weak_ptr<Socket>& reader, std::uint64
     // says nothing about the current connection; our own cancellation of a
     // closed one is no failure either.
     if (!dropped && !(closed && ec == asio::error::operation_aborted)) failRead(ec.message());
-  } else if (n > 0 && generation == generation_) {
+  } else if (n > 0 && current) {
     // (The bytes of a read that completed just before a disconnect or a new
     // connect belong to a connection the caller has ended.)
     takeRead(buffer_.data(), n);
