@@ -4,6 +4,7 @@
 // have no constructor, and their self-returning methods hand back the same
 // Python object (reference policy), so calls chain.
 
+#include <cstring>
 #include <memory>
 
 #include "python/bindings.h"
@@ -19,6 +20,13 @@ namespace vs = kesh::vorn_sdk;
 
 template <class T>
 using Borrowed = std::unique_ptr<T, py::nodelete>;
+
+// append(text, count) from Python, whose text arrives NUL-terminated: a
+// count beyond the text writes the whole text and never reads past its end;
+// None writes nothing.
+vs::ScriptWriter& appendCounted(vs::ScriptWriter& w, const char* text, std::size_t count) {
+  return w.append(text, text == nullptr ? 0 : ::strnlen(text, count));
+}
 
 void registerChannelClients(py::module_& m) {
   using R = vs::RtdeClient;
@@ -63,7 +71,7 @@ void registerChannelClients(py::module_& m) {
   constexpr auto self = py::return_value_policy::reference;
   py::class_<W, Borrowed<W>>(m, "ScriptWriter")
       .def("append", liveOnly(static_cast<W& (W::*)(const std::string&)>(&W::append)), self)
-      .def("append", liveOnly(static_cast<W& (W::*)(const char*, std::size_t)>(&W::append)), self)
+      .def("append", liveOnly(&appendCounted), self)
       .def("moveJoint", liveOnly(&W::moveJoint), self)
       .def("moveLine", liveOnly(&W::moveLine), self)
       .def("ifCondition", liveOnly(&W::ifCondition), self)

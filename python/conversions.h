@@ -166,6 +166,16 @@ auto liveOnly(R (C::*f)(A...)) {
   };
 }
 
+// The same for a function of the object (a method with an adjusted form).
+template <typename C, typename R, typename... A>
+auto liveOnly(R (*f)(C&, A...)) {
+  return [f](C& self, A... a) -> R {
+    if (!liveArguments().count(&self))
+      throw std::runtime_error(std::string(borrowedName<C>()) + " used outside its callback");
+    return f(self, std::forward<A>(a)...);
+  };
+}
+
 template <typename C, typename R, typename... A>
 auto liveOnly(R (C::*f)(A...) const) {
   return [f](const C& self, A... a) -> R {

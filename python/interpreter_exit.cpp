@@ -1,6 +1,7 @@
 // The interpreter-exit state shared by the call guard, the held callables and
 // the exit hook (declared in conversions.h).
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -48,16 +49,27 @@ void onExit() {
 // Runs after the interpreter's finalisation, before the process destroys its
 // statics. Clients Python never freed (kept by a reference cycle) still have
 // their threads, which would use statics that exit destroys: they are
-// stopped here, after the library calls of daemon threads have returned
-// (each thread then waits for the process end). From now on no thread
-// enters Python, the hook's neither.
+// stopped and joined here, all within kStopLimit. Stopping them also ends
+// the client calls of daemon threads blocked on a client's connection (a
+// send or a connect to a silent peer); the hook then waits for the library
+// calls of daemon threads to return (each thread then waits for the process
+// end) and stops again what such a call made meanwhile. From now on no
+// thread enters Python, the hook's neither.
 void afterFinalisation() {
   finalised.store(true);
+  namespace client_threads = kesh::vorn_sdk::client_threads;
+  const auto deadline = std::chrono::steady_clock::now() + kStopLimit;
+  const auto left = [deadline] {
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::duration_cast<std::chrono::milliseconds>(
+                        deadline - std::chrono::steady_clock::now()));
+  };
+  client_threads::stopAll(kStopLimit / 2);
   {
     std::unique_lock<std::mutex> lock(drained_mutex);
-    drained.wait_for(lock, kStopLimit, [] { return released.load() == 0; });
+    drained.wait_until(lock, deadline, [] { return released.load() == 0; });
   }
-  kesh::vorn_sdk::client_threads::stopAll(kStopLimit);
+  client_threads::stopAll(left());
 }
 
 }  // namespace

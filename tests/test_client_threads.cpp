@@ -10,6 +10,7 @@
 #include "src/client_threads.h"
 #include "src/connector_script_tcp/script_client.h"
 #include "tests/support/rtde_support.h"
+#include "tests/support/script_support.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ TEST_F(ClientThreadsExit, StopsPollingAndIdleThreadsButNotDestroyedClients) {
   auto idle = std::make_unique<ScriptClient>();  // its thread waits for login
 
   ASSERT_TRUE(client_threads::stopAll(std::chrono::seconds(5)));
+  // Joined, not only asked to end: the script thread is gone already.
+  EXPECT_EQ(zudiro_test::threadsNamed("vorn_script_tcp"), 0);
   EXPECT_EQ(records.count("Pause RTDE polling..."), 1);
   EXPECT_FALSE(client->hasConnected());
   // Nothing left to stop, and destruction still returns.

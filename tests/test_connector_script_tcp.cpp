@@ -110,7 +110,7 @@ TEST(ScriptConnectorLifecycle, StateMachineAndRecords) {
   ASSERT_EQ(recs.size(), 4u);
   EXPECT_EQ(recs[0].level, 2);
   EXPECT_EQ(recs[0].text, "SCRIPT client already connected");
-  EXPECT_EQ(recs[0].file, "connector_script_tcp.cpp");
+  EXPECT_EQ(recs[0].file, "connector_script_tcp.h");  // the connector's header
   EXPECT_GT(recs[0].line, 0);
   EXPECT_EQ(recs[1].level, 1);
   EXPECT_EQ(recs[1].text, "SCRIPT Tcp client send FAILED: not logined");
@@ -309,15 +309,19 @@ TEST_F(ScriptChannel, TerminatorSplitOverReadsCompletesTheBatch) {
                        8, 100);
   ASSERT_TRUE(texts.waitCount(1));
   EXPECT_EQ(texts.items(), (std::vector<std::string>{R"({"a":1})" + T}));
-  // A batch whose terminator stands in the middle of a read waits for the end.
+  // A batch whose terminator stands in the middle of a read goes at once;
+  // the rest waits for its own terminator.
   zudiro_test::sendRaw(sim, R"({"b":2})" + T + R"({"c")", 0, 0);
+  ASSERT_TRUE(texts.waitCount(2));
+  EXPECT_EQ(texts.items()[1], R"({"b":2})" + T);
   zudiro_test::sendRaw(sim, ":3}" + T, 0, 0);
   ASSERT_TRUE(texts.waitCount(3));
-  EXPECT_EQ(texts.items()[1], R"({"b":2})");
   EXPECT_EQ(texts.items()[2], R"({"c":3})" + T);
 }
 
-TEST_F(ScriptChannel, LeftoversSurviveAReconnect) {
+TEST_F(ScriptChannel, LeftoversDieWithTheirConnection) {
+  // Glued to the next connection's first batch they would be parsed as part
+  // of its first event.
   zudiro_test::sendRaw(sim, "{\"a\":1}\n");
   // The peer's end of stream follows the bytes: once the probe sees it, the
   // bytes have been read.
@@ -329,8 +333,8 @@ TEST_F(ScriptChannel, LeftoversSurviveAReconnect) {
   ASSERT_TRUE(zudiro_test::waitScriptConnections(sim, 2));
   ASSERT_EQ(conn.login("u", "p"), 0);
   zudiro_test::sendBatch(sim, {R"({"b":2})"});
-  ASSERT_TRUE(texts.waitCount(2));
-  EXPECT_EQ(texts.items(), (std::vector<std::string>{R"({"a":1})", R"({"b":2})" + T}));
+  ASSERT_TRUE(texts.waitCount(1));
+  EXPECT_EQ(texts.items(), (std::vector<std::string>{R"({"b":2})" + T}));
 }
 
 TEST_F(ScriptChannel, PeerCloseDoesNotSpin) {
@@ -456,6 +460,11 @@ TEST(ScriptEventBatch, CutsLikeTheBoundaryPatternOutsideStrings) {
       {"}} \n }  {x}", {"}} \n }", "{x}"}},
       {"{\"a\":\"}\\\" {\"} {}", {"{\"a\":\"}\\\" {\"}", "{}"}},
       {"", {""}},
+      // A lost opening: the scan starts where the repair puts it.
+      {"a\":\"} {\"} {\"b\":2}" + T, {"a\":\"} {\"}", "{\"b\":2}" + T}},
+      {"\"a\":\"} {\"} {\"b\":2}" + T, {"\"a\":\"} {\"}", "{\"b\":2}" + T}},
+      // A quote left open: cut at every boundary.
+      {"{\"a\":\"x} {\"b\":2}" + T, {"{\"a\":\"x}", "{\"b\":2}" + T}},
   };
   for (const auto& c : cases) {
     std::vector<std::string> out;

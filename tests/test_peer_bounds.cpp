@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -15,6 +13,7 @@
 
 #include "src/frame/json_scan.h"
 #include "src/frame/peer_bounds.h"
+#include "tests/support/heap_use.h"
 
 namespace {
 
@@ -25,6 +24,7 @@ using kesh::vorn_sdk::parsePeerJsonMembers;
 using kesh::vorn_sdk::plainJsonRunEnd;
 using kesh::vorn_sdk::PeerDepthError;
 using nlohmann::json;
+using zudiro_test::heapInUse;
 
 std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
@@ -32,8 +32,6 @@ std::string cborNested(std::size_t depth) {
   // 0x81: an array of one element; the innermost is an empty array (0x80).
   return std::string(depth - 1, '\x81') + '\x80';
 }
-
-std::size_t heapInUse() { return mallinfo2().uordblks; }
 
 TEST(PeerBounds, DepthIsBoundedInBothFormats) {
   struct Case {

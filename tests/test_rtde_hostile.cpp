@@ -28,7 +28,7 @@ using zudiro_test::cborFrame;
 using zudiro_test::cborNested;
 using zudiro_test::eventually;
 using zudiro_test::frameHeader;
-using zudiro_test::liveHeapBytes;
+using zudiro_test::heapInUse;
 using zudiro_test::loginMark;
 using zudiro_test::LoopbackPeer;
 using zudiro_test::rtdeTable;
@@ -412,7 +412,7 @@ TEST_F(RtdeHostile, ModeTable) {
     count4 = 0;
     tcp->setTableDeadline(mode.deadline);
     LoopbackPeer hostile(mode.peer, mode.receive_buffer);
-    const long before = static_cast<long>(liveHeapBytes());
+    const long before = static_cast<long>(heapInUse());
 
     Clock::time_point cut_at{};
     std::thread cutter;
@@ -439,7 +439,7 @@ TEST_F(RtdeHostile, ModeTable) {
     } else {
       EXPECT_TRUE(eventually([&] { return !tcp->hasConnected(); }));
     }
-    const long grown = static_cast<long>(liveHeapBytes()) - before;
+    const long grown = static_cast<long>(heapInUse()) - before;
     EXPECT_LT(grown, kHeapSlack) << "heap grew by " << grown << " bytes";
     // Every record names the channel's header.
     for (const auto& r : records.snapshot()) EXPECT_EQ(r.file, "connector_rtde_tcp.h");

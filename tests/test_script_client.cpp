@@ -1,10 +1,8 @@
 // The script event parser (called directly, one table), the script writer,
 // and ScriptClient end to end with the simulator's script side.
-#include <dirent.h>
 #include <pthread.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,20 +36,7 @@ std::string threadName() {
 }
 
 // Threads of this process named like the receive thread.
-int receiveThreads() {
-  int n = 0;
-  DIR* dir = opendir("/proc/self/task");
-  if (!dir) return -1;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    n += name == "vorn_script_tcp";
-  }
-  closedir(dir);
-  return n;
-}
+int receiveThreads() { return zudiro_test::threadsNamed("vorn_script_tcp"); }
 
 // Threads can be seen only through /proc here (a detached receive thread
 // leaves no handle): look until there are n.
@@ -165,7 +150,7 @@ TEST(ScriptEventParser, Table) {
     EXPECT_EQ(result, -1) << row.text;
     ASSERT_EQ(recs.size(), 1u) << row.text;
     EXPECT_EQ(recs[0].level, 2);
-    EXPECT_EQ(recs[0].file, "connector_script_tcp.cpp");
+    EXPECT_EQ(recs[0].file, "connector_script_tcp.h");
     const auto dots = row.warning.find("...");
     if (dots == std::string::npos) {
       EXPECT_EQ(recs[0].text, row.warning);
@@ -212,8 +197,9 @@ TEST(ScriptWriterText, OperationsChainAndWriteTheirText) {
                  .end(),
             &w);
   EXPECT_EQ(&w.append("abc", 2), &w);
-  w.append("def", 0).append(nullptr, 5).append("gh", 100).append(unterminated, 3);
-  EXPECT_EQ(writer.text(), "L\nend\nabghxyz");
+  // Exactly count bytes, NULs included.
+  w.append("def", 0).append(nullptr, 5).append("g\0h", 3).append(unterminated, 3);
+  EXPECT_EQ(writer.text(), std::string("L\nend\nabg\0hxyz", 14));
 }
 
 TEST(ScriptClientState, NewClientRefusesEverything) {

@@ -11,8 +11,10 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <deque>
 #include <sstream>
 #include <system_error>
@@ -26,33 +28,96 @@
 #include "src/connector_asio/socket_options.h"
 #include "src/connector_script_tcp/event_batch.h"
 #include "src/connector_script_tcp/script_event.h"
+#include "src/frame/peer_bounds.h"
 
 namespace kesh {
 namespace vorn_sdk {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// Records name the connector's header, as every connector's records do.
+constexpr const char* kLogFile = "connector_script_tcp.h";
+
 constexpr int kSendBufferBytes = 10485760;
 constexpr auto kSendTimeout = std::chrono::seconds(10);
 constexpr auto kLoginTimeout = std::chrono::microseconds(1000000);
-// A peer that never ends its batch must not make the text grow without end.
-constexpr std::size_t kMaxBatchBytes = 64u << 20;
 constexpr std::size_t kFileBlock = 512;
+// The most of an event text that a failure record quotes.
+constexpr std::size_t kQuotedEventBytes = 4096;
+// Room kept behind an event text for the two bytes of its repaired opening,
+// so the repair of a large text moves it in place instead of copying it.
+constexpr std::size_t kRepairRoom = 2;
 
 const char kNotLogined[] = "SCRIPT Tcp client send FAILED: not logined";
 const char kSendNotLogined[] = "SCRIPT client send FAILED: not logined";
+const char kNotConnected[] = "SCRIPT Tcp client send FAILED: not connected";
 
-bool endsWithTerminator(const std::string& text) {
-  return text.size() >= kScriptTerminatorSize &&
-         text.compare(text.size() - kScriptTerminatorSize, kScriptTerminatorSize,
-                      kScriptTerminator) == 0;
+// Appends n bytes, growing the capacity at most to the batch bound (plus the
+// repair room): a text near the bound never doubles past it.
+void appendBounded(std::string& text, const char* data, std::size_t n) {
+  const std::size_t need = text.size() + n + kRepairRoom;
+  if (need > text.capacity()) {
+    std::size_t grown = std::max(need, text.capacity() * 2);
+    grown = std::min(grown, std::max(need, kMaxPeerMessageBytes + kRepairRoom));
+    // (reserve() on the text itself would round up to twice its capacity.)
+    std::string bigger;
+    bigger.reserve(grown);
+    bigger.append(text);
+    text.swap(bigger);
+  }
+  text.append(data, n);
 }
 
-// Sends text and the terminator completely within the send time-out. The
+// Where the first and the last terminator end in the text tail + data[0, n),
+// counted in data; npos when none ends there. A terminator may begin in the
+// tail.
+void findTerminators(const std::string& tail, const char* data, std::size_t n,
+                     std::size_t& first_end, std::size_t& last_end) {
+  first_end = last_end = std::string::npos;
+  // The seam: up to three bytes of the tail and of data.
+  const std::size_t from_tail = std::min<std::size_t>(tail.size(), kScriptTerminatorSize - 1);
+  const std::size_t from_data = std::min<std::size_t>(n, kScriptTerminatorSize - 1);
+  if (from_tail > 0 && from_data > 0) {
+    char seam[2 * (kScriptTerminatorSize - 1)];
+    std::memcpy(seam, tail.data() + tail.size() - from_tail, from_tail);
+    std::memcpy(seam + from_tail, data, from_data);
+    for (std::size_t i = 0; i < from_tail && i + kScriptTerminatorSize <= from_tail + from_data;
+         ++i) {
+      if (std::memcmp(seam + i, kScriptTerminator, kScriptTerminatorSize) == 0) {
+        first_end = last_end = i + kScriptTerminatorSize - from_tail;
+        break;
+      }
+    }
+  }
+  const char* const end = data + n;
+  for (const char* at = data; at < end;) {
+    const void* found =
+        ::memmem(at, static_cast<std::size_t>(end - at), kScriptTerminator, kScriptTerminatorSize);
+    if (found == nullptr) break;
+    const auto stop =
+        static_cast<std::size_t>(static_cast<const char*>(found) - data) + kScriptTerminatorSize;
+    if (first_end == std::string::npos) first_end = stop;
+    last_end = stop;
+    at = data + stop;
+  }
+}
+
+// The event text for a record: whole up to kQuotedEventBytes, else its
+// beginning (cut on a character boundary) and its size.
+std::string quotedEvent(const std::string& event) {
+  if (event.size() <= kQuotedEventBytes) return event;
+  std::size_t cut = kQuotedEventBytes;
+  while (cut > 0 && (static_cast<unsigned char>(event[cut]) & 0xC0) == 0x80) --cut;
+  return event.substr(0, cut) + "...(" + std::to_string(event.size()) + " bytes)";
+}
+
+// Sends text and the terminator completely before the deadline. The
 // descriptor may be in non-blocking mode (asio sets it for its reads), so
-// every wait is a poll against one deadline; a partial send continues.
-asio::error_code sendAll(int fd, const std::string& text) {
-  const auto deadline = std::chrono::steady_clock::now() + kSendTimeout;
+// every wait is a poll against the deadline; a partial send continues. A
+// shutdown of the socket (disconnect, destruction) ends the wait at once.
+asio::error_code sendAll(int fd, const std::string& text, Clock::time_point deadline) {
   iovec iov[2] = {{const_cast<char*>(text.data()), text.size()},
                   {const_cast<char*>(kScriptTerminator), kScriptTerminatorSize}};
   int first = 0;
@@ -80,9 +145,8 @@ asio::error_code sendAll(int fd, const std::string& text) {
     if (errno != EAGAIN && errno != EWOULDBLOCK) {
       return asio::error_code(errno, asio::system_category());
     }
-    const auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             deadline - std::chrono::steady_clock::now())
-                             .count();
+    const auto left_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left_ms <= 0) return asio::error::timed_out;
     pollfd p{fd, POLLOUT, 0};
     if (::poll(&p, 1, static_cast<int>(left_ms)) < 0 && errno != EINTR) {
@@ -160,7 +224,7 @@ class ConnectorScriptTcp::Pending {
       if (item.is_event) {
         owner_.callEventCallback(item.code);
       } else {
-        ::kesh::Log(*owner_.logHandler()).stream(item.level, fileBaseName(__FILE__), item.line)
+        ::kesh::Log(*owner_.logHandler()).stream(item.level, kLogFile, item.line)
             << item.text.str();
       }
     }
@@ -179,7 +243,7 @@ class ConnectorScriptTcp::Pending {
 };
 
 #define SCRIPT_RECORD(pending, level) (pending).record((level), __LINE__)
-#define SCRIPT_LOG(level) ZUDIRO_LOG(*logHandler(), (level))
+#define SCRIPT_LOG(level) ZUDIRO_LOG_AS(kLogFile, *logHandler(), (level))
 
 struct ConnectorScriptTcp::Destroyer {
   void operator()(ConnectorScriptTcp* connector) const { connector->release(); }
@@ -189,20 +253,13 @@ ConnectorScript::~ConnectorScript() = default;
 
 ConnectorScriptTcp::ConnectorScriptTcp()
     : work_(asio::make_work_guard(io_)), log_handler_(std::make_shared<const LogHandler>()) {
-  client_threads::enter(this, [this] { stopThread(); });
-  try {
-    thread_ = std::make_shared<std::thread>([this] {
-      {
-        client_threads::Leaving leaving{this};
+  client_threads::start(
+      this, [this] { stopThread(); },
+      [this] {
         run();
-      }
-      // Released by a callback: nothing else destroys it (not even at exit).
-      if (destroy_on_exit_) delete this;
-    });
-  } catch (...) {
-    client_threads::leave(this);
-    throw;
-  }
+        // Released by a callback: nothing else destroys it (not even at exit).
+        if (destroy_on_exit_) delete this;
+      });
 }
 
 std::shared_ptr<ConnectorScriptTcp> ConnectorScriptTcp::create() {
@@ -210,7 +267,7 @@ std::shared_ptr<ConnectorScriptTcp> ConnectorScriptTcp::create() {
 }
 
 void ConnectorScriptTcp::release() {
-  if (std::this_thread::get_id() == thread_->get_id()) {
+  if (std::this_thread::get_id() == receive_thread_.load()) {
     // Released by a callback on the receive thread, which cannot join itself:
     // stop, and let the thread destroy the object once it is out of the loop.
     destroy_on_exit_ = true;
@@ -226,9 +283,16 @@ void ConnectorScriptTcp::release() {
 
 void ConnectorScriptTcp::stopThread() {
   {
+    // Shut down, not closed: a blocking connect or send that holds the
+    // socket fails at once and keeps a valid descriptor until it lets go.
     std::lock_guard<std::mutex> lock(socket_mutex_);
-    asio::error_code ignored;
-    if (socket_) socket_->close(ignored);
+    ++generation_;
+    if (connecting_) ::shutdown(connecting_->native_handle(), SHUT_RDWR);
+    if (socket_) {
+      asio::error_code ignored;
+      socket_->cancel(ignored);
+      if (socket_->is_open()) ::shutdown(socket_->native_handle(), SHUT_RDWR);
+    }
   }
   io_.stop();
   {
@@ -242,13 +306,9 @@ void ConnectorScriptTcp::stopThread() {
 ConnectorScriptTcp::~ConnectorScriptTcp() {
   work_.reset();
   stopThread();
-  if (thread_->joinable()) {
-    if (thread_->get_id() == std::this_thread::get_id()) {
-      thread_->detach();  // run() is on its way out and touches nothing after this
-    } else {
-      thread_->join();
-    }
-  }
+  // On the receive thread itself (released by a callback) run() is on its
+  // way out and touches nothing after this: the thread is detached.
+  client_threads::join(this);
 }
 
 std::shared_ptr<const LogHandler> ConnectorScriptTcp::logHandler() const {
@@ -304,51 +364,79 @@ int ConnectorScriptTcp::connect(const std::string& ip, int port) {
   Pending pending(*this);
   int result;
   {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    result = connectLocked(ip, port, pending);
+    // A second connect waits for the first, which ends within its own bound.
+    std::lock_guard<std::mutex> one_at_a_time(connect_mutex_);
+    result = connectSerialised(ip, port, pending);
   }
   pending.flush();
   return result;
 }
 
-int ConnectorScriptTcp::connectLocked(const std::string& ip, int port, Pending& pending) {
-  if (probe(pending)) {
-    SCRIPT_RECORD(pending, 2) << "SCRIPT client already connected";
-    return 1;
-  }
-  asio::error_code close_error;
-  SocketPtr old;
+int ConnectorScriptTcp::connectSerialised(const std::string& ip, int port, Pending& pending) {
+  SocketPtr sock;
+  asio::ip::tcp::endpoint endpoint;
+  std::uint64_t generation;
   {
-    std::lock_guard<std::mutex> lock(socket_mutex_);
-    old = std::move(socket_);
-    if (old && old->is_open()) old->close(close_error);
-  }
-  old.reset();
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (probe(pending)) {
+      SCRIPT_RECORD(pending, 2) << "SCRIPT client already connected";
+      return 1;
+    }
+    asio::error_code close_error;
+    SocketPtr old;
+    {
+      std::lock_guard<std::mutex> socket_lock(socket_mutex_);
+      old = std::move(socket_);
+      if (old && old->is_open()) {
+        // A send still holding it keeps its descriptor: shut down instead.
+        if (old.use_count() == 1) {
+          old->close(close_error);
+        } else {
+          ::shutdown(old->native_handle(), SHUT_RDWR);
+        }
+      }
+    }
+    old.reset();
 
-  auto sock = std::make_shared<Socket>(io_);
-  sock->open(asio::ip::tcp::v4());
-  if (close_error) {
-    SCRIPT_RECORD(pending, 1) << "SCRIPT client connected FAILED: " << close_error.message();
-    return -1;
+    sock = std::make_shared<Socket>(io_);
+    sock->open(asio::ip::tcp::v4());
+    if (close_error) {
+      SCRIPT_RECORD(pending, 1) << "SCRIPT client connected FAILED: " << close_error.message();
+      return -1;
+    }
+    sock->set_option(asio::ip::tcp::no_delay(true));
+    sock->set_option(asio::socket_base::send_buffer_size(kSendBufferBytes));
+    asio::error_code ignored;
+    setIntOption(sock->native_handle(), IPPROTO_TCP, TCP_SYNCNT, 2, ignored);
+    setTimeoutOption(sock->native_handle(), SO_RCVTIMEO);
+    setTimeoutOption(sock->native_handle(), SO_SNDTIMEO);
+    endpoint =
+        asio::ip::tcp::endpoint(asio::ip::make_address(ip), static_cast<std::uint16_t>(port));
+    std::lock_guard<std::mutex> socket_lock(socket_mutex_);
+    connecting_ = sock;
+    generation = generation_;
   }
-  sock->set_option(asio::ip::tcp::no_delay(true));
-  sock->set_option(asio::socket_base::send_buffer_size(kSendBufferBytes));
-  asio::error_code ignored;
-  setIntOption(sock->native_handle(), IPPROTO_TCP, TCP_SYNCNT, 2, ignored);
-  setTimeoutOption(sock->native_handle(), SO_RCVTIMEO);
-  setTimeoutOption(sock->native_handle(), SO_SNDTIMEO);
 
-  const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(ip),
-                                         static_cast<std::uint16_t>(port));
+  // Blocking, without the connector lock: disconnect and the destructor shut
+  // the socket down and so end the attempt.
   asio::error_code ec;
   sock->connect(endpoint, ec);
+
+  {
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<std::mutex> socket_lock(socket_mutex_);
+    connecting_.reset();
+    if (!ec && (generation_ != generation || !running_)) ec = asio::error::operation_aborted;
+    if (!ec) {
+      socket_ = sock;
+      ++generation_;
+      connected_ = true;
+    }
+  }
   if (ec) {
     SCRIPT_RECORD(pending, 1) << "SCRIPT client connected FAILED: " << ec.message();
     return -1;
   }
-  std::lock_guard<std::mutex> lock(socket_mutex_);
-  socket_ = std::move(sock);
-  connected_ = true;
   return 0;
 }
 
@@ -374,6 +462,8 @@ bool ConnectorScriptTcp::probe(Pending& pending) {
     }
     // Under the socket lock, so a socket that connect publishes meanwhile is
     // not the one dropped here.
+    // (The generation stays: a read that took the connection's last bytes
+    // before the loss was seen still delivers them.)
     connected_ = false;
     asio::error_code ignored;
     if (socket_) socket_->cancel(ignored);
@@ -436,12 +526,19 @@ int ConnectorScriptTcp::disconnect() {
 }
 
 int ConnectorScriptTcp::disconnectLocked(Pending& pending) {
-  if (!connected_) return 0;
   asio::error_code ec;
   SocketPtr dropped;
   {
     std::lock_guard<std::mutex> lock(socket_mutex_);
-    if (socket_) socket_->cancel(ec);
+    // Also ends a connect in progress, which then fails.
+    ++generation_;
+    if (connecting_) ::shutdown(connecting_->native_handle(), SHUT_RDWR);
+    if (!connected_) return 0;
+    if (socket_) {
+      socket_->cancel(ec);
+      // A send blocked on it fails at once.
+      if (socket_->is_open()) ::shutdown(socket_->native_handle(), SHUT_RDWR);
+    }
     logined_ = false;
     connected_ = false;
     dropped = std::move(socket_);
@@ -465,9 +562,12 @@ int ConnectorScriptTcp::doRead() {
       setIntOption(socket_->native_handle(), IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
       buffer_.fill(0);
       std::weak_ptr<Socket> reader = socket_;
+      const std::uint64_t generation = generation_;
       socket_->async_read_some(
           asio::buffer(buffer_),
-          [this, reader](const asio::error_code& ec, std::size_t n) { onRead(reader, ec, n); });
+          [this, reader, generation](const asio::error_code& ec, std::size_t n) {
+            onRead(reader, generation, ec, n);
+          });
       return 0;
     }
     read_in_flight_ = false;
@@ -478,14 +578,28 @@ int ConnectorScriptTcp::doRead() {
   return -1;
 }
 
-void ConnectorScriptTcp::onRead(const std::weak_ptr<Socket>& reader, const asio::error_code& ec,
-                                std::size_t n) {
+void ConnectorScriptTcp::onRead(const std::weak_ptr<Socket>& reader, std::uint64_t generation,
+                                const asio::error_code& ec, std::size_t n) {
   read_in_flight_ = false;
   if (!running_) return;
-  // The peer ended the stream: another read would end the same way at once.
-  // The probe, a send or disconnect ends the connection.
-  if (ec == asio::error::eof) return;
-  if (ec) {
+  // A read of an earlier connection (its completion may run after a
+  // reconnect) touches nothing of the current one, but the current one
+  // still needs its read.
+  const bool current = generation == generation_;
+  // An unfinished batch never continues on another connection.
+  if (current && generation != tail_generation_) {
+    dropTail();
+    tail_generation_ = generation;
+  }
+  if (ec == asio::error::eof) {
+    // The peer ended the stream: another read would end the same way at
+    // once, and an unfinished batch can no longer complete. The probe, a
+    // send or disconnect ends the connection.
+    if (current) {
+      dropTail();
+      return;
+    }
+  } else if (ec) {
     bool dropped;
     bool closed;
     {
@@ -498,22 +612,42 @@ void ConnectorScriptTcp::onRead(const std::weak_ptr<Socket>& reader, const asio:
     // says nothing about the current connection; our own cancellation of a
     // closed one is no failure either.
     if (!dropped && !(closed && ec == asio::error::operation_aborted)) failRead(ec.message());
-  } else if (n > 0) {
-    accumulated_.append(buffer_.data(), n);
-    if (endsWithTerminator(accumulated_)) {
-      std::string batch;
-      batch.swap(accumulated_);
-      // A callback that released the last owner ends the delivery.
-      splitEventBatch(batch, [this](std::string text) {
-        if (running_) parseEvent(std::move(text));
-      });
-    } else if (accumulated_.size() > kMaxBatchBytes) {
-      std::string().swap(accumulated_);
-      failRead("batch exceeds " + std::to_string(kMaxBatchBytes) + " bytes without terminator");
-    }
+  } else if (n > 0 && current) {
+    // (The bytes of a read that completed just before a disconnect or a new
+    // connect belong to a connection the caller has ended.)
+    takeRead(buffer_.data(), n);
   }
   if (connected_) ConnectorScriptTcp::doRead();
 }
+
+void ConnectorScriptTcp::takeRead(const char* data, std::size_t n) {
+  std::size_t first_end;
+  std::size_t last_end;
+  findTerminators(accumulated_, data, n, first_end, last_end);
+  // Bounded before a byte is stored: the batch that this read completes, or
+  // the unfinished one that it extends.
+  const std::size_t batch = accumulated_.size() + (first_end == std::string::npos ? n : first_end);
+  if (batch > kMaxPeerMessageBytes) {
+    dropTail();
+    failRead("batch exceeds " + std::to_string(kMaxPeerMessageBytes) + " bytes without terminator");
+    return;
+  }
+  if (last_end == std::string::npos) {
+    appendBounded(accumulated_, data, n);
+    return;
+  }
+  // Every complete batch goes now; only the unfinished rest waits.
+  std::string complete;
+  complete.swap(accumulated_);
+  appendBounded(complete, data, last_end);
+  accumulated_.assign(data + last_end, n - last_end);
+  // A callback that released the last owner ends the delivery.
+  splitEventBatches(std::move(complete), [this](std::string text) {
+    if (running_) parseEvent(std::move(text));
+  });
+}
+
+void ConnectorScriptTcp::dropTail() { std::string().swap(accumulated_); }
 
 void ConnectorScriptTcp::failRead(const std::string& message) {
   ConnectorScriptTcp::disconnect();
@@ -522,10 +656,19 @@ void ConnectorScriptTcp::failRead(const std::string& message) {
 
 int ConnectorScriptTcp::parseEvent(std::string event) {
   repairEventOpening(event);
+  bool quoted = false;  // event holds only its quote for a record
   try {
-    // Trailing white space, the batch terminator included, is accepted.
-    const nlohmann::json object = nlohmann::json::parse(event);
-    const nlohmann::json& kind = memberOrNull(object, "event");
+    // Depth-limited; trailing white space, the batch terminator included,
+    // is accepted.
+    nlohmann::json object;
+    parsePeerJson(event.data(), event.size(), object);
+    // Being destroyed: the texts are not made and nobody is called.
+    if (!running_) return 0;
+    // A large text is let go before the texts for the callbacks are made.
+    if (event.size() > kQuotedEventBytes) {
+      event = quotedEvent(event);
+      quoted = true;
+    }
     std::shared_ptr<const VariableUpdateCallback> on_variable;
     std::shared_ptr<const ScriptErrorCallback> on_error;
     std::shared_ptr<const ScriptErrorCallback2> on_error2;
@@ -535,34 +678,41 @@ int ConnectorScriptTcp::parseEvent(std::string event) {
       on_error = error_callback_;
       on_error2 = error_callback2_;
     }
+    const nlohmann::json& kind = memberOrNull(object, "event");
     if (on_variable && kind == "updateVariable") {
-      const std::string value = variableValueText(object);
+      std::string value = variableValueText(object);
       const std::string name = memberOrNull(object, "name").get<std::string>();
+      object = nullptr;  // the callback may take long; the tree is not needed
       (*on_variable)(name, value);
-    }
-    if (kind == "error") {
-      const std::string data = memberOrNull(object, "data").dump();
+    } else if (kind == "error" && (on_error2 || on_error)) {
+      const std::string data = compactText(memberOrNull(object, "data"));
       if (on_error2) {
         const auto traceback = object.find("traceback");
-        (*on_error2)(data, traceback == object.end() ? std::string() : traceback->dump());
-      } else if (on_error) {
+        const std::string trace =
+            traceback == object.end() ? std::string() : compactText(*traceback);
+        object = nullptr;
+        (*on_error2)(data, trace);
+      } else {
+        object = nullptr;
         (*on_error)(data);
       }
     }
     return 0;
   } catch (const std::exception& e) {
-    SCRIPT_LOG(2) << "Parse json string |" << event << "| FAILED:" << e.what();
+    SCRIPT_LOG(2) << "Parse json string |" << (quoted ? event : quotedEvent(event))
+                  << "| FAILED:" << e.what();
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must go on
   } catch (...) {
-    SCRIPT_LOG(2) << "Parse json string |" << event << "| FAILED:unknown exception";
+    SCRIPT_LOG(2) << "Parse json string |" << (quoted ? event : quotedEvent(event))
+                  << "| FAILED:unknown exception";
   }
   return -1;
 }
 
 int ConnectorScriptTcp::checkSendable(Pending& pending, const char* not_logined) {
   if (!connected_) {
-    SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client send FAILED: not connected";
+    SCRIPT_RECORD(pending, 1) << kNotConnected;
     return -1;
   }
   if (!logined_) {
@@ -572,70 +722,90 @@ int ConnectorScriptTcp::checkSendable(Pending& pending, const char* not_logined)
   return 0;
 }
 
-int ConnectorScriptTcp::writeScript(const std::string& text, bool is_file, Pending& pending) {
+int ConnectorScriptTcp::writeScript(const std::string& text, bool is_file, Pending& pending,
+                                    Clock::time_point deadline) {
+  // One send at a time, so scripts never interleave on the wire; neither
+  // holds the connector lock, so disconnect and the destructor never wait.
+  {
+    std::unique_lock<std::mutex> lock(send_mutex_);
+    if (!send_done_.wait_until(lock, deadline, [this] { return !sending_; })) {
+      SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client write FAILED: "
+                                << asio::error_code(asio::error::timed_out).message();
+      return -1;
+    }
+    sending_ = true;
+  }
+  struct SendDone {
+    ConnectorScriptTcp& owner;
+    ~SendDone() {
+      {
+        std::lock_guard<std::mutex> lock(owner.send_mutex_);
+        owner.sending_ = false;
+      }
+      owner.send_done_.notify_one();
+    }
+  } send_done{*this};
   SocketPtr sock;
   int fd = -1;
   {
     std::lock_guard<std::mutex> lock(socket_mutex_);
-    sock = socket_;
+    if (connected_) sock = socket_;
     if (sock && sock->is_open()) fd = sock->native_handle();
   }
-  // The descriptor stays ours while we hold the connector lock and a copy of
-  // the socket: only holders of the connector lock close it.
+  if (!sock) {
+    SCRIPT_RECORD(pending, 1) << kNotConnected;
+    return -1;
+  }
+  // The descriptor stays valid while we hold a copy of the socket and the
+  // send lock: nobody else closes a socket that others still hold.
   const asio::error_code ec =
-      fd < 0 ? asio::error_code(asio::error::bad_descriptor) : sendAll(fd, text);
+      fd < 0 ? asio::error_code(asio::error::bad_descriptor) : sendAll(fd, text, deadline);
   if (!ec) return 0;
   SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client write FAILED: " << ec.message();
-  connected_ = false;
-  if (sock) {
-    asio::error_code close_error;
-    {
-      std::lock_guard<std::mutex> lock(socket_mutex_);
-      sock->close(close_error);
-    }
-    if (close_error) throw std::system_error(close_error, "close");
+  asio::error_code close_error;
+  {
+    std::lock_guard<std::mutex> lock(socket_mutex_);
+    // A disconnect or a new connect came meanwhile: that one is not ours to end.
+    if (sock != socket_) return -1;
+    connected_ = false;
+    sock->close(close_error);
   }
+  if (close_error) throw std::system_error(close_error, "close");
   requestPause();
   if (is_file) pending.event(1);
   return -1;
 }
 
-int ConnectorScriptTcp::sendChecked(const std::string& text, bool is_file, Pending& pending) {
+int ConnectorScriptTcp::sendChecked(const std::string& text, bool is_file, Pending& pending,
+                                    Clock::time_point deadline) {
   const std::size_t at = text.find(kScriptTerminator);
   if (at != std::string::npos && at + kScriptTerminatorSize != text.size()) {
     SCRIPT_RECORD(pending, 1) << "Script send fail! The script contains '\\r\\n\\r\\n' at index ["
                               << at << "]\n";
     return -1;
   }
-  return writeScript(text, is_file, pending);
+  return writeScript(text, is_file, pending, deadline);
 }
 
 int ConnectorScriptTcp::sendString(const std::string& script) {
+  const auto deadline = Clock::now() + kSendTimeout;
   Pending pending(*this);
-  int result;
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    result = checkSendable(pending, kNotLogined);
-    if (result == 0) result = sendChecked(script, false, pending);
-  }
+  int result = checkSendable(pending, kNotLogined);
+  if (result == 0) result = sendChecked(script, false, pending, deadline);
   pending.flush();
   return result;
 }
 
 int ConnectorScriptTcp::sendFile(const std::string& path) {
   Pending pending(*this);
-  int result;
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    result = checkSendable(pending, kNotLogined);
-    if (result == 0) {
-      std::string text;
-      if (readFile(path, text)) {
-        result = sendChecked(text, true, pending);
-      } else {
-        SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client send FAILED: cannot open file " << path;
-        result = -1;
-      }
+  int result = checkSendable(pending, kNotLogined);
+  if (result == 0) {
+    std::string text;
+    if (readFile(path, text)) {
+      result = sendChecked(text, true, pending, Clock::now() + kSendTimeout);
+    } else {
+      SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client send FAILED: cannot open file " << path;
+      result = -1;
     }
   }
   pending.flush();
@@ -645,17 +815,13 @@ int ConnectorScriptTcp::sendFile(const std::string& path) {
 int ConnectorScriptTcp::send(const std::string& name, WriterCallback writer) {
   {
     Pending pending(*this);
-    int result;
-    {
-      std::lock_guard<std::recursive_mutex> lock(mutex_);
-      result = checkSendable(pending, kSendNotLogined);
-    }
+    const int result = checkSendable(pending, kSendNotLogined);
     pending.flush();
     if (result != 0) return result;
   }
   if (!writer) throw std::bad_function_call();
-  // The writer runs without the connector lock: it may wait for something
-  // that the receive thread holds while that thread waits for the lock.
+  // The writer runs without any lock of ours: it may wait for something
+  // that the receive thread holds while that thread waits for one.
   detail::ScriptWriter script;
   script.append("def " + name + "() ");
   writer(script);
@@ -663,22 +829,14 @@ int ConnectorScriptTcp::send(const std::string& name, WriterCallback writer) {
   const std::string text = script.text();
 
   Pending pending(*this);
-  int result;
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (!connected_) {
-      SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client send FAILED: not connected";
-      result = -1;
-    } else {
-      result = writeScript(text, false, pending);
-    }
-  }
+  const int result = writeScript(text, false, pending, Clock::now() + kSendTimeout);
   pending.flush();
   return result;
 }
 
 void ConnectorScriptTcp::run() {
   ::pthread_setname_np(::pthread_self(), "vorn_script_tcp");
+  receive_thread_ = std::this_thread::get_id();
   while (running_) {
     unsigned noted;
     {
@@ -705,6 +863,8 @@ void ConnectorScriptTcp::run() {
       io_.run_one();
     }
     polling_ = false;
+    // The connection ended: its unfinished batch goes with it now.
+    if (!connected_) dropTail();
     SCRIPT_LOG(3) << "Pause vorn_script recv polling...";
   }
 }

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,18 +26,27 @@ namespace vorn_sdk {
 // constructor, polls for event batches while logged in and hands each event
 // text to parseEvent.
 //
-// Thread-safety: every operation may be called from any thread, also from the
-// callbacks on the receive thread. connect, disconnect and the sends hold a
-// recursive connector lock (the sends for up to the 10 s send time-out); the
-// probe, login's wait, logout, the flags and the setters take no lasting lock.
-// Records and the connection-event callback of an operation that holds the
-// connector lock are issued after it is released. Callbacks run on the receive
-// thread one at a time, outside every lock of this object; a replaced callback
-// is released outside them too.
+// Bounds (the peer bounds shared by every channel): the text of one batch,
+// up to and with its terminator, is at most kMaxPeerMessageBytes (64 MiB),
+// refused before it is stored; an event nested deeper than kMaxPeerDepth
+// (512) is refused while it is parsed. Every complete batch is delivered as
+// soon as its terminator arrives; the unfinished rest of a connection is
+// dropped with it (on disconnect, a lost connection and connect).
 //
-// Lifetime: the destructor ends and joins the receive thread. An object that
-// may lose its last owner on its own receive thread (a callback dropping it)
-// must be made by create().
+// Thread-safety: every operation may be called from any thread, also from the
+// callbacks on the receive thread. The connector lock is held only for short
+// steps: a blocking connect or send holds nothing that disconnect needs, and
+// disconnect (or the stop at process end) ends such a call at once: it
+// returns -1. Sends
+// are serialised among themselves within their own 10 s. Records and the
+// connection-event callback of an operation are issued outside the connector
+// lock. Callbacks run on the receive thread one at a time, outside every lock
+// of this object; a replaced callback is released outside them too.
+//
+// Lifetime: the destructor ends and joins the receive thread; it waits only
+// for an event in progress (a callback, or the parse of one event text). An
+// object that may lose its last owner on its own receive thread (a callback
+// dropping it) must be made by create().
 class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
  public:
   ConnectorScriptTcp();
@@ -51,8 +62,10 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   // Opens the connection to a numeric address (port: its low 16 bits).
   // Returns 1 when a live connection exists, 0 when connected, -1 when the
   // old socket cannot be closed or the connection fails (IPv6 addresses fail:
-  // the socket is IPv4). Throws std::system_error when the socket cannot be
-  // opened, no-delay or the send buffer is refused, or ip is not numeric.
+  // the socket is IPv4), also when disconnect or the destructor ends the
+  // attempt. Concurrent connects run one after the other. Throws
+  // std::system_error when the socket cannot be opened, no-delay or the send
+  // buffer is refused, or ip is not numeric.
   int connect(const std::string& ip, int port) override;
   // True while connected and the peer has not ended the stream; looks without
   // waiting and without taking bytes. A lost connection is dropped, both
@@ -66,17 +79,21 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   // Clears the logged-in flag; the thread pauses after its current handler.
   // The read in flight stays. Returns 0.
   int logout() override;
-  // Cancels and drops the connection. Returns 0 (also when not connected),
-  // -1 when the cancel failed.
+  // Cancels and drops the connection, ending a connect or send in progress,
+  // and drops an unfinished batch. Returns 0 (also when not connected), -1
+  // when the cancel failed. Never waits for a connect or send.
   int disconnect() override;
-  // One event text; see the event parser. Runs on the receive thread.
+  // One event text; see the event parser. The parse is bounded in depth
+  // (kMaxPeerDepth); a refused or failing text gives one Warning record
+  // quoting at most its first 4096 bytes. Runs on the receive thread.
   int parseEvent(std::string event) override;
   // Starts the read of up to 65536 bytes unless one is in flight. Returns 0,
   // or -1 when not connected.
   int doRead() override;
 
-  // Each sends one script followed by "\r\n\r\n" within 10 s; 0 or -1. A
-  // failed write closes the connection. sendString and sendFile refuse a text
+  // Each sends one script followed by "\r\n\r\n" within 10 s (waiting for
+  // a send in progress included); 0 or -1. A failed write closes the
+  // connection it used. sendString and sendFile refuse a text
   // with "\r\n\r\n" anywhere but at its end; sendFile refuses a file it cannot
   // read. send writes "def <name>() \n", the writer's text and "end\n"; the
   // writer runs on the caller's thread without the connector lock. Throw
@@ -101,32 +118,49 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
 
   std::shared_ptr<const LogHandler> logHandler() const;
   bool probe(Pending& pending);
-  int connectLocked(const std::string& ip, int port, Pending& pending);
+  int connectSerialised(const std::string& ip, int port, Pending& pending);
   int disconnectLocked(Pending& pending);
   int checkSendable(Pending& pending, const char* not_logined);
-  int writeScript(const std::string& text, bool is_file, Pending& pending);
-  int sendChecked(const std::string& text, bool is_file, Pending& pending);
-  void onRead(const std::weak_ptr<Socket>& reader, const asio::error_code& ec, std::size_t n);
+  int writeScript(const std::string& text, bool is_file, Pending& pending,
+                  std::chrono::steady_clock::time_point deadline);
+  int sendChecked(const std::string& text, bool is_file, Pending& pending,
+                  std::chrono::steady_clock::time_point deadline);
+  void onRead(const std::weak_ptr<Socket>& reader, std::uint64_t generation,
+              const asio::error_code& ec, std::size_t n);
+  void takeRead(const char* data, std::size_t n);
+  void dropTail();
   void failRead(const std::string& message);
   void requestPause();
   void callEventCallback(int code);
   void run();
   void release();
-  // Ends the receive loop and closes the socket without waiting for the
-  // thread (also run at process exit).
+  // Ends the receive loop and shuts the sockets down (ending a blocking
+  // connect or send) without waiting for anything (also run at process exit).
   void stopThread();
 
-  std::recursive_mutex mutex_;  // the connector lock
+  std::recursive_mutex mutex_;   // the connector lock, held for short steps only
+  std::mutex connect_mutex_;     // one connect at a time
+  // One blocking send at a time (a flag and a wait: a timed wait for a
+  // timed mutex is invisible to the thread checker).
+  std::mutex send_mutex_;
+  std::condition_variable send_done_;
+  bool sending_ = false;
   std::condition_variable_any wake_;
   asio::io_context io_;
   // Keeps the loop from running out of work, so an idle poll waits for a
   // handler instead of returning at once.
   asio::executor_work_guard<asio::io_context::executor_type> work_;
 
-  // Guards every call on the socket object and the pointer itself; never held
-  // across a blocking call.
+  // Guards every call on the socket object, the pointers and the generation;
+  // never held across a blocking call. Only the last holder of a socket, or
+  // a sender holding the send lock, closes it: a blocking call elsewhere
+  // keeps its descriptor, which disconnect and the destructor shut down.
   mutable std::mutex socket_mutex_;
   SocketPtr socket_;
+  SocketPtr connecting_;  // the socket of a connect in progress
+  // Counts the ends and starts of connections; a read or a connect of an
+  // earlier one is stale.
+  std::atomic<std::uint64_t> generation_{0};
 
   mutable std::mutex callback_mutex_;
   std::shared_ptr<const LogHandler> log_handler_;
@@ -144,11 +178,12 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   std::atomic<unsigned> pause_requests_{0};
   std::atomic<bool> destroy_on_exit_{false};
 
-  // Receive thread only.
-  std::string accumulated_;
-  std::array<char, 65536> buffer_{};
+  std::atomic<std::thread::id> receive_thread_{};
 
-  std::shared_ptr<std::thread> thread_;
+  // Receive thread only: the unfinished batch and the connection it came on.
+  std::string accumulated_;
+  std::uint64_t tail_generation_ = 0;
+  std::array<char, 65536> buffer_{};
 };
 
 }  // namespace vorn_sdk

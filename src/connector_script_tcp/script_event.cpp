@@ -20,6 +20,16 @@ const nlohmann::json& memberOrNull(const nlohmann::json& object, const char* key
   return it == object.end() ? null_value : *it;
 }
 
+std::string compactText(const nlohmann::json& value) {
+  std::string text;
+  // The quotes, and room for a few escapes.
+  if (value.is_string()) text.reserve(value.get_ref<const std::string&>().size() + 16);
+  nlohmann::detail::serializer<nlohmann::json> out(
+      nlohmann::detail::output_adapter<char, std::string>(text), ' ');
+  out.dump(value, false, false, 0);
+  return text;
+}
+
 namespace {
 
 bool allNumbers(const nlohmann::json& array) {
@@ -51,7 +61,7 @@ std::string variableValueText(const nlohmann::json& event) {
   const std::string& name = type.get_ref<const std::string&>();
   const nlohmann::json& value = memberOrNull(event, "value");
   if (name == "table") {
-    if (value.is_array()) return allNumbers(value) ? numberTable(value) : value.dump();
+    if (value.is_array()) return allNumbers(value) ? numberTable(value) : compactText(value);
     if (value.is_object() && value.contains("name")) return value["name"].get<std::string>();
     return "";
   }
@@ -59,7 +69,7 @@ std::string variableValueText(const nlohmann::json& event) {
   if (name == "string") return value.get<std::string>();
   if (name == "boolean" || name == "number" || name == "userdata" || name == "function" ||
       name == "thread") {
-    return value.dump();
+    return compactText(value);
   }
   return "";
 }

@@ -21,6 +21,11 @@ void repairEventOpening(std::string& text);
 // Never throws.
 const nlohmann::json& memberOrNull(const nlohmann::json& object, const char* key);
 
+// The compact JSON text of value, as value.dump() writes it. A string's text
+// is made in one allocation of its size, not grown by doubling: a large one
+// then holds no more than it needs while the callback runs.
+std::string compactText(const nlohmann::json& value);
+
 // The value text of an "updateVariable" event, chosen by its "type":
 // "table" of numbers "{1, 2.5}", other arrays as compact JSON, an object's
 // "name", else ""; "nil" "nil"; "string" the bare string; "boolean",

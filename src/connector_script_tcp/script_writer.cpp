@@ -1,7 +1,5 @@
 #include "src/connector_script_tcp/script_writer.h"
 
-#include <cstring>
-
 namespace kesh {
 namespace vorn_sdk {
 
@@ -17,9 +15,8 @@ ScriptWriter& ScriptWriter::append(const std::string& line) {
 }
 
 ScriptWriter& ScriptWriter::append(const char* text, std::size_t count) {
-  // strnlen never looks past count, so a short or unterminated text is safe.
-  if (text != nullptr && count > 0)
-    stream_.write(text, static_cast<std::streamsize>(::strnlen(text, count)));
+  // Exactly count bytes, NULs included: the caller knows the text's length.
+  if (text != nullptr && count > 0) stream_.write(text, static_cast<std::streamsize>(count));
   return *this;
 }
 

@@ -24,8 +24,9 @@ class ZUDIRO_API ScriptWriter {
 
   // Writes the line and a line feed.
   virtual ScriptWriter& append(const std::string& line) = 0;
-  // Writes at most count characters of text, stopping at its terminating
-  // NUL; no line feed. A null text or a count of 0 writes nothing.
+  // Writes the first count bytes of text (NUL bytes included); no line
+  // feed. count must not exceed the text's length. A null text or a count
+  // of 0 writes nothing.
   virtual ScriptWriter& append(const char* text, std::size_t count) = 0;
   // Reserved motion and control-flow builders: they write nothing.
   virtual ScriptWriter& moveJoint() = 0;

@@ -3,7 +3,10 @@ threads: nothing may hang or abort the process. Every case runs in a child
 interpreter under a hard time limit (tests/python/child.py)."""
 
 import json
+import socket
 import textwrap
+import threading
+import time
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
@@ -186,3 +189,79 @@ def test_exit_hook_waits_for_a_running_subscriber_then_refuses(sim):
     finally:
         child.kill()
     assert rc == 0 and not any(t in err for t in ABORT_TEXTS), err
+
+
+class SilentPeer:
+    """Accepts one connection, reads its first byte (if any) and then
+    neither reads nor writes: a controller that stopped answering."""
+
+    def __init__(self):
+        self.sock = socket.socket()
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(4)
+        self.port = self.sock.getsockname()[1]
+        self.conns = []
+        self.accepted, self.first_byte = threading.Event(), threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        try:
+            conn, _ = self.sock.accept()
+        except OSError:
+            return
+        self.conns.append(conn)
+        self.accepted.set()
+        try:
+            if conn.recv(1):
+                self.first_byte.set()
+        except OSError:
+            pass
+
+    def close(self):
+        for c in self.conns:
+            c.close()
+        self.sock.close()
+
+
+# A daemon thread blocked in a client call against a silent controller when
+# the program ends: the call's own time-out is 10 s; the program's end waits
+# only within the exit hook's bounds (2 s for the threads inside Python, then
+# 2 s for the client threads) and joins the client threads it stops.
+BLOCKED = {
+    "script send": ("""
+        c = z.ScriptClient()
+        c.setLogHandler(lambda *rec: None)
+        assert c.connect("127.0.0.1", PORT) == 0 and c.login("u", "p") == 0
+        threading.Thread(target=c.sendString, args=("x" * (16 << 20),), daemon=True).start()
+    """, "first_byte"),
+    "real-time connect": ("""
+        r = z.RtdeClient()
+        r.setLogHandler(lambda *rec: None)
+        threading.Thread(target=r.connect, args=("127.0.0.1", PORT), daemon=True).start()
+    """, "accepted"),
+}
+
+
+@pytest.mark.parametrize("kind", sorted(BLOCKED))
+def test_exit_with_a_daemon_thread_blocked_on_a_silent_peer(kind):
+    body, blocked = BLOCKED[kind]
+    peer = SilentPeer()
+    try:
+        child = Child("PORT = %d\n" % peer.port + textwrap.dedent(body) +
+                      'print("ready", flush=True)\nsys.stdin.readline()\n')
+        try:
+            assert child.line() == ["ready"]
+            assert getattr(peer, blocked).wait(10)
+            start = time.monotonic()
+            child.send()
+            rc, err = child.finish(timeout=15.0)
+            took = time.monotonic() - start
+        finally:
+            child.kill()
+    finally:
+        peer.close()
+    assert rc == 0 and not any(t in err for t in ABORT_TEXTS), (rc, err[-4000:])
+    assert "ThreadSanitizer: thread leak" not in err, err[-4000:]
+    assert took < 7.0, took

@@ -16,7 +16,7 @@ namespace zudiro_test {
 
 // Bytes allocated and not yet freed, in every thread (a sanitizer keeps its
 // own count; glibc's includes the blocks it maps for large allocations).
-inline std::size_t liveHeapBytes() {
+inline std::size_t heapInUse() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   return __sanitizer_get_current_allocated_bytes();
 #else

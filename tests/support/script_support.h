@@ -3,8 +3,11 @@
 // Script-channel test pieces: the simulator's script side, a connector whose
 // event texts are captured, and a thread-safe list to wait on.
 
+#include <dirent.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,6 +42,24 @@ class WaitList {
   std::condition_variable added_;
   std::vector<T> items_;
 };
+
+// The threads of this process with the given name (as the thread set it),
+// -1 when they cannot be listed. A thread counts until it has ended: one
+// that was joined is gone.
+inline int threadsNamed(const std::string& wanted) {
+  int n = 0;
+  DIR* dir = opendir("/proc/self/task");
+  if (!dir) return -1;
+  while (dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    n += name == wanted;
+  }
+  closedir(dir);
+  return n;
+}
 
 // A connector whose parseEvent only keeps the event texts.
 class CapturingScriptConnector : public kesh::vorn_sdk::ConnectorScriptTcp {
