@@ -277,19 +277,19 @@ TEST(PeerBounds, MembersAreReadAsTheWholeTextWouldBe) {
   }
 }
 
-// Random values, written out and then spoiled here and there: the quick
-// reader and the library agree on every one.
-TEST(PeerBounds, MembersAgreeWithTheLibraryOnRandomTexts) {
-  std::mt19937 rng(57);
-  const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  std::function<json(int)> value = [&](int depth) -> json {
+// A random value of every JSON kind, nested a few levels.
+class RandomValues {
+ public:
+  explicit RandomValues(unsigned seed) : rng_(seed) {}
+  int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
+  json value(int depth) {
     switch (depth > 4 ? pick(6) : pick(8)) {
       case 0: return nullptr;
       case 1: return pick(2) == 0;
-      case 2: return static_cast<std::int64_t>(rng()) - (1ll << 31);
-      case 3: return static_cast<std::uint64_t>(rng()) << 32 | rng();
+      case 2: return static_cast<std::int64_t>(rng_()) - (1ll << 31);
+      case 3: return static_cast<std::uint64_t>(rng_()) << 32 | rng_();
       case 4: {
-        std::uint64_t bits = static_cast<std::uint64_t>(rng()) << 32 | rng();
+        std::uint64_t bits = static_cast<std::uint64_t>(rng_()) << 32 | rng_();
         double d;
         std::memcpy(&d, &bits, sizeof d);
         return std::isfinite(d) ? json(d) : json(pick(1000) / 7.0);
@@ -313,7 +313,18 @@ TEST(PeerBounds, MembersAgreeWithTheLibraryOnRandomTexts) {
         return o;
       }
     }
-  };
+  }
+
+ private:
+  std::mt19937 rng_;
+};
+
+// Random values, written out and then spoiled here and there: the quick
+// reader and the library agree on every one.
+TEST(PeerBounds, MembersAgreeWithTheLibraryOnRandomTexts) {
+  RandomValues random(57);
+  const auto pick = [&](int n) { return random.pick(n); };
+  const auto value = [&](int depth) { return random.value(depth); };
   json outs[3];
   for (int round = 0; round < 3000; ++round) {
     json reply = value(1);
@@ -331,6 +342,64 @@ TEST(PeerBounds, MembersAgreeWithTheLibraryOnRandomTexts) {
     expectMembers(text, outs);
     if (HasFatalFailure()) return;
   }
+}
+
+// Random packets, encoded and then spoiled here and there, each decoded
+// into the tree of the one before (whose nodes are reused): the decoder and
+// the library agree on every one, on the value and on the refusal.
+TEST(PeerBounds, CborAgreesWithTheLibraryOnRandomPackets) {
+  RandomValues random(53);
+  json out;
+  int refused = 0;
+  for (int round = 0; round < 5000; ++round) {
+    json packet = json::array({random.pick(100)});
+    for (int i = random.pick(10); i > 0; --i) packet.push_back(random.value(1));
+    std::vector<std::uint8_t> bytes = random.pick(8) == 0 ? json::to_cbor(random.value(0))
+                                                          : json::to_cbor(packet);
+    // Half and single floats, byte strings and tags, beside what to_cbor
+    // writes: the decoder hands those to the library.
+    static const std::uint8_t kExtra[][3] = {
+        {0xF9, 0x3C, 0x00}, {0x42, 'a', 'b'}, {0xC1, 0x01, 0x00}, {0xFA, 0x3F, 0x80}};
+    if (random.pick(6) == 0) {
+      const auto& extra = kExtra[random.pick(4)];
+      bytes.insert(bytes.begin() + 1, extra, extra + 3);  // after the array head
+    }
+    for (int k = random.pick(3); k > 0 && !bytes.empty(); --k) {
+      const std::size_t at = static_cast<std::size_t>(random.pick(static_cast<int>(bytes.size())));
+      switch (random.pick(3)) {
+        case 0: bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at)); break;
+        case 1: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(random.pick(256))); break;
+        default: bytes[at] = static_cast<std::uint8_t>(random.pick(256)); break;
+      }
+    }
+    json expected;
+    try {
+      expected = json::from_cbor(bytes, true, false);
+    } catch (const json::out_of_range&) {
+      // The library refuses a count beyond its largest array this way.
+      expected = json(json::value_t::discarded);
+    }
+    bool saw_text = false;
+    const bool decoded = decodePeerCbor(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
+                                        out, &saw_text);
+    ASSERT_EQ(decoded, !expected.is_discarded()) << json(bytes).dump();
+    if (!decoded) {
+      ++refused;
+      EXPECT_TRUE(out.is_null());
+      continue;
+    }
+    // Compared as encoded, so a NaN the spoiling made equals itself.
+    ASSERT_EQ(json::to_cbor(out), json::to_cbor(expected)) << json(bytes).dump();
+    bool text = false;
+    std::function<void(const json&)> find = [&](const json& v) {
+      if (v.is_string() || v.is_object()) text = true;
+      if (v.is_structured())
+        for (const auto& e : v) find(e);
+    };
+    find(expected);
+    EXPECT_EQ(saw_text, text) << json(bytes).dump();
+  }
+  EXPECT_GT(refused, 500);  // the spoiling reached the refusals too
 }
 
 // The scan stops at exactly the first byte that a JSON string cannot hold as

@@ -499,7 +499,167 @@ bool parsePeerJsonMembers(const char* first, std::size_t size, const std::string
   return builder.isObject();
 }
 
+namespace {
+
+// A quick reader for the usual real-time packet: definite arrays, maps with
+// text keys, integers, text, floats of 32 and 64 bits, false, true and null,
+// built into the tree as the bounded builder builds them (reusing its nodes).
+// It gives up (returns false) on anything else (tags, byte strings,
+// indefinite lengths, half floats, other simple values, a negative integer
+// beyond 64 bits, nesting beyond the shared bound, bytes that end early or
+// are left over); the caller then decodes the bytes again with the JSON
+// library, which decides every failure. A declared count is only a promise:
+// the tree grows by the elements that actually arrive, and a count beyond
+// the bytes left (each element takes at least one) gives up at once.
+class QuickCbor {
+ public:
+  QuickCbor(const char* first, std::size_t size)
+      : p_(reinterpret_cast<const unsigned char*>(first)), end_(p_ + size) {}
+
+  bool read(json& into) { return value(into, 0) && p_ == end_; }
+  bool sawText() const { return saw_text_; }
+
+ private:
+  std::size_t left() const { return static_cast<std::size_t>(end_ - p_); }
+
+  // A number into a node that held one of the same kind (the usual packet
+  // after the one before) is written in place.
+  // (The node's exact kind is checked: the library's pointer to a signed
+  // integer also points into an unsigned one.)
+  template <json::value_t Kind, typename Number, typename Value>
+  static void put(json& into, Value v) {
+    if (into.type() == Kind) {
+      *into.get_ptr<Number*>() = static_cast<Number>(v);
+    } else {
+      into = static_cast<Number>(v);
+    }
+  }
+
+  // The argument of an item whose initial byte `b` was consumed.
+  bool argument(unsigned b, std::uint64_t& arg) {
+    const unsigned info = b & 31u;
+    if (info < 24) {
+      arg = info;
+      return true;
+    }
+    if (info > 27) return false;  // indefinite or reserved
+    const std::size_t bytes = std::size_t(1) << (info - 24);
+    if (left() < bytes) return false;
+    arg = 0;
+    for (std::size_t i = 0; i < bytes; ++i) arg = arg << 8 | *p_++;
+    return true;
+  }
+
+  bool text(std::string& out, bool reuse) {
+    if (p_ == end_ || (*p_ >> 5) != 3) return false;
+    std::uint64_t n;
+    if (!argument(*p_++, n) || n > left()) return false;
+    const char* at = reinterpret_cast<const char*>(p_);
+    if (reuse) {
+      out.assign(at, static_cast<std::size_t>(n));
+    } else {
+      out = std::string(at, static_cast<std::size_t>(n));
+    }
+    p_ += n;
+    saw_text_ = true;
+    return true;
+  }
+
+  bool value(json& into, std::size_t depth) {
+    if (p_ == end_) return false;
+    const unsigned b = *p_;
+    std::uint64_t arg;
+    switch (b >> 5) {
+      case 0:
+        ++p_;
+        if (!argument(b, arg)) return false;
+        put<json::value_t::number_unsigned, json::number_unsigned_t>(into, arg);
+        return true;
+      case 1:
+        ++p_;
+        if (!argument(b, arg) || arg > static_cast<std::uint64_t>(INT64_MAX)) return false;
+        put<json::value_t::number_integer, json::number_integer_t>(into, -1 - static_cast<json::number_integer_t>(arg));
+        return true;
+      case 3:
+        if (into.is_string()) return text(into.get_ref<json::string_t&>(), true);
+        into = json::string_t();
+        return text(into.get_ref<json::string_t&>(), false);
+      case 4: {
+        ++p_;
+        if (!argument(b, arg) || arg > left() || depth == kMaxPeerDepth) return false;
+        if (!into.is_array()) into = json::array();
+        auto& a = into.get_ref<json::array_t&>();
+        const std::size_t n = static_cast<std::size_t>(arg);
+        if (a.size() > n) a.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+          if (i == a.size()) a.emplace_back();
+          if (!value(a[i], depth + 1)) return false;
+        }
+        return true;
+      }
+      case 5: {
+        ++p_;
+        if (!argument(b, arg) || arg > left() / 2 || depth == kMaxPeerDepth) return false;
+        saw_text_ = true;
+        into = json::object();
+        std::string key;
+        for (std::uint64_t i = 0; i < arg; ++i) {
+          if (!text(key, true) || !value(into[key], depth + 1)) return false;
+        }
+        return true;
+      }
+      case 7:
+        return simple(into);
+      default:
+        return false;
+    }
+  }
+
+  bool simple(json& into) {
+    const unsigned b = *p_++;
+    switch (b) {
+      case 0xF4: into = false; return true;
+      case 0xF5: into = true; return true;
+      case 0xF6: into = nullptr; return true;
+      case 0xFA: {
+        if (left() < 4) return false;
+        std::uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) bits = bits << 8 | *p_++;
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        put<json::value_t::number_float, json::number_float_t>(into, f);
+        return true;
+      }
+      case 0xFB: {
+        if (left() < 8) return false;
+        std::uint64_t bits = 0;
+        for (int i = 0; i < 8; ++i) bits = bits << 8 | *p_++;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        put<json::value_t::number_float, json::number_float_t>(into, d);
+        return true;
+      }
+      default:
+        return false;
+    }
+  }
+
+  const unsigned char* p_;
+  const unsigned char* end_;
+  bool saw_text_ = false;
+};
+
+}  // namespace
+
 bool decodePeerCbor(const char* first, std::size_t size, json& out, bool* saw_text) {
+  {
+    QuickCbor quick(first, size);
+    if (quick.read(out)) {
+      if (saw_text) *saw_text = quick.sawText();
+      return true;
+    }
+  }
+  // Whatever the quick reader built is overwritten or dropped below.
   BoundedBuilder builder(out, false);
   if (json::sax_parse(first, first + size, &builder, json::input_format_t::cbor, true)) {
     if (saw_text) *saw_text = builder.sawText();
