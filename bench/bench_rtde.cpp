@@ -11,6 +11,11 @@
 //   BM_RtdeCopyFloor      the floor of BM_RtdeDecodeDispatch: a copy of the
 //                         same payload bytes (items/s: packets per second
 //                         on one core, for both)
+//   BM_StreamFloor        a peer streams the nine-array topic as fast as a raw
+//                         client receives it (1 KiB reads, copied out)
+//   BM_RtdeStream         the same stream to a subscriber that reads every
+//                         value; packets_per_cpu_s for both counts the
+//                         receiving thread's CPU time
 //   BM_LoopFloor          a peer streams a six-double topic at 1 kHz to a raw
 //                         client that writes each frame back (the same frame
 //                         sizes as the loop): the floor of the next one
@@ -25,6 +30,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -106,6 +113,97 @@ void BM_RtdeCopyFloor(benchmark::State& state) {
   state.counters["payload_bytes"] = static_cast<double>(payload.size());
 }
 BENCHMARK(BM_RtdeCopyFloor);
+
+// The nine-array packet of BM_RtdeDecodeDispatch in a type-0 frame.
+std::string nineArrayFrame() {
+  json packet = json::array({0});
+  for (int i = 0; i < 9; ++i) packet.push_back({0.1 * i, 0.2, 0.3, 0.4, 0.5, 1.0 / 3});
+  const std::vector<std::uint8_t> cbor = json::to_cbor(packet);
+  std::string f = "SOF";
+  f += '\0';
+  f += static_cast<char>(cbor.size() >> 8);
+  f += static_cast<char>(cbor.size() & 0xFF);
+  return f + std::string(cbor.begin(), cbor.end());
+}
+
+double threadCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+constexpr long kStreamPackets = 200000;
+
+// The floor of BM_RtdeStream: a raw client that only receives the same
+// stream, 1 KiB to a read, and copies it out. packets_per_cpu_s counts the
+// receiving thread's CPU time.
+void BM_StreamFloor(benchmark::State& state) {
+  const std::string frame = nineArrayFrame();
+  for (auto _ : state) {
+    LoopPeer peer(false);
+    std::thread run([&] { peer.stream(frame, kStreamPackets); });
+    const int fd = connectLoopback(peer.port());
+    char buffer[1024];
+    std::vector<char> copy(sizeof buffer);
+    std::size_t total = 0;
+    const double cpu0 = threadCpuSeconds();
+    for (;;) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      std::memcpy(copy.data(), buffer, static_cast<std::size_t>(n));
+      benchmark::ClobberMemory();
+      total += static_cast<std::size_t>(n);
+    }
+    const double cpu = threadCpuSeconds() - cpu0;
+    ::close(fd);
+    run.join();
+    const double packets = static_cast<double>(total) / static_cast<double>(frame.size());
+    state.counters["packets"] = packets;
+    state.counters["packets_per_cpu_s"] = cpu > 0 ? packets / cpu : 0;
+  }
+}
+BENCHMARK(BM_StreamFloor)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A loopback peer streams the nine-array topic as fast as the client takes
+// it; the subscriber reads every value. packets_per_cpu_s: packets decoded
+// per CPU-second of the "rtde" thread, which reads, decodes and dispatches.
+void BM_RtdeStream(benchmark::State& state) {
+  const std::string frame = nineArrayFrame();
+  for (auto _ : state) {
+    LoopPeer peer(true);
+    std::thread run([&] { peer.stream(frame, kStreamPackets); });
+    RtdeClient client;
+    client.setLogHandler(noLog);
+    client.connect("127.0.0.1", peer.port());
+    long received = 0;
+    double cpu0 = 0, cpu1 = 0, sum = 0;
+    std::mutex mu;
+    std::condition_variable cv;
+    client.subscribe(0, [&](InputParser& p) {
+      for (int i = 0; i < 9; ++i) sum += p.popVectorDouble()[0];
+      if (received == 0) cpu0 = threadCpuSeconds();
+      if (++received == kStreamPackets) {
+        cpu1 = threadCpuSeconds();
+        std::lock_guard<std::mutex> lk(mu);
+        cv.notify_one();
+      }
+    });
+    client.login("", "");
+    client.publish(9, [](OutputBuilder&) {});  // logged in: the stream may start
+    {
+      std::unique_lock<std::mutex> lk(mu);
+      if (!cv.wait_for(lk, std::chrono::seconds(60), [&] { return cpu1 > 0; }))
+        state.SkipWithError("stream incomplete");
+    }
+    run.join();
+    client.disconnect();
+    benchmark::DoNotOptimize(sum);
+    const double cpu = cpu1 - cpu0;
+    state.counters["packets"] = static_cast<double>(received);
+    state.counters["packets_per_cpu_s"] = cpu > 0 ? static_cast<double>(received - 1) / cpu : 0;
+  }
+}
+BENCHMARK(BM_RtdeStream)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A client polling a loopback peer, its records dropped.
 void loginTo(RtdeClient& client, const Peer& peer) {

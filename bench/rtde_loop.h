@@ -23,6 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/loopback_floor.h"
+
 namespace zudiro_bench {
 
 struct LoopResult {
@@ -71,23 +73,8 @@ class LoopPeer {
   // answers, until all came or 200 ms after the last packet.
   LoopResult run(int hz, long count) {
     LoopResult r;
-    const int fd = ::accept(lfd_, nullptr, nullptr);
+    const int fd = acceptClient();
     if (fd < 0) return r;
-    int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (table_) {
-      const std::string t =
-          R"({"protocol":"rtde","version":1,"input":{"a":0},"output":{"q":1}})"
-          "\n\n";
-      ::send(fd, t.data(), t.size(), MSG_NOSIGNAL);
-      // The client logs in and says so with one frame before the stream.
-      char head[6];
-      std::vector<char> body;
-      if (!readFrame(fd, head, body)) {
-        ::close(fd);
-        return r;
-      }
-    }
     std::vector<std::atomic<std::int64_t>> written(static_cast<size_t>(count));
     std::atomic<bool> writing_done{false};
     std::atomic<std::int64_t> last_write{0};
@@ -133,6 +120,20 @@ class LoopPeer {
     return r;
   }
 
+  // Accepts one client, then writes `count` copies of `frame` as fast as the
+  // socket takes them (64 to a write) and closes.
+  void stream(const std::string& frame, long count) {
+    const int fd = acceptClient();
+    if (fd < 0) return;
+    std::string chunk;
+    for (int i = 0; i < 64; ++i) chunk += frame;
+    for (long sent = 0; sent < count; sent += 64) {
+      const std::string& part = count - sent >= 64 ? chunk : chunk.substr(0, frame.size() * static_cast<size_t>(count - sent));
+      if (!sendAll(fd, part)) break;
+    }
+    ::close(fd);
+  }
+
   // Reads one type-0 frame; false on time-out, end or error.
   static bool readFrame(int fd, char (&head)[6], std::vector<char>& body) {
     if (!readAll(fd, head, 6)) return false;
@@ -154,6 +155,38 @@ class LoopPeer {
   }
 
  private:
+  // Accepts one client (no-delay set); with the table, sends it and waits
+  // for the client's first frame, which says it has logged in. -1 when the
+  // client went away first.
+  int acceptClient() {
+    const int fd = ::accept(lfd_, nullptr, nullptr);
+    if (fd < 0) return -1;
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (table_) {
+      const std::string t =
+          R"({"protocol":"rtde","version":1,"input":{"a":0},"output":{"q":1}})"
+          "\n\n";
+      char head[6];
+      std::vector<char> body;
+      if (!sendAll(fd, t) || !readFrame(fd, head, body)) {
+        ::close(fd);
+        return -1;
+      }
+    }
+    return fd;
+  }
+
+  static bool sendAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t k = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (k <= 0) return false;
+      done += static_cast<size_t>(k);
+    }
+    return true;
+  }
+
   bool table_;
   int lfd_ = -1;
   int port_ = 0;
@@ -163,14 +196,7 @@ class LoopPeer {
 class RawEcho {
  public:
   explicit RawEcho(int port) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    int one = 1;
-    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    fd_ = connectLoopback(port);
     thread_ = std::thread([this] {
       char head[6];
       std::vector<char> body;

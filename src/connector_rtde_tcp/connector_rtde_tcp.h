@@ -230,6 +230,8 @@ class AsioTcp {
   void feed(const char* data, std::size_t n);
   void startRead(const std::shared_ptr<Conn>& conn);
   int onRead(const std::shared_ptr<Conn>& conn, const asio::error_code& ec, std::size_t n);
+  // Takes what the socket already holds, then arms the event loop's read.
+  int readOn(const std::shared_ptr<Conn>& conn);
   // Writes one frame on the current connection: see publish.
   int send(const std::vector<std::uint8_t>& frame, Clock::time_point deadline);
   // Writes from `data` on `conn` until done, the socket would block past

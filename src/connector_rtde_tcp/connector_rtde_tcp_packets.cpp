@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <iomanip>
 #include <sstream>
@@ -213,10 +214,41 @@ int AsioTcp::onRead(const std::shared_ptr<Conn>& conn, const asio::error_code& e
   feed(conn->buffer.data(), n);
   retries_ = 0;
   if (connected_) {
-    startRead(conn);
-  } else {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "doRead FAILED: RTDE client has not connected";
+    return readOn(conn);
   }
+  ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "doRead FAILED: RTDE client has not connected";
+  return 0;
+}
+
+int AsioTcp::readOn(const std::shared_ptr<Conn>& conn) {
+  // Read first: bytes already there are taken at once, and only an empty
+  // socket goes back to the event loop, whose wait costs a system call of
+  // its own. A bounded run, so timers and pause requests still get their
+  // turn under a steady stream.
+  constexpr int kReadsBeforeTheLoop = 32;
+  for (int i = 0; i < kReadsBeforeTheLoop; ++i) {
+    if (!connected_ || !logined_ || pause_requests_ != pauses_seen_) break;
+    ssize_t got;
+    int error = 0;
+    {
+      std::lock_guard<std::mutex> lock(socket_mutex_);
+      if (conn_ != conn || conn->reading || !conn->socket.is_open()) return 0;
+      asio::error_code ignored;
+      setIntOption(conn->socket, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
+      got = ::recv(conn->socket.native_handle(), conn->buffer.data(), conn->buffer.size(),
+                   MSG_DONTWAIT);
+      if (got < 0) error = errno;
+    }
+    if (got > 0) {
+      feed(conn->buffer.data(), static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got == 0) return onRead(conn, asio::error::eof, 0);
+    if (error == EAGAIN || error == EWOULDBLOCK) break;
+    if (error == EINTR) continue;
+    return onRead(conn, asio::error_code(error, asio::error::get_system_category()), 0);
+  }
+  if (connected_) startRead(conn);
   return 0;
 }
 
