@@ -206,6 +206,31 @@ void expectMembers(const std::string& text, json (&outs)[3]) {
   }
 }
 
+// The whole text read into `out` (the tree of the text before, reused) as
+// the library reads it: the same value, or the same failure and no tree.
+void expectWhole(const std::string& text, json& out) {
+  SCOPED_TRACE(text.size() > 200 ? text.substr(0, 200) + "..." : text);
+  std::string want_failure;
+  json want;
+  try {
+    want = json::parse(text);
+  } catch (const std::exception& e) {
+    want_failure = std::string(typeid(e).name()) + ": " + e.what();
+  }
+  std::string failure;
+  try {
+    parsePeerJson(text.data(), text.size(), out);
+  } catch (const std::exception& e) {
+    failure = std::string(typeid(e).name()) + ": " + e.what();
+  }
+  ASSERT_EQ(failure, want_failure);
+  if (failure.empty()) {
+    EXPECT_TRUE(same(out, want)) << out << " vs " << want;
+  } else {
+    EXPECT_TRUE(out.is_null()) << "no partial tree is kept";
+  }
+}
+
 TEST(PeerBounds, MembersAreReadAsTheWholeTextWouldBe) {
   const std::vector<std::string> texts = {
       R"({"id":"abcdefgh-ijkl-mnop","jsonrpc":"2.0","result":6})",
@@ -266,7 +291,11 @@ TEST(PeerBounds, MembersAreReadAsTheWholeTextWouldBe) {
       std::string("{\"result\":1,\"id\":1}\0", 20),
   };
   json outs[3];
-  for (const std::string& text : texts) expectMembers(text, outs);
+  json whole;
+  for (const std::string& text : texts) {
+    expectMembers(text, outs);
+    expectWhole(text, whole);
+  }
 
   // Nesting: the quick reader stops at 64 levels, the bound stays 512.
   for (std::size_t depth : {63, 64, 65, 511, 512, 513}) {
@@ -326,6 +355,7 @@ TEST(PeerBounds, MembersAgreeWithTheLibraryOnRandomTexts) {
   const auto pick = [&](int n) { return random.pick(n); };
   const auto value = [&](int depth) { return random.value(depth); };
   json outs[3];
+  json whole;
   for (int round = 0; round < 3000; ++round) {
     json reply = value(1);
     if (pick(4) != 0) reply = json{{"id", value(3)}, {"result", value(1)}, {"jsonrpc", "2.0"}};
@@ -340,6 +370,7 @@ TEST(PeerBounds, MembersAgreeWithTheLibraryOnRandomTexts) {
       }
     }
     expectMembers(text, outs);
+    expectWhole(text, whole);
     if (HasFatalFailure()) return;
   }
 }

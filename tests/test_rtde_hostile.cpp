@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -190,19 +191,27 @@ void flood(AsioTcp& tcp) {
   EXPECT_LE(tcp.pendingWriteBytes(), big.size() + 16);
 
   constexpr int kThreads = 24;
-  std::atomic<bool> go{false};
   std::vector<double> took(kThreads);
   std::vector<int> results(kThreads);
   std::vector<std::thread> threads;
+  // Every publish has filled its packet before any of them sends, so they
+  // all wait for the socket at once however slowly the threads start.
+  std::mutex mu;
+  std::condition_variable all_filled;
+  int filled = 0;
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
-      while (!go) std::this_thread::yield();
-      const auto t0 = Clock::now();
-      results[i] = publishBig();
-      took[i] = secondsSince(t0);
+      Clock::time_point sending;
+      results[i] = tcp.publish(5, [&](OutputBuilder& b) {
+        b.push(big);
+        std::unique_lock<std::mutex> lock(mu);
+        if (++filled == kThreads) all_filled.notify_all();
+        all_filled.wait_for(lock, std::chrono::seconds(10), [&] { return filled == kThreads; });
+        sending = Clock::now();
+      });
+      took[i] = secondsSince(sending);
     });
   }
-  go = true;
   for (auto& t : threads) t.join();
   // The socket may take a frame now and then (its buffer grows): most wait
   // their 100 ms for it, and those beyond the bound fail at once.

@@ -183,6 +183,8 @@ class QuickReader {
     skipSpace();
     return p_ == end_;
   }
+  // Whether a string or an object (whose keys are text) was read.
+  bool sawText() const { return saw_text_; }
 
   // A top-level object's members named in `names` into `outs` (the last one
   // of a repeated name), the rest checked and dropped.
@@ -249,6 +251,7 @@ class QuickReader {
   bool object(json* slot, int depth, const std::string_view* names, json* const* outs, bool* found,
               std::size_t count) {
     if (depth > kQuickDepth) return false;
+    saw_text_ = true;
     ++p_;
     json* node = nullptr;
     if (slot != nullptr) {
@@ -339,6 +342,7 @@ class QuickReader {
   // Escapes other than the two-character ones and invalid UTF-8 go to the
   // library.
   bool string(json::string_t* out) {
+    saw_text_ = true;
     ++p_;
     if (out != nullptr) out->clear();
     for (;;) {
@@ -448,11 +452,22 @@ class QuickReader {
 
   const char* p_;
   const char* end_;
+  bool saw_text_ = false;
 };
 
 }  // namespace
 
 void parsePeerJson(const char* first, std::size_t size, json& out, bool* saw_text) {
+  {
+    // The usual text without the library's lexer, whose token buffers hold
+    // two more copies of a large string while it is read.
+    QuickReader quick(first, size);
+    if (quick.whole(out)) {
+      if (saw_text) *saw_text = quick.sawText();
+      return;
+    }
+  }
+  // Whatever the quick reader built is overwritten or dropped below.
   BoundedBuilder builder(out, true);
   bool ok;
   try {
