@@ -45,6 +45,7 @@ set(ZUDIRO_PUBLIC_HEADERS
   robot_math/calibration.h
   robot_service/service_interface.h
   robot_service/rs_api.h
+  robot_service/rs_context_api.h
   robot_service/rs_print.h
   robot_service/rs_types.h
   robot_service/rs_int_enum.h
