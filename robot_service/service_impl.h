@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "common_interface/json_integer.h"
+#include "common_interface/truncate_integer.h"
 #include "common_interface/robot_interface.h"
 #include "common_interface/vorn_exception.h"
 #include "robot_service/service_errors.h"
