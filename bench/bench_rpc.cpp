@@ -144,49 +144,11 @@ struct Remote {
   }
 };
 
-void setOption(int fd, int name) {
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, name, &one, sizeof one);
+// The loopback floor of the shape's request.
+std::unique_ptr<zudiro_bench::RawPingPong> rawPingPong(int which, bool options) {
+  return std::make_unique<zudiro_bench::RawPingPong>(
+      zudiro_bench::frameOf(requestText(which, kFixedId)), options);
 }
-
-// Raw ping-pong of fixed frames of the shape's sizes, optionally with the
-// four options of a request: one send, blocking reads of the whole reply.
-class RawPingPong {
- public:
-  RawPingPong(int which, bool options)
-      : options_(options), frame_(zudiro_bench::frameOf(requestText(which, kFixedId))) {
-    fd_ = zudiro_bench::connectLoopback(peer_->port());
-    // The reply's size: ask once.
-    ::send(fd_, frame_.data(), frame_.size(), MSG_NOSIGNAL);
-    char head[8];
-    zudiro_bench::readExactly(fd_, head, 8);
-    reply_.resize(8 + (size_t(static_cast<unsigned char>(head[4])) << 24 |
-                       size_t(static_cast<unsigned char>(head[5])) << 16 |
-                       size_t(static_cast<unsigned char>(head[6])) << 8 |
-                       static_cast<unsigned char>(head[7])));
-    zudiro_bench::readExactly(fd_, &reply_[8], reply_.size() - 8);
-  }
-  ~RawPingPong() { ::close(fd_); }
-  void call() {
-    if (options_) {
-      setOption(fd_, TCP_QUICKACK);
-      setOption(fd_, TCP_NODELAY);
-    }
-    ::send(fd_, frame_.data(), frame_.size(), MSG_NOSIGNAL);
-    if (options_) {
-      setOption(fd_, TCP_QUICKACK);
-      setOption(fd_, TCP_NODELAY);
-    }
-    zudiro_bench::readExactly(fd_, &reply_[0], reply_.size());
-  }
-
- private:
-  bool options_;
-  std::string frame_;
-  std::string reply_;
-  std::unique_ptr<Peer> peer_ = startPeer();
-  int fd_ = -1;
-};
 
 // The request floor over its own connection to a peer.
 class RequestFloorCase {
@@ -273,10 +235,10 @@ void runRounds(benchmark::State& state, int which, const std::function<void()>& 
   zudiro_bench::pinThisThread(zudiro_bench::CorePlan::get().client);
   const bool with_floor = fixedCalls() == 0;
   std::unique_ptr<RequestFloorCase> floor;
-  std::unique_ptr<RawPingPong> raw;
+  std::unique_ptr<zudiro_bench::RawPingPong> raw;
   if (with_floor) {
     floor = std::make_unique<RequestFloorCase>(which);
-    raw = std::make_unique<RawPingPong>(which, false);
+    raw = rawPingPong(which, false);
   }
   for (int i = 0; i < 200; ++i) call();  // warm-up: buffers, caches, the peer's thread
   std::vector<double> us, floor_us, raw_us;
@@ -325,8 +287,8 @@ void runRounds(benchmark::State& state, int which, const std::function<void()>& 
 }
 
 void BM_RawPingPong(benchmark::State& state) {
-  RawPingPong raw(static_cast<int>(state.range(0)), false);
-  runRounds(state, static_cast<int>(state.range(0)), [&] { raw.call(); });
+  const auto raw = rawPingPong(static_cast<int>(state.range(0)), false);
+  runRounds(state, static_cast<int>(state.range(0)), [&] { raw->call(); });
 }
 
 void BM_RequestFloor(benchmark::State& state) {
@@ -335,8 +297,8 @@ void BM_RequestFloor(benchmark::State& state) {
 }
 
 void BM_RawPingPongOptions(benchmark::State& state) {
-  RawPingPong raw(static_cast<int>(state.range(0)), true);
-  runRounds(state, static_cast<int>(state.range(0)), [&] { raw.call(); });
+  const auto raw = rawPingPong(static_cast<int>(state.range(0)), true);
+  runRounds(state, static_cast<int>(state.range(0)), [&] { raw->call(); });
 }
 
 void BM_HandWritten(benchmark::State& state) {

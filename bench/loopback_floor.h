@@ -1,9 +1,10 @@
 #pragma once
 
 // The loopback floor that network benchmarks are read against: a peer on
-// 127.0.0.1 and BM_RawPingPong, the request/reply of one frame over raw
-// sockets. A benchmark binary that reports a network figure registers
-// BM_RawPingPong too, so both come from the same run.
+// 127.0.0.1 and RawPingPong, the request/reply of one frame over a raw
+// socket (BM_RawPingPong runs it on the version request). A benchmark binary
+// that reports a network figure measures RawPingPong too, so both come from
+// the same run; every binary measures the same floor.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -18,25 +19,20 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "tests/support/read_exactly.h"
+
 namespace zudiro_bench {
 
 using Clock = std::chrono::steady_clock;
 
-inline bool readExactly(int fd, char* buf, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = ::recv(fd, buf + got, n - got, 0);
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
-  }
-  return true;
-}
+using zudiro_test::readExactly;
 
 inline std::string frameOf(const std::string& payload) {
   std::string f = "SOF\x01";
@@ -242,6 +238,56 @@ class Peer {
   std::thread thread_;
 };
 
+// The loopback floor of one frame: over its own connection to a Peer in
+// echo-id mode (started on the peer core), one send of the frame and
+// blocking reads of the whole reply, optionally with the four socket options
+// a request sets around its write. No framing, JSON or copying beyond that.
+class RawPingPong {
+ public:
+  explicit RawPingPong(std::string frame, bool options = false)
+      : options_(options),
+        frame_(std::move(frame)),
+        peer_(onPeerCore([] { return std::make_unique<Peer>(0, false); })) {
+    fd_ = connectLoopback(peer_->port());
+    // The reply's size: ask once.
+    ::send(fd_, frame_.data(), frame_.size(), MSG_NOSIGNAL);
+    char head[8];
+    readExactly(fd_, head, 8);
+    reply_.resize(8 + (size_t(static_cast<unsigned char>(head[4])) << 24 |
+                       size_t(static_cast<unsigned char>(head[5])) << 16 |
+                       size_t(static_cast<unsigned char>(head[6])) << 8 |
+                       static_cast<unsigned char>(head[7])));
+    readExactly(fd_, &reply_[8], reply_.size() - 8);
+  }
+  ~RawPingPong() { ::close(fd_); }
+  RawPingPong(const RawPingPong&) = delete;
+  RawPingPong& operator=(const RawPingPong&) = delete;
+
+  void call() {
+    if (options_) {
+      setOptions();
+    }
+    ::send(fd_, frame_.data(), frame_.size(), MSG_NOSIGNAL);
+    if (options_) {
+      setOptions();
+    }
+    readExactly(fd_, &reply_[0], reply_.size());
+  }
+
+ private:
+  void setOptions() {
+    int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  }
+
+  bool options_;
+  std::string frame_;
+  std::string reply_;
+  std::unique_ptr<Peer> peer_;
+  int fd_ = -1;
+};
+
 inline void reportLatency(benchmark::State& state, std::vector<double>& us) {
   if (us.empty()) return;
   std::sort(us.begin(), us.end());
@@ -251,21 +297,16 @@ inline void reportLatency(benchmark::State& state, std::vector<double>& us) {
 
 inline const std::string kRequest =
     R"({"id":"abcdefgh-ijkl-mnop","jsonrpc":"2.0","method":"SystemInfo.getInterfaceVersionCode"})";
-constexpr size_t kReplyFrame = 208;  // 200-byte payload
 
 inline void BM_RawPingPong(benchmark::State& state) {
-  Peer peer(kReplyFrame, true);
-  const int fd = connectLoopback(peer.port());
-  const std::string frame = frameOf(kRequest);
-  std::vector<char> buf(kReplyFrame);
+  pinThisThread(CorePlan::get().client);
+  RawPingPong raw(frameOf(kRequest));
   std::vector<double> us;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
-    readExactly(fd, buf.data(), buf.size());
+    raw.call();
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   reportLatency(state, us);
-  ::close(fd);
 }
 }  // namespace zudiro_bench

@@ -18,6 +18,7 @@ set(ZUDIRO_PUBLIC_HEADERS
   common_interface/result_with_code.h
   common_interface/safety_parameters.h
   common_interface/traj_config.h
+  common_interface/json_forms.h
   common_interface/vorn_api.h
   common_interface/robot_interface.h
   common_interface/force_control.h
@@ -45,6 +46,7 @@ set(ZUDIRO_PUBLIC_HEADERS
   robot_math/calibration.h
   robot_service/service_interface.h
   robot_service/rs_api.h
+  robot_service/rs_context_api.h
   robot_service/rs_print.h
   robot_service/rs_types.h
   robot_service/rs_int_enum.h

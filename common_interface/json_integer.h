@@ -3,7 +3,6 @@
 // Reading a JSON number into an integer of any width without undefined
 // behaviour. Records and the JSON-RPC decoders both take it from here.
 
-#include <cmath>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -11,29 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common_interface/truncate_integer.h"
+
 namespace kesh {
 namespace common_interface {
-
-// Truncates a double toward zero into 64 bits and keeps the low bits of T's
-// width, so no finite double is undefined behaviour (for uint64 the value must
-// lie in [0, 2^64)). Throws std::out_of_range ("number <v> does not fit ...")
-// for a value outside the 64-bit range, an infinity or NaN. Thread-safe.
-template <typename T>
-T truncateInteger(double d) {
-  static_assert(std::is_integral<T>::value && !std::is_same<T, bool>::value,
-                "integer targets only");
-  const double t = std::trunc(d);
-  if (std::is_same<T, std::uint64_t>::value) {
-    if (!(t >= 0.0 && t < 18446744073709551616.0))
-      throw std::out_of_range("number " + nlohmann::json(d).dump() +
-                              " does not fit an unsigned 64-bit integer");
-    return static_cast<T>(static_cast<std::uint64_t>(t));
-  }
-  if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0))
-    throw std::out_of_range("number " + nlohmann::json(d).dump() +
-                            " does not fit a 64-bit integer");
-  return static_cast<T>(static_cast<std::int64_t>(t));
-}
 
 // Converts a JSON number (or boolean) to an integer type the way an integer
 // JSON value converts: a float is truncated toward zero into 64 bits, then the

@@ -1,5 +1,7 @@
 #include "common_interface/safety_parameters.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kesh {
 namespace common_interface {
 

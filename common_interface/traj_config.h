@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "common_interface/export.h"
 
@@ -21,11 +21,9 @@ enum class EnvelopingShapeType : int {
   Stl = 3,
 };
 
-NLOHMANN_JSON_SERIALIZE_ENUM(EnvelopingShapeType, {
-                                                      {EnvelopingShapeType::Cube, "Cube"},
-                                                      {EnvelopingShapeType::Column, "Column"},
-                                                      {EnvelopingShapeType::Stl, "Stl"},
-                                                  })
+// Its JSON form, by the name table in traj_config.cpp.
+ZUDIRO_API void to_json(nlohmann::json& j, const EnvelopingShapeType& e);
+ZUDIRO_API void from_json(const nlohmann::json& j, EnvelopingShapeType& e);
 
 // The joints a trajectory moves; a value outside the table is written as
 // "Joint_2_6", the table's first name.
@@ -36,12 +34,9 @@ enum class MoveAxisType : int {
   Joint_4_5_6 = 3,
 };
 
-NLOHMANN_JSON_SERIALIZE_ENUM(MoveAxisType, {
-                                               {MoveAxisType::Joint_2_6, "Joint_2_6"},
-                                               {MoveAxisType::Joint_3_6, "Joint_3_6"},
-                                               {MoveAxisType::Joint_4_6, "Joint_4_6"},
-                                               {MoveAxisType::Joint_4_5_6, "Joint_4_5_6"},
-                                           })
+// Its JSON form, by the name table in traj_config.cpp.
+ZUDIRO_API void to_json(nlohmann::json& j, const MoveAxisType& e);
+ZUDIRO_API void from_json(const nlohmann::json& j, MoveAxisType& e);
 
 // One envelope body: its shape, the shape's arguments, the path of an STL
 // model. A plain aggregate; `Enveloping e{}` has shape 0 (written "Cube").

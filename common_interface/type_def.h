@@ -3,8 +3,14 @@
 // Enums and records that several parts of the library share (remote results,
 // real-time packets, the robot-service layer), with their JSON forms.
 //
+// Only the JSON library's forward declarations come with this header: the
+// conversions are declared here and defined in type_def.cpp. A program that
+// converts these types itself includes <nlohmann/json.hpp> (or
+// common_interface/json_forms.h) as well.
+//
 // Enums cross the wire by name, never by number. Each enum has one name
-// table: a fixed sequence of (enumerator, name) pairs, built once on first use
+// table (in type_def.cpp): a fixed sequence of (enumerator, name) pairs,
+// built once on first use
 // under the language's once-only guard and only read afterwards, so any thread
 // may convert at any time.
 //   Reading (`j.get<E>()`): the first pair whose name equals the JSON value as
@@ -22,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "common_interface/export.h"
 
@@ -42,15 +48,9 @@ enum class RuntimeState : int {
   Aborting = 7,
 };
 
-NLOHMANN_JSON_SERIALIZE_ENUM(RuntimeState, {
-                                               {RuntimeState::Running, "Running"},
-                                               {RuntimeState::Retracting, "Retracting"},
-                                               {RuntimeState::Pausing, "Pausing"},
-                                               {RuntimeState::Paused, "Paused"},
-                                               {RuntimeState::Stopping, "Stopping"},
-                                               {RuntimeState::Stopped, "Stopped"},
-                                               {RuntimeState::Aborting, "Aborting"},
-                                           })
+// Its JSON form, by the name table in type_def.cpp.
+ZUDIRO_API void to_json(nlohmann::json& j, const RuntimeState& e);
+ZUDIRO_API void from_json(const nlohmann::json& j, RuntimeState& e);
 
 // Safety mode of a robot; an unknown name reads as Undefined.
 enum class SafetyModeType : int {
@@ -66,19 +66,9 @@ enum class SafetyModeType : int {
   Fault = 9,
 };
 
-NLOHMANN_JSON_SERIALIZE_ENUM(SafetyModeType,
-                             {
-                                 {SafetyModeType::Undefined, "Undefined"},
-                                 {SafetyModeType::Normal, "Normal"},
-                                 {SafetyModeType::ReducedMode, "ReducedMode"},
-                                 {SafetyModeType::Recovery, "Recovery"},
-                                 {SafetyModeType::Violation, "Violation"},
-                                 {SafetyModeType::ProtectiveStop, "ProtectiveStop"},
-                                 {SafetyModeType::SafeguardStop, "SafeguardStop"},
-                                 {SafetyModeType::SystemEmergencyStop, "SystemEmergencyStop"},
-                                 {SafetyModeType::RobotEmergencyStop, "RobotEmergencyStop"},
-                                 {SafetyModeType::Fault, "Fault"},
-                             })
+// Its JSON form, by the name table in type_def.cpp.
+ZUDIRO_API void to_json(nlohmann::json& j, const SafetyModeType& e);
+ZUDIRO_API void from_json(const nlohmann::json& j, SafetyModeType& e);
 
 // Mode of a robot; an unknown name reads as NoController. "Maintaince" is the
 // controller's own spelling.
@@ -97,20 +87,9 @@ enum class RobotModeType : int {
   Error = 10,
 };
 
-NLOHMANN_JSON_SERIALIZE_ENUM(RobotModeType, {
-                                                {RobotModeType::NoController, "NoController"},
-                                                {RobotModeType::Disconnected, "Disconnected"},
-                                                {RobotModeType::ConfirmSafety, "ConfirmSafety"},
-                                                {RobotModeType::Booting, "Booting"},
-                                                {RobotModeType::PowerOff, "PowerOff"},
-                                                {RobotModeType::PowerOn, "PowerOn"},
-                                                {RobotModeType::Idle, "Idle"},
-                                                {RobotModeType::BrakeReleasing, "BrakeReleasing"},
-                                                {RobotModeType::BackDrive, "BackDrive"},
-                                                {RobotModeType::Running, "Running"},
-                                                {RobotModeType::Maintaince, "Maintaince"},
-                                                {RobotModeType::Error, "Error"},
-                                            })
+// Its JSON form, by the name table in type_def.cpp.
+ZUDIRO_API void to_json(nlohmann::json& j, const RobotModeType& e);
+ZUDIRO_API void from_json(const nlohmann::json& j, RobotModeType& e);
 
 // Operational mode of a robot; an unknown name reads as Disabled and a value
 // outside the table writes "Disabled".
@@ -120,11 +99,9 @@ enum class OperationalModeType : int {
   Manual = 2,
 };
 
-NLOHMANN_JSON_SERIALIZE_ENUM(OperationalModeType, {
-                                                      {OperationalModeType::Disabled, "Disabled"},
-                                                      {OperationalModeType::Automatic, "Automatic"},
-                                                      {OperationalModeType::Manual, "Manual"},
-                                                  })
+// Its JSON form, by the name table in type_def.cpp.
+ZUDIRO_API void to_json(nlohmann::json& j, const OperationalModeType& e);
+ZUDIRO_API void from_json(const nlohmann::json& j, OperationalModeType& e);
 
 // The kind of control the controller exerts on a robot; an unknown name reads
 // as Unknown.
@@ -139,17 +116,9 @@ enum class RobotControlModeType : int {
   Collision = 7,
 };
 
-NLOHMANN_JSON_SERIALIZE_ENUM(RobotControlModeType,
-                             {
-                                 {RobotControlModeType::Unknown, "Unknown"},
-                                 {RobotControlModeType::Position, "Position"},
-                                 {RobotControlModeType::Speed, "Speed"},
-                                 {RobotControlModeType::Servo, "Servo"},
-                                 {RobotControlModeType::Freedrive, "Freedrive"},
-                                 {RobotControlModeType::Force, "Force"},
-                                 {RobotControlModeType::Torque, "Torque"},
-                                 {RobotControlModeType::Collision, "Collision"},
-                             })
+// Its JSON form, by the name table in type_def.cpp.
+ZUDIRO_API void to_json(nlohmann::json& j, const RobotControlModeType& e);
+ZUDIRO_API void from_json(const nlohmann::json& j, RobotControlModeType& e);
 
 // State of one joint (there is no value 1); an unknown name reads as Poweroff.
 enum class JointStateType : int {
@@ -160,13 +129,9 @@ enum class JointStateType : int {
   Bootload = 5,
 };
 
-NLOHMANN_JSON_SERIALIZE_ENUM(JointStateType, {
-                                                 {JointStateType::Poweroff, "Poweroff"},
-                                                 {JointStateType::Idle, "Idle"},
-                                                 {JointStateType::Fault, "Fault"},
-                                                 {JointStateType::Running, "Running"},
-                                                 {JointStateType::Bootload, "Bootload"},
-                                             })
+// Its JSON form, by the name table in type_def.cpp.
+ZUDIRO_API void to_json(nlohmann::json& j, const JointStateType& e);
+ZUDIRO_API void from_json(const nlohmann::json& j, JointStateType& e);
 
 // Servo mode of one joint; an unknown name reads as Unknown (-1, not 0).
 enum class JointServoModeType : int {
@@ -178,14 +143,9 @@ enum class JointServoModeType : int {
   Torque = 4,
 };
 
-NLOHMANN_JSON_SERIALIZE_ENUM(JointServoModeType, {
-                                                     {JointServoModeType::Unknown, "Unknown"},
-                                                     {JointServoModeType::Open, "Open"},
-                                                     {JointServoModeType::Current, "Current"},
-                                                     {JointServoModeType::Velocity, "Velocity"},
-                                                     {JointServoModeType::Position, "Position"},
-                                                     {JointServoModeType::Torque, "Torque"},
-                                                 })
+// Its JSON form, by the name table in type_def.cpp.
+ZUDIRO_API void to_json(nlohmann::json& j, const JointServoModeType& e);
+ZUDIRO_API void from_json(const nlohmann::json& j, JointServoModeType& e);
 
 // Level of a controller message and of the trace interface's messages.
 // Unscoped with an unsigned underlying type (Python refuses negative levels);
@@ -198,13 +158,9 @@ enum TraceLevel : unsigned int {
   DEBUG = 4,
 };
 
-NLOHMANN_JSON_SERIALIZE_ENUM(TraceLevel, {
-                                             {FATAL, "FATAL"},
-                                             {ERROR, "ERROR"},
-                                             {WARNING, "WARNING"},
-                                             {INFO, "INFO"},
-                                             {DEBUG, "DEBUG"},
-                                         })
+// Its JSON form, by the name table in type_def.cpp.
+ZUDIRO_API void to_json(nlohmann::json& j, const TraceLevel& e);
+ZUDIRO_API void from_json(const nlohmann::json& j, TraceLevel& e);
 
 // Task frame of a force target. Unscoped with an unsigned underlying type like
 // TraceLevel (Python compares it with ints and refuses negative values). The
@@ -217,12 +173,9 @@ enum TaskFrameType : unsigned int {
   MOTION_FORCE = 3,
 };
 
-NLOHMANN_JSON_SERIALIZE_ENUM(TaskFrameType, {
-                                                {NONE, "NONE"},
-                                                {FRAME_FORCE, "FRAME_FORCE"},
-                                                {POINT_FORCE, "POINT_FORCE"},
-                                                {MOTION_FORCE, "MOTION_FORCE"},
-                                            })
+// Its JSON form, by the name table in type_def.cpp.
+ZUDIRO_API void to_json(nlohmann::json& j, const TaskFrameType& e);
+ZUDIRO_API void from_json(const nlohmann::json& j, TaskFrameType& e);
 
 // Action bound to a digital input. The table is in the controller's order,
 // not in value order; unknown values and names give Default.
@@ -244,24 +197,9 @@ enum class StandardInputAction : int {
   MoveToFirstPoint = 14,
 };
 
-NLOHMANN_JSON_SERIALIZE_ENUM(StandardInputAction,
-                             {
-                                 {StandardInputAction::Default, "Default"},
-                                 {StandardInputAction::Handguide, "Handguide"},
-                                 {StandardInputAction::PowerOn, "PowerOn"},
-                                 {StandardInputAction::StartProgram, "StartProgram"},
-                                 {StandardInputAction::StopProgram, "StopProgram"},
-                                 {StandardInputAction::PauseProgram, "PauseProgram"},
-                                 {StandardInputAction::ResumeProgram, "ResumeProgram"},
-                                 {StandardInputAction::SlowDown1, "SlowDown1"},
-                                 {StandardInputAction::SlowDown2, "SlowDown2"},
-                                 {StandardInputAction::SafeStop, "SafeStop"},
-                                 {StandardInputAction::RunningGuard, "RunningGuard"},
-                                 {StandardInputAction::PowerOff, "PowerOff"},
-                                 {StandardInputAction::MoveToFirstPoint, "MoveToFirstPoint"},
-                                 {StandardInputAction::PopupDismiss, "PopupDismiss"},
-                                 {StandardInputAction::GoHome, "GoHome"},
-                             })
+// Its JSON form, by the name table in type_def.cpp.
+ZUDIRO_API void to_json(nlohmann::json& j, const StandardInputAction& e);
+ZUDIRO_API void from_json(const nlohmann::json& j, StandardInputAction& e);
 
 // Robot condition tied to an output. 8 and 9 have two names each; the table
 // lists the Internal/External names first, so 8 always writes
@@ -282,22 +220,9 @@ enum class StandardOutputRunState : int {
   ExternalEmergencyStop = 9,
 };
 
-NLOHMANN_JSON_SERIALIZE_ENUM(
-    StandardOutputRunState,
-    {
-        {StandardOutputRunState::None, "None"},
-        {StandardOutputRunState::Handguiding, "Handguiding"},
-        {StandardOutputRunState::PowerOn, "PowerOn"},
-        {StandardOutputRunState::StopLow, "StopLow"},
-        {StandardOutputRunState::StopHigh, "StopHigh"},
-        {StandardOutputRunState::RunningHigh, "RunningHigh"},
-        {StandardOutputRunState::PausedHigh, "PausedHigh"},
-        {StandardOutputRunState::AtHome, "AtHome"},
-        {StandardOutputRunState::InternalEmergencyStop, "InternalEmergencyStop"},
-        {StandardOutputRunState::ExternalEmergencyStop, "ExternalEmergencyStop"},
-        {StandardOutputRunState::RobotEmergencyStop, "RobotEmergencyStop"},
-        {StandardOutputRunState::SystemEmergencyStop, "SystemEmergencyStop"},
-    })
+// Its JSON form, by the name table in type_def.cpp.
+ZUDIRO_API void to_json(nlohmann::json& j, const StandardOutputRunState& e);
+ZUDIRO_API void from_json(const nlohmann::json& j, StandardOutputRunState& e);
 
 // Action bound to a safety input. Registered for Python only; never on the wire.
 enum class SafetyInputAction : int {

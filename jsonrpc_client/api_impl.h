@@ -49,10 +49,6 @@ class ZUDIRO_API ApiImpl {
   std::string prefix_;
 };
 
-// Blocks of the per-robot and of the controller-wide interfaces.
-using RobotApiImpl = ApiImpl;
-using ControllerApiImpl = ApiImpl;
-
 // Rethrows the exception being handled as common_interface::VornException
 // with `method` in front of its text: a JsonRpcException keeps its code, any
 // other std::exception (transport, JSON, platform) gets -1, anything else -1

@@ -41,7 +41,7 @@
 
 #include "common_interface/vorn_exception.h"
 #include "robot_service/rs_api.h"
-#include "robot_service/service_impl.h"
+#include "robot_service/service_errors.h"
 #include "robot_service/service_interface.h"
 
 namespace kesh {

@@ -9,6 +9,7 @@
 
 #include "robot_service/rs_api.h"
 #include "robot_service/rs_boundary.h"
+#include "robot_service/service_errors.h"
 #include "robot_service/rs_kin_api.h"
 
 namespace ns = vorn_robot_namespace;

@@ -15,7 +15,7 @@
 #include <stdbool.h>
 #endif
 
-#include "robot_service/rs_api.h"
+#include "robot_service/rs_context_api.h"
 
 #ifdef __cplusplus
 #include <vector>

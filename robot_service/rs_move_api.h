@@ -12,7 +12,7 @@
  * the answer is the service operation's result. Thread-safety as rs_api.h
  * says. Joint arrays hold six angles in radians. */
 
-#include "robot_service/rs_api.h"
+#include "robot_service/rs_context_api.h"
 #include "robot_service/rs_teach_types.h"
 
 #ifdef __cplusplus

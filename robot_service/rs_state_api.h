@@ -18,7 +18,7 @@
 #include <stdbool.h>
 #endif
 
-#include "robot_service/rs_api.h"
+#include "robot_service/rs_context_api.h"
 #include "robot_service/rs_safety_types.h"
 
 #ifdef __cplusplus

@@ -6,7 +6,7 @@
  * a null pointer (before any request), otherwise the service operation's
  * result (service_interface.h). Valid C11 and C++17. */
 
-#include "robot_service/rs_api.h"
+#include "robot_service/rs_context_api.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -12,7 +12,7 @@
  * Thread-safe like every rs_ function; the service itself serialises
  * nothing (see rs_api.h). */
 
-#include "robot_service/rs_api.h"
+#include "robot_service/rs_context_api.h"
 
 #ifdef __cplusplus
 extern "C" {

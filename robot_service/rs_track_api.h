@@ -4,7 +4,7 @@
 /* The track move of the C interface (valid C11 and C++17; the conventions
  * of rs_api.h hold). */
 
-#include "robot_service/rs_api.h"
+#include "robot_service/rs_context_api.h"
 #include "robot_service/rs_track_types.h"
 
 #ifdef __cplusplus

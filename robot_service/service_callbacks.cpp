@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common_interface/error_code_texts.h"
+#include "robot_service/service_frames.h"
 #include "robot_service/service_handlers.h"
 
 namespace ns = vorn_robot_namespace;
@@ -117,8 +118,7 @@ void onRealtimeStateTopic(CallbackBlock& block, vorn_sdk::InputParser& in) {
   deliver(block, block.jointStatusSlot, status, 6);
 
   ns::wayPoint_S wp{};
-  wp.position = ns::Pos{tcpPose[0], tcpPose[1], tcpPose[2]};
-  ServiceInterface::RPYToQuaternion(ns::Rpy{tcpPose[3], tcpPose[4], tcpPose[5]}, wp.orientation);
+  writePose(tcpPose, wp.position, wp.orientation);
   for (int i = 0; i < 6; ++i) wp.jointAngles[i] = actualQ[i];
   deliver(block, block.roadPointSlot, &wp);
   deliver(block, block.movepStepSlot, 0);

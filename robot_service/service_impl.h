@@ -16,9 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "common_interface/json_integer.h"
+#include "common_interface/truncate_integer.h"
 #include "common_interface/robot_interface.h"
 #include "common_interface/vorn_exception.h"
+#include "robot_service/service_errors.h"
 #include "robot_service/service_interface.h"
 #include "src/connector_rtde_tcp/rtde_client.h"
 #include "src/rpc/rpc.h"
@@ -55,16 +56,6 @@ struct CallbackBlock {
 // waypoint the track start sends (48 bytes instead of a whole wayPoint_S). A
 // deque, so a track of millions of waypoints grows without copying itself.
 using OfflineJoints = std::array<double, 6>;
-
-// Writes what() and a newline to standard error (flushed) and returns the
-// service code of the exception's transport code when it has one, else of its
-// code. Never throws. Thread-safe.
-int mapVornException(const common_interface::VornException& e) noexcept;
-
-// The text of a service result code, "" for a code without one. The pointer
-// stays valid for the process. Never throws (the table is built on first use,
-// thread-safe).
-const char* errorDescription(int code) noexcept;
 
 // Runs `f` (returning int) under the error convention.
 template <typename F>

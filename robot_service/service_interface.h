@@ -86,7 +86,8 @@ class ZUDIRO_API ServiceInterface {
   int robotServiceLogout();
   // The JSON-RPC logged-in state, also returned as 1/0. No request.
   int robotServiceGetConnectStatus(bool& connected);
-  // "0.22.3"; no connection needed.
+  // The library's interface version (the project version, "0.22.3"); no
+  // connection needed.
   std::string getVersion();
   // The controller's control-software version code as decimal text (the
   // whole string is replaced). 0. Throws VornException (not under the

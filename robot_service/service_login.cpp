@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common_interface/robot_config.h"
+#include "common_interface/sdk_version.h"
 #include "common_interface/system_info.h"
 #include "robot_service/service_handlers.h"
 #include "robot_service/service_impl.h"
@@ -150,7 +151,9 @@ int ServiceInterface::robotServiceGetConnectStatus(bool& connected) {
   return connected ? 1 : 0;
 }
 
-std::string ServiceInterface::getVersion() { return "0.22.3"; }
+std::string ServiceInterface::getVersion() {
+  return kesh::common_interface::kSdkInterfaceVersion;
+}
 
 int ServiceInterface::robotServiceGetServerVersionInfo(std::string& version) {
   version = std::to_string(impl_->rpcClient->getSystemInfo()->getControlSoftwareVersionCode());

@@ -307,8 +307,7 @@ int ServiceInterface::robotServiceAddGlobalWayPoint(const double* jointAngles) {
     std::vector<double> pose;
     if (!impl_->forwardPose(q, pose)) return ns::ErrCode_Failed;
     ns::wayPoint_S wp{};
-    wp.position = ns::Pos{pose[0], pose[1], pose[2]};
-    RPYToQuaternion(ns::Rpy{pose[3], pose[4], pose[5]}, wp.orientation);
+    kesh::robot_service::writePose(pose, wp.position, wp.orientation);
     for (int i = 0; i < 6; ++i) wp.jointAngles[i] = q[i];
     return robotServiceAddGlobalWayPoint(wp);
   });

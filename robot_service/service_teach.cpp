@@ -8,6 +8,7 @@
 #include "common_interface/motion_control.h"
 #include "common_interface/runtime_machine.h"
 #include "robot_math/robot_math.h"
+#include "robot_service/service_frames.h"
 #include "robot_service/service_impl.h"
 
 namespace ns = vorn_robot_namespace;
@@ -52,9 +53,9 @@ int ServiceInterface::robotServiceTeachStart(ns::teach_mode mode, bool direction
     if (kind == kCartesianTeach && d.teachFrame.coordType != ns::BaseFrame) {
       // The velocity is taken as a pose in the teach frame; its base-frame
       // image minus the image of the frame's origin is the base velocity.
-      ns::Pos p{v[0], v[1], v[2]};
+      ns::Pos p{};
       ns::Ori q{};
-      RPYToQuaternion(ns::Rpy{v[3], v[4], v[5]}, q);
+      kesh::robot_service::writePose(v, p, q);
       ns::ToolInEndDesc tool{};
       initToolInEndDescDataType(tool);
       ns::Pos p1{};

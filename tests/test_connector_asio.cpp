@@ -280,7 +280,7 @@ TEST_F(ConnectorSim, EmptyPayloadFrameEndsReadingWithoutReply) {
 }
 
 // Hostile peers: whatever the peer does, a request ends within its time-out
-// plus the margin the header states, and leaves no half frame on the wire.
+// plus a scheduling margin, and leaves no half frame on the wire.
 namespace {
 
 // How long a hostile peer keeps the client's socket open after its script:

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common_interface/json_forms.h"
 #include "common_interface/type_def.h"
 
 using namespace kesh::common_interface;

@@ -1,6 +1,6 @@
 #include "jsonrpc_client/jsonrpccxx/client.h"
 
-#include "jsonrpc_client/json_decode.h"
+#include "common_interface/json_integer.h"
 #include "jsonrpc_client/jsonrpccxx/json_text.h"
 #include "src/frame/peer_bounds.h"
 
@@ -127,7 +127,7 @@ json& readReply(CallBuffers& b) {
     if (found[1] && found[2]) {
       // The id is read, not compared: a string stays, anything else must be
       // an integer (the transport already drops replies of other requests).
-      if (!b.id.is_string()) (void)kesh::jsonrpc_client::decodeInteger<int>(b.id);
+      if (!b.id.is_string()) (void)kesh::common_interface::decodeInteger<int>(b.id);
       return b.result;
     }
   }

@@ -104,13 +104,6 @@ class ZUDIRO_API JsonRpcClient {
   json CallMethodNamed(const std::string& id, const std::string& name,
                        const named_parameter& params = {});
 
-  // The typed form: "result" converted by the JSON library.
-  template <typename T>
-  T CallMethodNamed(const std::string& id, const std::string& name,
-                    const named_parameter& params = {}) {
-    return CallMethodNamed(id, name, params).template get<T>();
-  }
-
   // The stubs' road: the request, the same text as above with the method
   // name `prefix` + `name`, written from its parts into `buffers`, sent, and
   // the reply read into them. Returns the reply's "result" inside `buffers`
@@ -118,8 +111,6 @@ class ZUDIRO_API JsonRpcClient {
   // as above, and the type_error that `params` kept.
   json& CallMethodNamed(CallBuffers& buffers, std::string_view id, std::string_view prefix,
                         std::string_view name, const NamedParams& params);
-
-  IClientConnector& connector() const { return *connector_; }
 
  private:
   json& exchange(CallBuffers& buffers);

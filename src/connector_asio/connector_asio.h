@@ -35,9 +35,6 @@ namespace vorn_sdk {
 // Records name this header ("connector_asio.h") as their file.
 class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBufferConnector {
  public:
-  // How long Send may take beyond its request timeout once it holds the
-  // request lock, whatever the peer does (sending, silent, closing, resetting).
-  static constexpr int kSendMarginMs = 50;
   // The most of the pending request that the busy text quotes, in bytes.
   static constexpr std::size_t kBusyPreviewBytes = 256;
 
@@ -48,7 +45,8 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   ConnectorAsio& operator=(const ConnectorAsio&) = delete;
 
   // Sends one request text and returns the reply frame's payload. Returns or
-  // throws within 100 ms (the lock) + the request timeout + kSendMarginMs.
+  // throws within 100 ms (the lock) + the request timeout, whatever the peer
+  // does (sending, silent, closing, resetting), plus the time to close.
   // Throws common_interface::VornException (code, message): -1 not
   // connected, -2 not logged in (unless the check is skipped), -3 no socket,
   // -4 busy (the text quotes at most kBusyPreviewBytes of the pending

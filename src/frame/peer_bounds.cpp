@@ -2,6 +2,8 @@
 
 #include "src/frame/json_scan.h"
 
+#include <nlohmann/json.hpp>
+
 #include <array>
 #include <charconv>
 #include <cmath>

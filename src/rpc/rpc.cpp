@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common_interface/sdk_version.h"
 #include "common_interface/vorn_exception.h"
 #include "jsonrpc_client/api_impl.h"
 #include "jsonrpc_client/math1.h"
@@ -51,7 +52,6 @@ struct RpcClientImpl {
 
 namespace {
 
-constexpr const char* kSdkInterfaceVersion = "0.22.3";
 // The file every record of the client names.
 constexpr const char* kLogFile = "rpc.h";
 constexpr const char* kDefaultSocketPath = "/run/kesh/rpc.socket";
@@ -121,7 +121,7 @@ int RpcClient::checkInterfaceVersion() {
   const int minor = (code % 1000000) / 1000;
   const int patch = code % 1000;
   ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
-      << "SDK INTERFACE VERSION: " << kSdkInterfaceVersion;
+      << "SDK INTERFACE VERSION: " << common_interface::kSdkInterfaceVersion;
   ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
       << "SERVER INTERFACE VERSION: " << major << "." << minor << "." << patch;
   if (major == 0 && minor >= 22) {

@@ -1,4 +1,5 @@
 #include "tests/support/loopback_peer.h"
+#include "tests/support/read_exactly.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -150,28 +151,13 @@ std::string LoopbackPeer::received() {
   return received_;
 }
 
-namespace {
-
-bool recvExactly(int fd, char* buf, size_t n) {
-  size_t got = 0;
-  while (got < n) {
-    ssize_t r = ::recv(fd, buf + got, n - got, 0);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) return false;
-    got += static_cast<size_t>(r);
-  }
-  return true;
-}
-
-}  // namespace
-
 void LoopbackPeer::serve(int fd, const Answer& answer) {
   unsigned char head[8];
   std::string payload;
-  while (recvExactly(fd, reinterpret_cast<char*>(head), sizeof head) && head[3] == 1) {
+  while (readExactly(fd, reinterpret_cast<char*>(head), sizeof head) && head[3] == 1) {
     const size_t n = size_t(head[4]) << 24 | size_t(head[5]) << 16 | size_t(head[6]) << 8 | head[7];
     payload.resize(n);
-    if (!recvExactly(fd, &payload[0], n)) return;
+    if (!readExactly(fd, &payload[0], n)) return;
     const std::string reply = answer(payload);
     if (::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(reply.size()))
       return;

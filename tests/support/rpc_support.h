@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "jsonrpc_client/api_impl.h"
 #include "src/connector_asio/connector_asio.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/without_id.h"
 
 namespace zudiro_test {
 
@@ -42,11 +42,6 @@ Outcome outcomeOf(F&& f) {
   return {};
 }
 
-// The request text with its random id replaced by "ID", so wire texts
-// compare exactly.
-inline std::string withoutId(const std::string& text) {
-  return std::regex_replace(text, std::regex(R"("id":"[0-9a-zA-Z-]{18}")"), R"("id":"ID")");
-}
 
 // Collects the records of a component's log handler. Thread-safe.
 class Records {
