@@ -40,7 +40,7 @@ int intOption(int fd, int level, int name) {
 int connectTo(const LoopbackPeer& peer, const ChannelOptions& options) {
   const int fd = kesh::vorn_sdk::tcp::openDescriptor(options);
   const auto endpoint = kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", peer.port());
-  EXPECT_FALSE(kesh::vorn_sdk::tcp::connectSocket(fd, endpoint, kesh::vorn_sdk::tcp::waitReady));
+  EXPECT_FALSE(kesh::vorn_sdk::tcp::connectBlocking(fd, endpoint));
   return fd;
 }
 

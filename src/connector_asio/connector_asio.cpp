@@ -229,7 +229,7 @@ int ConnectorAsio::connect(const std::string& ip, int port) {
     const auto endpoint = tcp::numericEndpoint(ip, port);
     auto sock = std::make_shared<tcp::Descriptor>(tcp::openDescriptor(kOptions));
     // Blocking: only the kernel bounds the attempt (two SYN retries).
-    const asio::error_code ec = tcp::connectSocket(sock->get(), endpoint, tcp::waitReady);
+    const asio::error_code ec = tcp::connectBlocking(sock->get(), endpoint);
     if (ec) {
       // The old socket is already gone: the flags must not claim otherwise.
       connected_ = false;

@@ -417,6 +417,7 @@ void AsioTcp::stopThread() {
     asio::error_code ignored;
     if (conn_) conn_->socket.close(ignored);
   }
+  io_.stop();  // first: the thread leaves its loop even while the lock is held
   {
     // Under the transport lock: a connect looks at its cancel under it.
     std::lock_guard<std::recursive_mutex> lock(mutex_);

@@ -343,9 +343,9 @@ int ConnectorScriptTcp::connectSerialised(const std::string& ip, int port, Pendi
     generation = generation_;
   }
 
-  // Without the connector lock: disconnect and the destructor shut the
-  // socket down and so end the attempt; otherwise the kernel bounds it.
-  asio::error_code ec = tcp::connectSocket(sock->native_handle(), endpoint, tcp::waitReady);
+  // Blocking, without the connector lock: disconnect and the destructor shut
+  // the socket down and so end the attempt; otherwise the kernel bounds it.
+  asio::error_code ec = tcp::connectBlocking(sock->native_handle(), endpoint);
 
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);

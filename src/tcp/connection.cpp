@@ -87,6 +87,17 @@ asio::error_code pendingError(int fd) noexcept {
   return err ? asio::error_code(err, asio::system_category()) : asio::error_code();
 }
 
+asio::error_code connectBlocking(int fd, const asio::ip::tcp::endpoint& endpoint) noexcept {
+  if (::connect(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) == 0) return {};
+  asio::error_code ec = lastError();
+  if (ec.value() == EINTR) {
+    // Interrupted: the handshake goes on without us; wait for its end.
+    ec = waitReady(fd, POLLOUT);
+    if (!ec) ec = pendingError(fd);
+  }
+  return ec;
+}
+
 asio::error_code probe(int fd) noexcept {
   if (fd < 0) return asio::error::bad_descriptor;
   for (;;) {

@@ -70,10 +70,18 @@ int openDescriptor(const ChannelOptions& options);
 // std::system_error when `ip` is not a numeric address. Thread-safe.
 asio::ip::tcp::endpoint numericEndpoint(const std::string& ip, int port);
 
+// Connects the blocking `fd` to `endpoint`, blocking the thread: only the
+// kernel bounds the attempt (two SYN retries), and a shutdown of the socket
+// by another thread ends it. Returns {} or the connect's error. A connection
+// that the peer accepts and resets at once still counts as made, as with any
+// blocking connect (the reset is the reader's news). Never throws.
+asio::error_code connectBlocking(int fd, const asio::ip::tcp::endpoint& endpoint) noexcept;
+
 // Connects `fd` (in blocking or non-blocking mode; its mode is restored) to
-// `endpoint`. The wait for the handshake is `wait(fd, POLLOUT)`, which
-// returns an error to give up (a cancel); the kernel bounds the attempt
-// (two SYN retries). Returns {} or the connect's error.
+// `endpoint`, for a channel whose connect must be cut short by a cancel. The
+// wait for the handshake is `wait(fd, POLLOUT)`, which returns an error to
+// give up; the kernel bounds the attempt (two SYN retries). Returns {} or
+// the connect's error (also one the peer caused right after the handshake).
 template <typename Wait>
 asio::error_code connectSocket(int fd, const asio::ip::tcp::endpoint& endpoint, Wait&& wait);
 
