@@ -3,23 +3,18 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/uio.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <system_error>
 #include <thread>
 
-#include <asio/connect.hpp>
-#include <asio/ip/address.hpp>
 #include <nlohmann/json.hpp>
 
 #include "common_interface/vorn_exception.h"
-#include "src/connector_asio/socket_options.h"
 #include "src/frame/json_scan.h"
+#include "src/tcp/socket_options.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -33,29 +28,13 @@ constexpr auto kLockWait = std::chrono::milliseconds(100);
 // The file every record of the transport names.
 constexpr const char* kLogFile = "connector_asio.h";
 
-const LogHandler& orEmpty(const std::shared_ptr<const LogHandler>& handler) {
-  static const LogHandler none;
-  return handler ? *handler : none;
-}
-
-asio::error_code lastError() { return asio::error_code(errno, asio::system_category()); }
-
-// Waits until fd has one of `events` (or an error or hang-up) or the deadline
-// passed; returns false for the deadline. Without fd (-1) it waits for the
-// deadline alone.
-bool waitFor(int fd, short events, Clock::time_point deadline) {
-  for (;;) {
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return false;
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    timespec ts{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    pollfd p{fd, events, 0};
-    const int r = ::ppoll(fd >= 0 ? &p : nullptr, fd >= 0 ? 1 : 0, &ts, nullptr);
-    if (r > 0) return true;
-    // r == 0: the time ran out (checked above); EINTR and the rest: try again
-    // until the deadline, which bounds even a failing poll.
-  }
-}
+// The options of this channel's socket.
+const tcp::ChannelOptions kOptions = [] {
+  tcp::ChannelOptions o;
+  o.keep_alive = true;
+  o.no_delay = true;
+  return o;
+}();
 
 // Reads the top-level "id" of a JSON-RPC message and stops there, so a
 // request or reply is not parsed twice in full on the hot path. `id` is the
@@ -204,19 +183,9 @@ ConnectorAsio::~ConnectorAsio() {
   closeSocket(ec);
 }
 
-std::shared_ptr<const LogHandler> ConnectorAsio::handler() const {
-  std::lock_guard<std::mutex> lock(handler_mutex_);
-  return log_handler_;
-}
+void ConnectorAsio::setLogHandler(LogHandler handler) { log_.set(std::move(handler)); }
 
-void ConnectorAsio::setLogHandler(LogHandler handler) {
-  if (!handler) return;
-  auto replacement = std::make_shared<const LogHandler>(std::move(handler));
-  std::lock_guard<std::mutex> lock(handler_mutex_);
-  log_handler_ = std::move(replacement);
-}
-
-LogHandler ConnectorAsio::getLogHandler() { return orEmpty(handler()); }
+LogHandler ConnectorAsio::getLogHandler() { return log_.copy(); }
 
 void ConnectorAsio::setPending(const std::string& request) {
   // A bounded preview: the busy text names the request, it need not carry
@@ -243,7 +212,7 @@ std::string ConnectorAsio::pendingRequest() {
 
 void ConnectorAsio::closeSocket(asio::error_code& ec) {
   if (socket_) {
-    socket_->close(ec);
+    ec = socket_->close();
     socket_.reset();
   }
   has_socket_ = false;
@@ -252,30 +221,20 @@ void ConnectorAsio::closeSocket(asio::error_code& ec) {
 int ConnectorAsio::connect(const std::string& ip, int port) {
   std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
   if (socket_) {
-    ZUDIRO_LOG_AS(kLogFile, orEmpty(handler()), 4)
-        << "Disconnect before connect to " << ip << ":" << port;
+    TCP_RECORD(kLogFile, log_, 4) << "Disconnect before connect to " << ip << ":" << port;
     asio::error_code ignored;
     closeSocket(ignored);
-    io_.restart();
   }
   try {
-    asio::ip::tcp::endpoint endpoint(asio::ip::make_address(ip), static_cast<uint16_t>(port));
-    auto sock = std::make_shared<asio::ip::tcp::socket>(io_);
-    sock->open(asio::ip::tcp::v4());
-    sock->set_option(asio::socket_base::keep_alive(true));
-    sock->set_option(asio::ip::tcp::no_delay(true));
-    asio::error_code ignored;
-    setIntOption(sock->native_handle(), IPPROTO_TCP, TCP_SYNCNT, 2, ignored);
-    setTimeoutOption(sock->native_handle(), SO_RCVTIMEO);
-    setTimeoutOption(sock->native_handle(), SO_SNDTIMEO);
-
-    asio::error_code ec;
-    sock->connect(endpoint, ec);
+    const auto endpoint = tcp::numericEndpoint(ip, port);
+    auto sock = std::make_shared<tcp::Descriptor>(tcp::openDescriptor(kOptions));
+    // Blocking: only the kernel bounds the attempt (two SYN retries).
+    const asio::error_code ec = tcp::connectBlocking(sock->get(), endpoint);
     if (ec) {
       // The old socket is already gone: the flags must not claim otherwise.
       connected_ = false;
       logined_ = false;
-      ZUDIRO_LOG_AS(kLogFile, orEmpty(handler()), 1)
+      TCP_RECORD(kLogFile, log_, 1)
           << "Connect to " << ip << ":" << port << " FAILED: " << ec.message();
       return -8;
     }
@@ -287,7 +246,7 @@ int ConnectorAsio::connect(const std::string& ip, int port) {
     logined_ = false;
     throw;
   }
-  ZUDIRO_LOG_AS(kLogFile, orEmpty(handler()), 3) << "Connect to " << ip << ":" << port;
+  TCP_RECORD(kLogFile, log_, 3) << "Connect to " << ip << ":" << port;
   return 0;
 }
 
@@ -298,24 +257,14 @@ bool ConnectorAsio::hasConnected() {
   if (!lock.try_lock_for(kLockWait)) return connected_;
   if (!connected_) return false;
 
-  asio::error_code ec;
-  if (!socket_) {
-    ec = asio::error::bad_descriptor;
-  } else {
-    // Peek: a byte taken here would be missing from the next reply.
-    char byte;
-    ssize_t r = ::recv(socket_->native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (r > 0) return true;
-    if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
-    ec = r == 0 ? asio::error_code(asio::error::eof) : lastError();
-  }
-  ZUDIRO_LOG_AS(kLogFile, orEmpty(handler()), 4)
-      << "Check connection with server FAILED: " << ec.message();
+  // A peek: a byte taken here would be missing from the next reply.
+  const asio::error_code ec = tcp::probe(socket_ ? socket_->get() : -1);
+  if (!ec) return true;
+  TCP_RECORD(kLogFile, log_, 4) << "Check connection with server FAILED: " << ec.message();
   connected_ = false;
   asio::error_code ignored;
   closeSocket(ignored);
   logined_ = false;
-  io_.stop();
   return false;
 }
 
@@ -323,7 +272,7 @@ int ConnectorAsio::login(const std::string& /*user*/, const std::string& /*passw
   // The remote API has no login message: this only opens the request gate.
   if (!connected_) return 0;
   logined_ = true;
-  ZUDIRO_LOG_AS(kLogFile, orEmpty(handler()), 3) << "RPC Client login";
+  TCP_RECORD(kLogFile, log_, 3) << "RPC Client login";
   return 0;
 }
 
@@ -336,7 +285,7 @@ int ConnectorAsio::setRequestTimeout(int milliseconds) {
 
 int ConnectorAsio::logout() {
   logined_ = false;
-  ZUDIRO_LOG_AS(kLogFile, orEmpty(handler()), 3) << "RPC Client logout";
+  TCP_RECORD(kLogFile, log_, 3) << "RPC Client logout";
   return 0;
 }
 
@@ -349,9 +298,8 @@ int ConnectorAsio::disconnect() {
   closeSocket(ec);
   connected_ = false;
   logined_ = false;
-  io_.stop();
   if (ec) return -1;
-  ZUDIRO_LOG_AS(kLogFile, orEmpty(handler()), 3) << "RPC client disconnected.";
+  TCP_RECORD(kLogFile, log_, 3) << "RPC client disconnected.";
   return 0;
 }
 
@@ -390,7 +338,7 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply) {
     throw VornException::transportFailure(-4, "RPC client is busy(" + pendingRequest() + ")");
   setPending(request);
   // Keep the socket alive for this request even if a failure path drops it.
-  std::shared_ptr<asio::ip::tcp::socket> sock = socket_;
+  std::shared_ptr<tcp::Descriptor> sock = socket_;
   if (!sock) throw VornException::transportFailure(-3, "RPC client socket has not open");
 
   std::uint8_t header[8];
@@ -406,22 +354,22 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply) {
   reply_ready_ = false;
   const auto deadline = Clock::now() + std::chrono::milliseconds(request_timeout_ms_.load());
 
-  asio::error_code ignored;
-  setIntOption(sock->native_handle(), IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
-  sock->set_option(asio::ip::tcp::no_delay(true));
+  const int fd = sock->get();
+  asio::error_code option_error;
+  setIntOption(fd, IPPROTO_TCP, TCP_QUICKACK, 1, option_error);
+  option_error.clear();
+  setIntOption(fd, IPPROTO_TCP, TCP_NODELAY, 1, option_error);
+  if (option_error) throw std::system_error(option_error, "set_option");
 
-  std::size_t sent = 0;
-  const int fd = sock->native_handle();
-  bool in_time;
-  try {
-    in_time = writeFrame(fd, header, header_size, request, deadline, sent);
-  } catch (const std::system_error& e) {
+  // The header and the request go out without being joined.
+  tcp::Gather frame(header, header_size, request.data(), request.size());
+  const asio::error_code write_error = tcp::writeAll(fd, frame, deadline);
+  if (write_error && write_error != asio::error::timed_out) {
     disconnect();
-    throw VornException::transportFailure(-5,
-                                          std::string("RPC send failed: ") + e.code().message());
+    throw VornException::transportFailure(-5, "RPC send failed: " + write_error.message());
   }
-  if (!in_time) {
-    if (sent > 0) {
+  if (write_error) {
+    if (frame.sent() > 0) {
       // Part of the frame is on the wire: the peer would read the next
       // request as the rest of this one. The connection cannot be used.
       disconnect();
@@ -430,7 +378,7 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply) {
     }
     throw VornException::transportFailure(-6, "RPC request timeout.");
   }
-  if (!readReply(*sock, deadline)) {
+  if (!readReply(fd, deadline)) {
     hasConnected();  // finds and closes a dead connection
     throw VornException::transportFailure(-6, "RPC request timeout.");
   }
@@ -441,68 +389,36 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply) {
   parser_.trim();
 }
 
-bool ConnectorAsio::writeFrame(int fd, const std::uint8_t* header, std::size_t header_size,
-                               const std::string& request, Clock::time_point deadline,
-                               std::size_t& sent) {
-  const std::size_t total = header_size + request.size();
-  while (sent < total) {
-    iovec parts[2];
-    int count = 0;
-    if (sent < header_size) {
-      parts[count++] = {const_cast<std::uint8_t*>(header) + sent, header_size - sent};
-      parts[count++] = {const_cast<char*>(request.data()), request.size()};
-    } else {
-      const std::size_t at = sent - header_size;
-      parts[count++] = {const_cast<char*>(request.data()) + at, request.size() - at};
-    }
-    msghdr message{};
-    message.msg_iov = parts;
-    message.msg_iovlen = static_cast<std::size_t>(count);
-    const ssize_t n = ::sendmsg(fd, &message, MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n >= 0) {
-      sent += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) throw std::system_error(lastError());
-    // The socket's buffer is full: wait until it takes more, within the time.
-    if (!waitFor(fd, POLLOUT, deadline)) return false;
-  }
-  return true;
-}
-
-bool ConnectorAsio::readReply(asio::ip::tcp::socket& sock, Clock::time_point deadline) {
+bool ConnectorAsio::readReply(int fd, Clock::time_point deadline) {
   static const std::string kReadMore = "Read more ...";
-  const int fd = sock.native_handle();
   std::shared_ptr<const LogHandler> log_handler;
   asio::error_code ignored;
-  setIntOption(sock, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
-  setIntOption(sock, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
+  setIntOption(fd, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
+  setIntOption(fd, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
   // The reply cannot be there the moment the request is out: wait before the
   // first read, and after a read that left the socket empty.
   bool readable = false;
   for (;;) {
-    if (!readable && !waitFor(fd, POLLIN, deadline)) return false;
+    if (!readable && !tcp::waitFor(fd, POLLIN, deadline)) return false;
     buffer_.fill(0);
-    const ssize_t n = ::recv(fd, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        readable = false;
-        continue;
-      }
-      const asio::error_code ec = lastError();
+    std::size_t n = 0;
+    const asio::error_code ec = tcp::receive(fd, buffer_.data(), buffer_.size(), n);
+    if (ec == asio::error::would_block) {
+      readable = false;
+      continue;
+    }
+    if (ec == asio::error::eof) {
+      // The peer closed: nothing more is read; the request ends by its time.
+      tcp::waitFor(-1, 0, deadline);
+      return false;
+    }
+    if (ec) {
       disconnect();
       throw VornException::transportFailure(-7, "RPC client recv package failed: " + ec.message());
     }
-    if (n == 0) {
-      // The peer closed: nothing more is read; the request ends by its time.
-      waitFor(-1, 0, deadline);
-      return false;
-    }
     empty_frame_seen_ = false;
     try {
-      parser_.parse(buffer_.data(), static_cast<std::size_t>(n), on_frame_);
+      parser_.parse(buffer_.data(), n, on_frame_);
     } catch (const std::length_error& e) {
       disconnect();
       throw VornException::transportFailure(
@@ -511,18 +427,18 @@ bool ConnectorAsio::readReply(asio::ip::tcp::socket& sock, Clock::time_point dea
     if (reply_ready_) return true;
     if (empty_frame_seen_ || !connected_) {
       // An empty frame ends the reading without a reply.
-      waitFor(-1, 0, deadline);
+      tcp::waitFor(-1, 0, deadline);
       return false;
     }
     // No frame yet, or only late replies of earlier requests. A peer that
     // keeps sending must not keep the request alive past its time.
     if (Clock::now() >= deadline) return false;
-    if (!log_handler) log_handler = handler();  // once per request, not per read
-    logRecord(orEmpty(log_handler), 4, kLogFile, __LINE__, kReadMore);
-    setIntOption(sock, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
-    setIntOption(sock, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
+    if (!log_handler) log_handler = log_.get();  // once per request, not per read
+    logRecord(*log_handler, 4, kLogFile, __LINE__, kReadMore);
+    setIntOption(fd, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
+    setIntOption(fd, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
     // A full buffer suggests more is waiting: read again before waiting.
-    readable = static_cast<std::size_t>(n) == buffer_.size();
+    readable = n == buffer_.size();
   }
 }
 

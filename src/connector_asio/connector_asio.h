@@ -9,22 +9,24 @@
 #include <string>
 #include <vector>
 
-#include <asio/io_context.hpp>
-#include <asio/ip/tcp.hpp>
+#include <asio/error_code.hpp>
 
 #include "common_interface/export.h"
 #include "common_interface/logging.h"
 #include "src/connector_asio/connector.h"
-#include "src/connector_asio/recursive_timed_mutex.h"
 #include "src/frame/frame_codec.h"
+#include "src/tcp/connection.h"
+#include "src/tcp/log_slot.h"
+#include "src/tcp/recursive_timed_mutex.h"
 
 namespace kesh {
 namespace vorn_sdk {
 
 // The framed JSON-RPC connection: one TCP connection, one request at a time,
 // each request one type-1 frame answered by one type-1 frame. It has no
-// thread: the thread that sends a request does the connection's work itself
-// (write, reads, the wait for the reply or the request timeout).
+// thread and no event loop: the thread that sends a request does the
+// connection's work itself (write, reads, the wait for the reply or the
+// request timeout) on the socket's descriptor.
 //
 // Thread-safety: every operation may be called from any thread. Requests are
 // serialised by a recursive request lock: Send waits at most 100 ms for it
@@ -95,28 +97,18 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
     std::size_t size = 0;
   };
 
-  std::shared_ptr<const LogHandler> handler() const;
   void setPending(const std::string& request);
   std::string pendingRequest();
   void closeSocket(asio::error_code& ec);
-  // Writes the frame header and the request without joining them; false
-  // when the deadline passed first. Sets `sent` to the bytes written.
-  bool writeFrame(int fd, const std::uint8_t* header, std::size_t header_size,
-                  const std::string& request, std::chrono::steady_clock::time_point deadline,
-                  std::size_t& sent);
   // Reads until the reply frame has arrived (true) or the deadline passed
   // (false). Throws -7 after disconnecting on a receive failure.
-  bool readReply(asio::ip::tcp::socket& sock, std::chrono::steady_clock::time_point deadline);
+  bool readReply(int fd, std::chrono::steady_clock::time_point deadline);
   void onFrame(const char* payload, std::size_t length);
   bool isOwnReply(const char* payload, std::size_t length);
 
   RecursiveTimedMutex request_mutex_;
-  asio::io_context io_;
-  std::shared_ptr<asio::ip::tcp::socket> socket_;
-
-  // Replaced whole and read by pointer, so a record copies no handler.
-  mutable std::mutex handler_mutex_;
-  std::shared_ptr<const LogHandler> log_handler_;
+  std::shared_ptr<tcp::Descriptor> socket_;
+  tcp::LogSlot log_;
 
   FrameParser parser_;
   FrameCallback on_frame_;

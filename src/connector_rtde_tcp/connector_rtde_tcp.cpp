@@ -2,12 +2,7 @@
 // thread, login and logout, the probe, disconnect and destruction.
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
 
-#include <cxxabi.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,11 +14,8 @@
 #include <system_error>
 
 #include <asio/error.hpp>
-#include <asio/ip/address.hpp>
-#include <asio/post.hpp>
 
-#include "src/client_threads.h"
-#include "src/connector_asio/socket_options.h"
+#include "src/tcp/connection.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -54,6 +46,16 @@ std::map<std::string, int> nameMap(const json& j) {
 
 asio::error_code lastError() { return asio::error_code(errno, asio::system_category()); }
 
+// The options of this channel's socket.
+const tcp::ChannelOptions kOptions = [] {
+  tcp::ChannelOptions o;
+  o.keep_alive = true;
+  o.no_delay = true;
+  return o;
+}();
+
+constexpr auto kLoginLimit = std::chrono::microseconds(1000000);
+
 std::set<int> allChanels() {
   std::set<int> s;
   for (int i = 0; i < 100; ++i) s.insert(i);
@@ -75,54 +77,26 @@ AsioTcp::AsioTcp()
 
 AsioTcp::~AsioTcp() { ::close(wake_fd_); }
 
-LogHandler AsioTcp::handler() {
-  std::lock_guard<std::mutex> lock(handler_mutex_);
-  return log_handler_;
-}
-
-void AsioTcp::setLogHandler(LogHandler handler) {
-  if (!handler) return;
-  std::lock_guard<std::mutex> lock(handler_mutex_);
-  log_handler_ = std::move(handler);
-}
+void AsioTcp::setLogHandler(LogHandler handler) { log_.set(std::move(handler)); }
 
 void AsioTcp::start(const std::shared_ptr<AsioTcp>& self) {
   AsioTcp* raw = self.get();
-  client_threads::enter(raw, [raw] { raw->stopThread(); });
-  try {
-    self->thread_ = std::make_shared<std::thread>([self] {
-      client_threads::Leaving leaving{self.get()};
-      self->run();
-    });
-  } catch (...) {
-    client_threads::leave(raw);
-    throw;
-  }
+  // The thread holds the transport until it ends.
+  tcp::ChannelWorker::start(raw, "rtde", [raw] { raw->stopThread(); }, [self] { self->run(); });
 }
 
 void AsioTcp::run() {
-  ::pthread_setname_np(::pthread_self(), "rtde");
   armKeepAlive();
   armWatchdog();
   for (;;) {
-    bool poll_now;
-    {
-      std::unique_lock<std::recursive_mutex> lock(mutex_);
-      while (running_ && !logined_) wake_.wait(lock);
-      acknowledged_ = true;
-      pauses_seen_ = pause_requests_;
-      // Only this thread restarts the loop: asio forbids a restart while
-      // another thread runs it.
-      io_.restart();
-      if (!running_) break;
-      poll_now = logined_ && connected_;
-    }
+    bool poll_now = false;
+    if (!worker_.enter([&] { poll_now = worker_.logined() && connected_; })) break;
     if (poll_now) {
       poll();
-    } else if (logined_) {
+    } else if (worker_.logined()) {
       // Logged in on a lost connection: say so once and wait again.
-      ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "doRead FAILED: RTDE client has not connected";
-      logined_ = false;
+      TCP_RECORD(kLogFile, log_, 1) << "doRead FAILED: RTDE client has not connected";
+      worker_.clearLogined();
     }
   }
 }
@@ -130,30 +104,22 @@ void AsioTcp::run() {
 void AsioTcp::poll() {
   feed(nullptr, 0);  // bytes that came with the connection table
   startRead(currentConn());
-  ZUDIRO_LOG_AS(kLogFile, handler(), 3) << "Start RTDE polling...";
-  while (logined_) {
-    try {
-      if (io_.run_one() == 0) break;  // stopped: the client is going away
-    } catch (const abi::__forced_unwind&) {
-      throw;
-    } catch (const std::exception& e) {
-      // A handler's failure (the packet path catches its own) must not end
-      // the thread, and with it the process.
-      ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client event failed: " << e.what();
-    }
-    if (pause_requests_ != pauses_seen_) break;
-    bool closed;
-    {
-      std::lock_guard<std::mutex> lock(socket_mutex_);
-      closed = conn_ && !conn_->socket.is_open();
-    }
-    if (closed && logined_) logined_ = false;
-  }
-  ZUDIRO_LOG_AS(kLogFile, handler(), 3) << "Pause RTDE polling...";
+  TCP_RECORD(kLogFile, log_, 3) << "Start RTDE polling...";
+  worker_.poll(
+      [this] {
+        std::lock_guard<std::mutex> lock(socket_mutex_);
+        return conn_ && !conn_->socket.is_open();
+      },
+      [this](const std::exception& e) {
+        // A handler's failure (the packet path catches its own) must not end
+        // the thread, and with it the process.
+        TCP_RECORD(kLogFile, log_, 1) << "RTDE client event failed: " << e.what();
+      });
+  TCP_RECORD(kLogFile, log_, 3) << "Pause RTDE polling...";
 }
 
 bool AsioTcp::connectCancelled(unsigned noted) const {
-  return connect_cancels_ != noted || !running_;
+  return connect_cancels_ != noted || !worker_.running();
 }
 
 void AsioTcp::cancelConnect() {
@@ -190,32 +156,6 @@ asio::error_code AsioTcp::waitReady(int fd, short events, const Clock::time_poin
   }
 }
 
-asio::error_code AsioTcp::connectSocket(asio::ip::tcp::socket& sock,
-                                        const asio::ip::tcp::endpoint& endpoint,
-                                        unsigned noted) {
-  // Non-blocking, so a disconnect or the destruction can end the wait; the
-  // kernel still bounds it (two SYN retries).
-  const int fd = sock.native_handle();
-  const int flags = ::fcntl(fd, F_GETFL);
-  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  asio::error_code ec;
-  if (::connect(fd, endpoint.data(), static_cast<socklen_t>(endpoint.size())) != 0) {
-    if (errno != EINPROGRESS) {
-      ec = lastError();
-    } else {
-      ec = waitReady(fd, POLLOUT, nullptr, noted);
-      if (!ec) {
-        int err = 0;
-        socklen_t len = sizeof err;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
-        if (err) ec = asio::error_code(err, asio::system_category());
-      }
-    }
-  }
-  ::fcntl(fd, F_SETFL, flags);
-  return ec;
-}
-
 // Receives until "}\n\n" within one deadline for the whole table. Returns
 // the text and the bytes after it, or fails with `ec` / `too_large`.
 bool AsioTcp::readTable(int fd, unsigned noted, std::string& text, std::string& rest,
@@ -240,17 +180,11 @@ bool AsioTcp::readTable(int fd, unsigned noted, std::string& text, std::string& 
     }
     ec = waitReady(fd, POLLIN, &deadline, noted);
     if (ec) return false;
-    const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-    if (n == 0) {
-      ec = asio::error::eof;
-      return false;
-    }
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) continue;
-      ec = lastError();
-      return false;
-    }
-    got.append(chunk, static_cast<std::size_t>(n));
+    std::size_t n = 0;
+    ec = tcp::receive(fd, chunk, sizeof chunk, n);
+    if (ec == asio::error::would_block) continue;
+    if (ec) return false;  // the end of the stream included
+    got.append(chunk, n);
   }
 }
 
@@ -274,7 +208,7 @@ int AsioTcp::connect(const std::string& ip, int port) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (hasConnected()) {
-      ZUDIRO_LOG_AS(kLogFile, handler(), 2) << "RTDE client already connected";
+      TCP_RECORD(kLogFile, log_, 2) << "RTDE client already connected";
       return 1;
     }
     std::shared_ptr<Conn> old;
@@ -298,19 +232,17 @@ int AsioTcp::connect(const std::string& ip, int port) {
   // Built on a local object: nothing else sees the socket until it is set up.
   auto conn = std::make_shared<Conn>(io_);
   asio::ip::tcp::socket& sock = conn->socket;
-  sock.open(asio::ip::tcp::v4());
-  sock.set_option(asio::socket_base::keep_alive(true));
-  sock.set_option(asio::ip::tcp::no_delay(true));
+  tcp::openSocket(sock, kOptions);
+  const asio::ip::tcp::endpoint endpoint = tcp::numericEndpoint(ip, port);
   asio::error_code ignored;
-  setIntOption(sock, IPPROTO_TCP, TCP_SYNCNT, 2, ignored);
-  setTimeoutOption(sock, SO_RCVTIMEO);
-  setTimeoutOption(sock, SO_SNDTIMEO);
-  asio::ip::tcp::endpoint endpoint(asio::ip::make_address(ip),
-                                   static_cast<std::uint16_t>(port & 0xFFFF));
 
-  asio::error_code ec = connectSocket(sock, endpoint, noted);
+  // Non-blocking, so a disconnect or the destruction can end the wait; the
+  // kernel still bounds it (two SYN retries).
+  asio::error_code ec = tcp::connectSocket(
+      sock.native_handle(), endpoint,
+      [this, noted](int fd, short events) { return waitReady(fd, events, nullptr, noted); });
   if (ec) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client connect info FAILED: " << ec.message();
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE client connect info FAILED: " << ec.message();
     return -1;
   }
   // Kept (closed by the next connect or the destruction) when the table
@@ -329,7 +261,7 @@ int AsioTcp::connect(const std::string& ip, int port) {
   bool too_large = false;
   if (!readTable(sock.native_handle(), noted, text, rest, ec, too_large)) {
     keep();
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1)
+    TCP_RECORD(kLogFile, log_, 1)
         << "RTDE client recv connect info FAILED: "
         << (too_large ? std::string("connection table too large") : ec.message());
     return -1;
@@ -339,7 +271,7 @@ int AsioTcp::connect(const std::string& ip, int port) {
     parsePeerJson(text.data(), text.size(), table);
   } catch (const PeerDepthError& e) {
     keep();
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client recv connect info FAILED: " << e.what();
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv connect info FAILED: " << e.what();
     return -1;
   }
   (void)member(table, "protocol").get<std::string>();
@@ -364,7 +296,7 @@ int AsioTcp::connect(const std::string& ip, int port) {
     }
   }
   sock.close(ignored);
-  ZUDIRO_LOG_AS(kLogFile, handler(), 1)
+  TCP_RECORD(kLogFile, log_, 1)
       << "RTDE client recv connect info FAILED: "
       << asio::error_code(asio::error::operation_aborted).message();
   return -1;
@@ -375,25 +307,21 @@ bool AsioTcp::hasConnected() {
   std::shared_ptr<Conn> dropped;
   {
     std::lock_guard<std::mutex> sl(socket_mutex_);
-    if (conn_ && conn_->socket.is_open()) {
-      // Peek without blocking and without switching the socket's mode.
-      char byte;
-      ssize_t r = ::recv(conn_->socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-      if (r > 0 || (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))) return true;
-    }
+    // A peek, without switching the socket's mode.
+    if (conn_ && conn_->socket.is_open() && !tcp::probe(conn_->socket.native_handle())) return true;
     connected_ = false;
     dropped = std::move(conn_);
     asio::error_code ignored;
     if (dropped) dropped->socket.close(ignored);
   }
-  logined_ = false;
+  worker_.clearLogined();
   requestPause();
   return false;
 }
 
 bool AsioTcp::hasConnected1(std::function<void(bool)> callback) {
   {
-    std::lock_guard<std::mutex> lock(handler_mutex_);
+    std::lock_guard<std::mutex> lock(callback_mutex_);
     connection_callback_.swap(callback);
   }
   return hasConnected();  // the previous callback is released here, unlocked
@@ -401,42 +329,23 @@ bool AsioTcp::hasConnected1(std::function<void(bool)> callback) {
 
 int AsioTcp::login() {
   if (!hasConnected()) return -1;
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    logined_ = true;
-    acknowledged_ = false;
-    wake_.notify_all();
+  std::chrono::microseconds waited;
+  if (worker_.login(kLoginLimit, waited)) {
+    TCP_RECORD(kLogFile, log_, 3) << "RTDE client login succeed.";
+    return 0;
   }
-  const auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    if (acknowledged_) {
-      ZUDIRO_LOG_AS(kLogFile, handler(), 3) << "RTDE client login succeed.";
-      return 0;
-    }
-    std::this_thread::yield();
-    auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
-                      std::chrono::steady_clock::now() - start)
-                      .count();
-    if (waited > 1000000) {
-      ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client login TIMEOUT: " << waited << "us";
-      return -1;
-    }
-  }
+  TCP_RECORD(kLogFile, log_, 1) << "RTDE client login TIMEOUT: " << waited.count() << "us";
+  return -1;
 }
 
 int AsioTcp::logout() {
-  logined_ = false;
+  worker_.clearLogined();
   requestPause();
   return 0;
 }
 
-void AsioTcp::requestPause() {
-  // Counted, so a login that sets the flag again before the thread looks
-  // still makes it pause and acknowledge; the no-op wakes a thread blocked
-  // in the loop so it pauses now, not at the next tick.
-  ++pause_requests_;
-  asio::post(io_, [] {});
-}
+// Pauses now, not at the next tick.
+void AsioTcp::requestPause() { worker_.requestPause(); }
 
 int AsioTcp::disconnect() {
   {
@@ -460,7 +369,7 @@ int AsioTcp::closeConnection() {
       dropped = std::move(conn_);
       if (dropped) dropped->socket.close(ec);
     }
-    logined_ = false;
+    worker_.clearLogined();
     connected_ = false;
     requestPause();
     requestParserReset(std::string());
@@ -476,20 +385,19 @@ int AsioTcp::closeConnection() {
     input_map_.clear();
     output_map_.clear();
     version_ = -1;
-    if (!ec) wake_.notify_one();
   }
   // Records after unlocking: on the "rtde" thread a handler waiting for a
   // lock whose holder waits for the transport lock would deadlock.
   if (ec) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client disconnect FAILED: " << ec.message();
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE client disconnect FAILED: " << ec.message();
     return -1;
   }
-  ZUDIRO_LOG_AS(kLogFile, handler(), 3) << "RTDE client disconnected.";
+  TCP_RECORD(kLogFile, log_, 3) << "RTDE client disconnected.";
   return 0;
 }
 
 void AsioTcp::shutdown() {
-  logined_ = false;
+  worker_.clearLogined();
   disconnect();
   stopThread();
   {
@@ -498,14 +406,9 @@ void AsioTcp::shutdown() {
     connecting_done_.wait_for(lock, std::chrono::milliseconds(500),
                               [this] { return connecting_ == 0; });
   }
-  if (!thread_) return;
-  if (thread_->get_id() == std::this_thread::get_id()) {
-    // Destroyed from a subscriber or handler: the thread holds the transport
-    // and ends by itself once this handler returns.
-    thread_->detach();
-  } else if (thread_->joinable()) {
-    thread_->join();
-  }
+  // Destroyed from a subscriber or handler: the thread holds the transport
+  // and ends by itself once this handler returns (join waits for nothing).
+  tcp::ChannelWorker::join(this);
 }
 
 void AsioTcp::stopThread() {
@@ -514,15 +417,13 @@ void AsioTcp::stopThread() {
     asio::error_code ignored;
     if (conn_) conn_->socket.close(ignored);
   }
-  io_.stop();
+  io_.stop();  // first: the thread leaves its loop even while the lock is held
   {
+    // Under the transport lock: a connect looks at its cancel under it.
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    running_ = false;
-    logined_ = false;
     cancelConnect();
-    wake_.notify_one();
   }
-  io_.stop();  // again: the thread may have restarted the loop in between
+  worker_.stop();
 }
 
 std::map<std::string, int> AsioTcp::getInputMaps() {

@@ -11,16 +11,17 @@
 //                   else takes it (disconnect and destruction cut a connect
 //                   short through the wake-up descriptor instead);
 //   mutex_          transport lock (recursive): the short steps of connect,
-//                   disconnect, setTopic, the name maps, the thread's
-//                   handshake with login; never held across a wait on the
-//                   peer, except by setTopic around its publish (100 ms);
+//                   disconnect, setTopic, the name maps; never held across
+//                   a wait on the peer, except by setTopic around its
+//                   publish (100 ms);
 //   write_mutex_    one writer on the socket at a time, held across a write's
 //                   wait for the socket (at most 100 ms), so frames never
 //                   interleave; taken with a deadline;
 //   registry_mutex_ topics, free chanel sets, subscriptions, receive counts;
 //   socket_mutex_   the current connection pointer and every call on a
 //                   socket object (never held across a wait);
-//   feed_mutex_, handler_mutex_, connecting_mutex_: leaves.
+//   feed_mutex_, callback_mutex_, connecting_mutex_, the log slot's and the
+//   login gate's (tcp::ChannelWorker): leaves.
 
 #include <array>
 #include <atomic>
@@ -48,9 +49,11 @@
 #include "common_interface/json_integer.h"
 #include "common_interface/logging.h"
 #include "common_interface/type_def.h"
-#include "src/connector_asio/recursive_timed_mutex.h"
 #include "src/connector_rtde_tcp/rtde_client.h"
 #include "src/frame/frame_codec.h"
+#include "src/tcp/channel_worker.h"
+#include "src/tcp/log_slot.h"
+#include "src/tcp/recursive_timed_mutex.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -177,7 +180,7 @@ class AsioTcp {
   bool hasConnected1(std::function<void(bool)> callback);
   int login();
   int logout();
-  bool hasLogined() const { return logined_; }
+  bool hasLogined() const { return worker_.logined(); }
   int getProtocolVersion() const { return version_; }
   std::map<std::string, int> getInputMaps();
   std::map<std::string, int> getOutputMaps();
@@ -213,7 +216,6 @@ class AsioTcp {
   using Clock = std::chrono::steady_clock;
   using Subscriptions = std::unordered_map<int, std::shared_ptr<const SubscriberCallback>>;
 
-  LogHandler handler();
   void run();
   void poll();
   void requestPause();
@@ -222,8 +224,6 @@ class AsioTcp {
   bool connectCancelled(unsigned noted) const;
   asio::error_code waitReady(int fd, short events, const Clock::time_point* deadline,
                              unsigned noted);
-  asio::error_code connectSocket(asio::ip::tcp::socket& sock,
-                                 const asio::ip::tcp::endpoint& endpoint, unsigned noted);
   bool readTable(int fd, unsigned noted, std::string& text, std::string& rest,
                  asio::error_code& ec, bool& too_large);
   void requestParserReset(std::string leftover);
@@ -255,7 +255,6 @@ class AsioTcp {
   bool checkRecipe(const std::vector<std::string>& names, const std::map<std::string, int>& map);
 
   std::recursive_mutex mutex_;
-  std::condition_variable_any wake_;
   asio::io_context io_;
   asio::steady_timer keepalive_timer_;
   asio::steady_timer watchdog_timer_;
@@ -264,20 +263,15 @@ class AsioTcp {
   std::mutex socket_mutex_;
   std::shared_ptr<Conn> conn_;
 
-  std::shared_ptr<std::thread> thread_;
+  // The "rtde" thread: the login gate, pause requests (a prompt logout) and
+  // the polling rounds over io_.
+  tcp::ChannelWorker worker_{io_};
+  tcp::LogSlot log_;
 
-  std::mutex handler_mutex_;
-  LogHandler log_handler_;
-  std::function<void(bool)> connection_callback_;  // under handler_mutex_; never called
+  std::mutex callback_mutex_;
+  std::function<void(bool)> connection_callback_;  // under callback_mutex_; never called
 
-  std::atomic<bool> running_{true};
   std::atomic<bool> connected_{false};
-  std::atomic<bool> logined_{false};
-  std::atomic<bool> acknowledged_{false};
-  // Prompt logout: logout() counts a pause request; polling ends when the
-  // count differs from the one noted at the last acknowledgement.
-  std::atomic<unsigned> pause_requests_{0};
-  unsigned pauses_seen_ = 0;  // "rtde" thread only
 
   std::atomic<int> version_{-1};
   std::map<std::string, int> input_map_;   // under mutex_

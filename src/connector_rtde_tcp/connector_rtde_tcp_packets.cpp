@@ -3,9 +3,7 @@
 #include <cxxabi.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-
 #include <poll.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,9 +15,10 @@
 #include <asio/error.hpp>
 #include <asio/post.hpp>
 
-#include "src/connector_asio/socket_options.h"
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
 #include "src/frame/peer_bounds.h"
+#include "src/tcp/connection.h"
+#include "src/tcp/socket_options.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -72,8 +71,8 @@ int AsioTcp::handlePackage(const char* payload, std::size_t length) {
   } catch (const std::exception& e) {
     // Not a packet: a syntax error, a number beyond double, or nesting
     // beyond the shared bound. The decoder kept no partial tree.
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE parse_error: " << e.what();
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << dump();
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE parse_error: " << e.what();
+    TCP_RECORD(kLogFile, log_, 1) << dump();
     return -1;
   }
   try {
@@ -87,7 +86,7 @@ int AsioTcp::handlePackage(const char* payload, std::size_t length) {
       return text;
     };
     if (!value.is_array()) {
-      ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "Json str is not array: \"" << compact() << "\"";
+      TCP_RECORD(kLogFile, log_, 1) << "Json str is not array: \"" << compact() << "\"";
       return 0;
     }
     const int chanel = peerInteger<int>(firstOrNull(value));
@@ -98,7 +97,7 @@ int AsioTcp::handlePackage(const char* payload, std::size_t length) {
       if (it != subscriptions_.end()) callback = it->second;
     }
     if (!callback || !*callback) {
-      ZUDIRO_LOG_AS(kLogFile, handler(), 1)
+      TCP_RECORD(kLogFile, log_, 1)
           << "Cannot find chanel " << chanel << ": \"" << compact() << "\"";
       return 0;
     }
@@ -110,17 +109,17 @@ int AsioTcp::handlePackage(const char* payload, std::size_t length) {
     }
     return 0;
   } catch (const json::type_error& e) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE type_error: " << e.what();
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << dump();
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE type_error: " << e.what();
+    TCP_RECORD(kLogFile, log_, 1) << dump();
   } catch (const abi::__forced_unwind&) {
     throw;  // the thread is being cancelled: let it unwind
   } catch (const std::exception& e) {
     // Anything else a subscriber throws must not end the process.
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE callback failed: " << e.what();
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << dump();
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE callback failed: " << e.what();
+    TCP_RECORD(kLogFile, log_, 1) << dump();
   } catch (...) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE callback failed: unknown exception";
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << dump();
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE callback failed: unknown exception";
+    TCP_RECORD(kLogFile, log_, 1) << dump();
   }
   return -1;
 }
@@ -145,10 +144,10 @@ void AsioTcp::feed(const char* data, std::size_t n) {
   } catch (const std::length_error& e) {
     // A frame longer than any real-time packet: refused before its bytes
     // are kept, and the stream cannot be trusted after it.
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client recv package failed: " << e.what();
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv package failed: " << e.what();
     refused = true;
   } catch (const std::exception& e) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client recv package failed: " << e.what();
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv package failed: " << e.what();
     parser_.reset();
   }
   if (refused) closeConnection();
@@ -188,21 +187,21 @@ int AsioTcp::onRead(const std::shared_ptr<Conn>& conn, const asio::error_code& e
     current = conn_ == conn && conn->socket.is_open();
   }
   if (!connected_) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "doRead FAILED: RTDE client has not connected";
+    TCP_RECORD(kLogFile, log_, 1) << "doRead FAILED: RTDE client has not connected";
     return -1;
   }
   silence_ = 0;
   if (ec && ec != asio::error::eof) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client recv package failed: " << ec.message();
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv package failed: " << ec.message();
     // A read of a connection that was closed or replaced since: it must not
     // count against, nor start a read beside, the current connection's.
     if (!current) return ec == asio::error::operation_aborted ? 0 : -1;
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "Data: " << std::string(conn->buffer.data(), n);
+    TCP_RECORD(kLogFile, log_, 1) << "Data: " << std::string(conn->buffer.data(), n);
     if (++retries_ <= 3) {
       startRead(conn);
       return -1;
     }
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client recv retry fail\n";
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv retry fail\n";
     closeConnection();
     return -1;
   }
@@ -216,7 +215,7 @@ int AsioTcp::onRead(const std::shared_ptr<Conn>& conn, const asio::error_code& e
   if (connected_) {
     return readOn(conn);
   }
-  ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "doRead FAILED: RTDE client has not connected";
+  TCP_RECORD(kLogFile, log_, 1) << "doRead FAILED: RTDE client has not connected";
   return 0;
 }
 
@@ -227,26 +226,23 @@ int AsioTcp::readOn(const std::shared_ptr<Conn>& conn) {
   // turn under a steady stream.
   constexpr int kReadsBeforeTheLoop = 32;
   for (int i = 0; i < kReadsBeforeTheLoop; ++i) {
-    if (!connected_ || !logined_ || pause_requests_ != pauses_seen_) break;
-    ssize_t got;
-    int error = 0;
+    if (!connected_ || !worker_.logined() || worker_.pauseRequested()) break;
+    std::size_t got = 0;
+    asio::error_code ec;
     {
       std::lock_guard<std::mutex> lock(socket_mutex_);
       if (conn_ != conn || conn->reading || !conn->socket.is_open()) return 0;
       asio::error_code ignored;
       setIntOption(conn->socket, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
-      got = ::recv(conn->socket.native_handle(), conn->buffer.data(), conn->buffer.size(),
-                   MSG_DONTWAIT);
-      if (got < 0) error = errno;
+      ec = tcp::receive(conn->socket.native_handle(), conn->buffer.data(), conn->buffer.size(),
+                        got);
     }
-    if (got > 0) {
-      feed(conn->buffer.data(), static_cast<std::size_t>(got));
+    if (!ec) {
+      feed(conn->buffer.data(), got);
       continue;
     }
-    if (got == 0) return onRead(conn, asio::error::eof, 0);
-    if (error == EAGAIN || error == EWOULDBLOCK) break;
-    if (error == EINTR) continue;
-    return onRead(conn, asio::error_code(error, asio::error::get_system_category()), 0);
+    if (ec == asio::error::would_block) break;
+    return onRead(conn, ec, 0);  // the end of the stream included
   }
   if (connected_) startRead(conn);
   return 0;
@@ -268,11 +264,11 @@ int AsioTcp::subscribe(int chanel, SubscriberCallback callback) {
 
 int AsioTcp::publish(int chanel, const PublisherCallback& callback) {
   if (!hasConnected()) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "publish: RTDE client has not connected";
+    TCP_RECORD(kLogFile, log_, 1) << "publish: RTDE client has not connected";
     return -1;
   }
-  if (!logined_) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "publish: RTDE client has not logined";
+  if (!worker_.logined()) {
+    TCP_RECORD(kLogFile, log_, 1) << "publish: RTDE client has not logined";
     return -1;
   }
   auto state = std::make_shared<OutputBuilder::State>();
@@ -281,17 +277,17 @@ int AsioTcp::publish(int chanel, const PublisherCallback& callback) {
   if (!callback) return -1;
   callback(builder);
   const json& packet = state->packet;
-  ZUDIRO_LOG_AS(kLogFile, handler(), 3) << "publish " << packet.dump();
+  TCP_RECORD(kLogFile, log_, 3) << "publish " << packet.dump();
   const std::vector<std::uint8_t> cbor = json::to_cbor(packet);
-  if (!logined_) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE send failed because client has not logined yet";
+  if (!worker_.logined()) {
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE send failed because client has not logined yet";
     return -1;
   }
   std::vector<std::uint8_t> frame;
   try {
     buildRtdeFrame(cbor, frame);
   } catch (const std::length_error&) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE send failed: packet too large (" << cbor.size() << " bytes)";
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE send failed: packet too large (" << cbor.size() << " bytes)";
     return -1;
   }
   return send(frame, Clock::now() + kSendWait);
@@ -306,7 +302,7 @@ int AsioTcp::send(const std::vector<std::uint8_t>& frame, Clock::time_point dead
   const std::size_t before = queued_bytes_.fetch_add(size);
   if (before + size > kMaxQueuedWriteBytes) {
     queued_bytes_ -= size;
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE send queue full: " << before << " bytes waiting, at most "
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE send queue full: " << before << " bytes waiting, at most "
                              << kMaxQueuedWriteBytes;
     return -1;
   }
@@ -318,7 +314,7 @@ int AsioTcp::send(const std::vector<std::uint8_t>& frame, Clock::time_point dead
 
   std::unique_lock<RecursiveTimedMutex> lock(write_mutex_, std::defer_lock);
   if (!lock.try_lock_for(std::max(deadline - Clock::now(), Clock::duration::zero()))) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE send TIMEOUT";
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE send TIMEOUT";
     return -1;
   }
   const std::shared_ptr<Conn> conn = currentConn();
@@ -341,7 +337,7 @@ int AsioTcp::send(const std::vector<std::uint8_t>& frame, Clock::time_point dead
     // Not written in time. A frame not begun is withdrawn (nothing of it is
     // sent); a begun one goes on.
     if (pending) armFlush(conn);
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE send TIMEOUT";
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE send TIMEOUT";
     return -1;
   }
   writeFailed(conn, ec);
@@ -359,31 +355,15 @@ asio::error_code AsioTcp::writeSome(Conn& conn, const std::uint8_t* data, std::s
       // number may already belong to another socket.
       if (!conn.socket.is_open()) return asio::error::bad_descriptor;
       fd = conn.socket.native_handle();
-      while (written < size) {
-        const ssize_t n =
-            ::send(fd, data + written, size - written, MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0) {
-          written += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-          continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-          break;
-        } else {
-          return n < 0 ? asio::error_code(errno, asio::system_category())
-                       : asio::error_code(asio::error::connection_aborted);
-        }
-      }
+      tcp::Gather rest(data + written, size - written);
+      const asio::error_code ec = rest.sendAvailable(fd);
+      written += rest.sent();
+      if (ec != asio::error::would_block) return ec;
     }
-    if (written == size) return {};
     // Waits for room without the socket lock; the socket is looked at again
     // under it before the next byte goes.
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return asio::error::would_block;
-    pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(std::min<long long>(left + 1, 1000))) < 0 &&
-        errno != EINTR)
-      return asio::error_code(errno, asio::system_category());
+    if (Clock::now() >= deadline) return asio::error::would_block;
+    tcp::waitFor(fd, POLLOUT, std::min(deadline, Clock::now() + std::chrono::seconds(1)));
   }
 }
 
@@ -434,7 +414,7 @@ bool AsioTcp::isCurrent(const std::shared_ptr<Conn>& conn) {
 }
 
 void AsioTcp::writeFailed(const std::shared_ptr<Conn>& conn, const asio::error_code& ec) {
-  ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE send failed: " << ec.message();
+  TCP_RECORD(kLogFile, log_, 1) << "RTDE send failed: " << ec.message();
   if (isCurrent(conn)) closeConnection();
 }
 

@@ -46,7 +46,7 @@ bool AsioTcp::checkRecipe(const std::vector<std::string>& names,
                           const std::map<std::string, int>& map) {
   for (const auto& name : names) {
     if (map.find(name) == map.end()) {
-      ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "Cannot find " << name << " in input/output map";
+      TCP_RECORD(kLogFile, log_, 1) << "Cannot find " << name << " in input/output map";
       return false;
     }
   }
@@ -56,16 +56,16 @@ bool AsioTcp::checkRecipe(const std::vector<std::string>& names,
 int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, double frequency,
                       int chanel) {
   if (!hasConnected()) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "setTopic: RTDE client has not connected";
+    TCP_RECORD(kLogFile, log_, 1) << "setTopic: RTDE client has not connected";
     return -1;
   }
-  if (!logined_) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "setTopic: RTDE client has not logined";
+  if (!worker_.logined()) {
+    TCP_RECORD(kLogFile, log_, 1) << "setTopic: RTDE client has not logined";
     return -1;
   }
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   if (!checkRecipe(names, to_server ? input_map_ : output_map_)) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "Check recipe FAILED";
+    TCP_RECORD(kLogFile, log_, 1) << "Check recipe FAILED";
     return -1;
   }
   RtdeRecipe recipe;
@@ -82,7 +82,7 @@ int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, dou
     }
   }
   if (recipe.chanel < 0) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << (to_server ? "setTopic: Run out of input chanels."
+    TCP_RECORD(kLogFile, log_, 1) << (to_server ? "setTopic: Run out of input chanels."
                                            : "setTopic: Run out of Output chanels.");
     return -2;
   }
@@ -94,11 +94,11 @@ int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, dou
 
 int AsioTcp::removeTopic(bool to_server, int chanel) {
   if (!hasConnected()) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client has not connected";
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE client has not connected";
     return 1;
   }
-  if (!logined_) {
-    ZUDIRO_LOG_AS(kLogFile, handler(), 1) << "RTDE client has not logined";
+  if (!worker_.logined()) {
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE client has not logined";
     return 1;
   }
   const RtdeRecipe recipe{to_server, chanel, 0.0, 0, {}};
@@ -171,7 +171,7 @@ void AsioTcp::watchdog(const asio::error_code& /*ec*/) {
       entry.second = 0;
     }
   }
-  for (const auto& w : warnings) ZUDIRO_LOG_AS(kLogFile, handler(), 2) << w;
+  for (const auto& w : warnings) TCP_RECORD(kLogFile, log_, 2) << w;
   armWatchdog();
 }
 

@@ -3,10 +3,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
-#include <pthread.h>
 #include <sys/socket.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cxxabi.h>
@@ -20,15 +17,13 @@
 #include <system_error>
 #include <utility>
 
-#include <asio/ip/address.hpp>
-#include <asio/post.hpp>
 #include <nlohmann/json.hpp>
 
-#include "src/client_threads.h"
-#include "src/connector_asio/socket_options.h"
 #include "src/connector_script_tcp/event_batch.h"
 #include "src/connector_script_tcp/script_event.h"
 #include "src/frame/peer_bounds.h"
+#include "src/tcp/connection.h"
+#include "src/tcp/socket_options.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -40,7 +35,14 @@ using Clock = std::chrono::steady_clock;
 // Records name the connector's header, as every connector's records do.
 constexpr const char* kLogFile = "connector_script_tcp.h";
 
-constexpr int kSendBufferBytes = 10485760;
+// The options of this channel's socket: no keep-alive, a send buffer that
+// takes a long script at once.
+const tcp::ChannelOptions kOptions = [] {
+  tcp::ChannelOptions o;
+  o.no_delay = true;
+  o.send_buffer_bytes = 10485760;
+  return o;
+}();
 constexpr auto kSendTimeout = std::chrono::seconds(10);
 constexpr auto kLoginTimeout = std::chrono::microseconds(1000000);
 constexpr std::size_t kFileBlock = 512;
@@ -113,48 +115,6 @@ std::string quotedEvent(const std::string& event) {
   return event.substr(0, cut) + "...(" + std::to_string(event.size()) + " bytes)";
 }
 
-// Sends text and the terminator completely before the deadline. The
-// descriptor may be in non-blocking mode (asio sets it for its reads), so
-// every wait is a poll against the deadline; a partial send continues. A
-// shutdown of the socket (disconnect, destruction) ends the wait at once.
-asio::error_code sendAll(int fd, const std::string& text, Clock::time_point deadline) {
-  iovec iov[2] = {{const_cast<char*>(text.data()), text.size()},
-                  {const_cast<char*>(kScriptTerminator), kScriptTerminatorSize}};
-  int first = 0;
-  for (;;) {
-    while (first < 2 && iov[first].iov_len == 0) ++first;
-    if (first == 2) return {};
-    msghdr msg{};
-    msg.msg_iov = iov + first;
-    msg.msg_iovlen = static_cast<std::size_t>(2 - first);
-    const ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (n >= 0) {
-      auto left = static_cast<std::size_t>(n);
-      for (; first < 2 && left > 0; ++first) {
-        if (left < iov[first].iov_len) {
-          iov[first].iov_base = static_cast<char*>(iov[first].iov_base) + left;
-          iov[first].iov_len -= left;
-          break;
-        }
-        left -= iov[first].iov_len;
-        iov[first].iov_len = 0;
-      }
-      continue;
-    }
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN && errno != EWOULDBLOCK) {
-      return asio::error_code(errno, asio::system_category());
-    }
-    const auto left_ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left_ms <= 0) return asio::error::timed_out;
-    pollfd p{fd, POLLOUT, 0};
-    if (::poll(&p, 1, static_cast<int>(left_ms)) < 0 && errno != EINTR) {
-      return asio::error_code(errno, asio::system_category());
-    }
-  }
-}
-
 // Reads a whole file in blocks; false when it cannot be opened or read.
 bool readFile(const std::string& path, std::string& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -224,8 +184,8 @@ class ConnectorScriptTcp::Pending {
       if (item.is_event) {
         owner_.callEventCallback(item.code);
       } else {
-        ::kesh::Log(*owner_.logHandler()).stream(item.level, kLogFile, item.line)
-            << item.text.str();
+        const std::string text = item.text.str();
+        if (!text.empty()) logRecord(*owner_.log_.get(), item.level, kLogFile, item.line, text);
       }
     }
   }
@@ -243,7 +203,6 @@ class ConnectorScriptTcp::Pending {
 };
 
 #define SCRIPT_RECORD(pending, level) (pending).record((level), __LINE__)
-#define SCRIPT_LOG(level) ZUDIRO_LOG_AS(kLogFile, *logHandler(), (level))
 
 struct ConnectorScriptTcp::Destroyer {
   void operator()(ConnectorScriptTcp* connector) const { connector->release(); }
@@ -251,10 +210,9 @@ struct ConnectorScriptTcp::Destroyer {
 
 ConnectorScript::~ConnectorScript() = default;
 
-ConnectorScriptTcp::ConnectorScriptTcp()
-    : work_(asio::make_work_guard(io_)), log_handler_(std::make_shared<const LogHandler>()) {
-  client_threads::start(
-      this, [this] { stopThread(); },
+ConnectorScriptTcp::ConnectorScriptTcp() : work_(asio::make_work_guard(io_)) {
+  tcp::ChannelWorker::start(
+      this, "vorn_script_tcp", [this] { stopThread(); },
       [this] {
         run();
         // Released by a callback: nothing else destroys it (not even at exit).
@@ -271,11 +229,7 @@ void ConnectorScriptTcp::release() {
     // Released by a callback on the receive thread, which cannot join itself:
     // stop, and let the thread destroy the object once it is out of the loop.
     destroy_on_exit_ = true;
-    io_.stop();
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    running_ = false;
-    logined_ = false;
-    wake_.notify_all();
+    worker_.stop();
     return;
   }
   delete this;
@@ -294,13 +248,7 @@ void ConnectorScriptTcp::stopThread() {
       if (socket_->is_open()) ::shutdown(socket_->native_handle(), SHUT_RDWR);
     }
   }
-  io_.stop();
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    running_ = false;
-    logined_ = false;
-    wake_.notify_all();
-  }
+  worker_.stop();
 }
 
 ConnectorScriptTcp::~ConnectorScriptTcp() {
@@ -308,18 +256,10 @@ ConnectorScriptTcp::~ConnectorScriptTcp() {
   stopThread();
   // On the receive thread itself (released by a callback) run() is on its
   // way out and touches nothing after this: the thread is detached.
-  client_threads::join(this);
+  tcp::ChannelWorker::join(this);
 }
 
-std::shared_ptr<const LogHandler> ConnectorScriptTcp::logHandler() const {
-  std::lock_guard<std::mutex> lock(callback_mutex_);
-  return log_handler_;
-}
-
-void ConnectorScriptTcp::setLogHandler(LogHandler handler) {
-  if (!handler) return;
-  replaceCallback(callback_mutex_, log_handler_, std::move(handler));
-}
+void ConnectorScriptTcp::setLogHandler(LogHandler handler) { log_.set(std::move(handler)); }
 
 int ConnectorScriptTcp::subscribeVariableUpdate(VariableUpdateCallback callback) {
   replaceCallback(callback_mutex_, variable_callback_, std::move(callback));
@@ -350,15 +290,7 @@ void ConnectorScriptTcp::callEventCallback(int code) {
   if (callback) (*callback)(code);
 }
 
-void ConnectorScriptTcp::requestPause() {
-  // Noted by the thread when it acknowledges: a login that sets the flag
-  // again before the thread looks must still end this polling round, or the
-  // thread would never acknowledge that login.
-  ++pause_requests_;
-  wake_.notify_all();
-  // A polling thread waits inside the loop, not on the condition.
-  if (polling_) asio::post(io_, [] {});
-}
+void ConnectorScriptTcp::requestPause() { worker_.requestPause(); }
 
 int ConnectorScriptTcp::connect(const std::string& ip, int port) {
   Pending pending(*this);
@@ -404,29 +336,23 @@ int ConnectorScriptTcp::connectSerialised(const std::string& ip, int port, Pendi
       SCRIPT_RECORD(pending, 1) << "SCRIPT client connected FAILED: " << close_error.message();
       return -1;
     }
-    sock->set_option(asio::ip::tcp::no_delay(true));
-    sock->set_option(asio::socket_base::send_buffer_size(kSendBufferBytes));
-    asio::error_code ignored;
-    setIntOption(sock->native_handle(), IPPROTO_TCP, TCP_SYNCNT, 2, ignored);
-    setTimeoutOption(sock->native_handle(), SO_RCVTIMEO);
-    setTimeoutOption(sock->native_handle(), SO_SNDTIMEO);
-    endpoint =
-        asio::ip::tcp::endpoint(asio::ip::make_address(ip), static_cast<std::uint16_t>(port));
+    tcp::configure(sock->native_handle(), kOptions);
+    endpoint = tcp::numericEndpoint(ip, port);
     std::lock_guard<std::mutex> socket_lock(socket_mutex_);
     connecting_ = sock;
     generation = generation_;
   }
 
   // Blocking, without the connector lock: disconnect and the destructor shut
-  // the socket down and so end the attempt.
-  asio::error_code ec;
-  sock->connect(endpoint, ec);
+  // the socket down and so end the attempt; otherwise the kernel bounds it.
+  asio::error_code ec = tcp::connectBlocking(sock->native_handle(), endpoint);
 
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     std::lock_guard<std::mutex> socket_lock(socket_mutex_);
     connecting_.reset();
-    if (!ec && (generation_ != generation || !running_)) ec = asio::error::operation_aborted;
+    if (!ec && (generation_ != generation || !worker_.running()))
+      ec = asio::error::operation_aborted;
     if (!ec) {
       socket_ = sock;
       ++generation_;
@@ -452,14 +378,9 @@ bool ConnectorScriptTcp::probe(Pending& pending) {
   SocketPtr lost;
   {
     std::lock_guard<std::mutex> lock(socket_mutex_);
-    if (socket_) {
-      // Peek without waiting: the descriptor's mode stays as it is, so a
-      // blocking send or the pending read elsewhere is not disturbed.
-      char byte;
-      const ssize_t r = ::recv(socket_->native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-      if (r > 0) return true;
-      if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return true;
-    }
+    // A peek without waiting: the descriptor's mode stays as it is, so a
+    // blocking send or the pending read elsewhere is not disturbed.
+    if (socket_ && !tcp::probe(socket_->native_handle())) return true;
     // Under the socket lock, so a socket that connect publishes meanwhile is
     // not the one dropped here.
     // (The generation stays: a read that took the connection's last bytes
@@ -468,7 +389,7 @@ bool ConnectorScriptTcp::probe(Pending& pending) {
     asio::error_code ignored;
     if (socket_) socket_->cancel(ignored);
     lost = std::move(socket_);
-    logined_ = false;
+    worker_.clearLogined();
   }
   lost.reset();
   requestPause();
@@ -483,34 +404,21 @@ int ConnectorScriptTcp::login(const std::string& /*user*/, const std::string& /*
     pending.flush();
     if (!alive) return -1;
   }
-  {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    logined_ = true;
-    acknowledged_ = false;
-    wake_.notify_all();
+  std::chrono::microseconds waited;
+  if (worker_.login(kLoginTimeout, waited)) {
+    TCP_RECORD(kLogFile, log_, 3) << "Script Client login";
+    return 0;
   }
-  const auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    if (acknowledged_) {
-      SCRIPT_LOG(3) << "Script Client login";
-      return 0;
-    }
-    std::this_thread::yield();
-    const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
-    if (waited > kLoginTimeout) {
-      SCRIPT_LOG(1) << "Script client login TIMEOUT: " << waited.count() << "us";
-      return -1;
-    }
-  }
+  TCP_RECORD(kLogFile, log_, 1) << "Script client login TIMEOUT: " << waited.count() << "us";
+  return -1;
 }
 
-bool ConnectorScriptTcp::hasLogined() { return logined_; }
+bool ConnectorScriptTcp::hasLogined() { return worker_.logined(); }
 
 int ConnectorScriptTcp::logout() {
-  logined_ = false;
+  worker_.clearLogined();
   requestPause();
-  SCRIPT_LOG(3) << "Script Tcp Client logout";
+  TCP_RECORD(kLogFile, log_, 3) << "Script Tcp Client logout";
   return 0;
 }
 
@@ -539,7 +447,7 @@ int ConnectorScriptTcp::disconnectLocked(Pending& pending) {
       // A send blocked on it fails at once.
       if (socket_->is_open()) ::shutdown(socket_->native_handle(), SHUT_RDWR);
     }
-    logined_ = false;
+    worker_.clearLogined();
     connected_ = false;
     dropped = std::move(socket_);
   }
@@ -574,14 +482,15 @@ int ConnectorScriptTcp::doRead() {
   } else if (connected_) {
     return 0;  // the read in flight owns the buffer; its completion reads on
   }
-  SCRIPT_LOG(1) << "doRead FAILED: SCRIPT client has not connected, socket will be closed";
+  TCP_RECORD(kLogFile, log_, 1)
+      << "doRead FAILED: SCRIPT client has not connected, socket will be closed";
   return -1;
 }
 
 void ConnectorScriptTcp::onRead(const std::weak_ptr<Socket>& reader, std::uint64_t generation,
                                 const asio::error_code& ec, std::size_t n) {
   read_in_flight_ = false;
-  if (!running_) return;
+  if (!worker_.running()) return;
   // A read of an earlier connection (its completion may run after a
   // reconnect) touches nothing of the current one, but the current one
   // still needs its read.
@@ -643,7 +552,7 @@ void ConnectorScriptTcp::takeRead(const char* data, std::size_t n) {
   accumulated_.assign(data + last_end, n - last_end);
   // A callback that released the last owner ends the delivery.
   splitEventBatches(std::move(complete), [this](std::string text) {
-    if (running_) parseEvent(std::move(text));
+    if (worker_.running()) parseEvent(std::move(text));
   });
 }
 
@@ -651,7 +560,7 @@ void ConnectorScriptTcp::dropTail() { std::string().swap(accumulated_); }
 
 void ConnectorScriptTcp::failRead(const std::string& message) {
   ConnectorScriptTcp::disconnect();
-  SCRIPT_LOG(1) << "Script Tcp client recv package failed: " << message;
+  TCP_RECORD(kLogFile, log_, 1) << "Script Tcp client recv package failed: " << message;
 }
 
 int ConnectorScriptTcp::parseEvent(std::string event) {
@@ -663,7 +572,7 @@ int ConnectorScriptTcp::parseEvent(std::string event) {
     nlohmann::json object;
     parsePeerJson(event.data(), event.size(), object);
     // Being destroyed: the texts are not made and nobody is called.
-    if (!running_) return 0;
+    if (!worker_.running()) return 0;
     // A large text is let go before the texts for the callbacks are made.
     if (event.size() > kQuotedEventBytes) {
       event = quotedEvent(event);
@@ -699,13 +608,15 @@ int ConnectorScriptTcp::parseEvent(std::string event) {
     }
     return 0;
   } catch (const std::exception& e) {
-    SCRIPT_LOG(2) << "Parse json string |" << (quoted ? event : quotedEvent(event))
-                  << "| FAILED:" << e.what();
+    TCP_RECORD(kLogFile, log_, 2) << "Parse json string |"
+                                  << (quoted ? event : quotedEvent(event)) << "| FAILED:"
+                                  << e.what();
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must go on
   } catch (...) {
-    SCRIPT_LOG(2) << "Parse json string |" << (quoted ? event : quotedEvent(event))
-                  << "| FAILED:unknown exception";
+    TCP_RECORD(kLogFile, log_, 2) << "Parse json string |"
+                                  << (quoted ? event : quotedEvent(event))
+                                  << "| FAILED:unknown exception";
   }
   return -1;
 }
@@ -715,7 +626,7 @@ int ConnectorScriptTcp::checkSendable(Pending& pending, const char* not_logined)
     SCRIPT_RECORD(pending, 1) << kNotConnected;
     return -1;
   }
-  if (!logined_) {
+  if (!worker_.logined()) {
     SCRIPT_RECORD(pending, 1) << not_logined;
     return -1;
   }
@@ -758,8 +669,9 @@ int ConnectorScriptTcp::writeScript(const std::string& text, bool is_file, Pendi
   }
   // The descriptor stays valid while we hold a copy of the socket and the
   // send lock: nobody else closes a socket that others still hold.
-  const asio::error_code ec =
-      fd < 0 ? asio::error_code(asio::error::bad_descriptor) : sendAll(fd, text, deadline);
+  tcp::Gather bytes(text.data(), text.size(), kScriptTerminator, kScriptTerminatorSize);
+  const asio::error_code ec = fd < 0 ? asio::error_code(asio::error::bad_descriptor)
+                                     : tcp::writeAll(fd, bytes, deadline);
   if (!ec) return 0;
   SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client write FAILED: " << ec.message();
   asio::error_code close_error;
@@ -835,37 +747,21 @@ int ConnectorScriptTcp::send(const std::string& name, WriterCallback writer) {
 }
 
 void ConnectorScriptTcp::run() {
-  ::pthread_setname_np(::pthread_self(), "vorn_script_tcp");
   receive_thread_ = std::this_thread::get_id();
-  while (running_) {
-    unsigned noted;
-    {
-      std::unique_lock<std::recursive_mutex> lock(mutex_);
-      if (running_ && !logined_) wake_.wait(lock);
-      acknowledged_ = true;
-      noted = pause_requests_;
-      // Only this thread runs the loop, so only it restarts it.
-      io_.restart();
-    }
-    if (!running_) break;
-    if (!logined_) continue;
-    polling_ = true;
+  while (worker_.enter()) {
+    if (!worker_.logined()) continue;
     ConnectorScriptTcp::doRead();
-    SCRIPT_LOG(3) << "Start vorn_script recv polling...";
-    for (;;) {
-      // A closed or dropped socket ends the polling: also one closed before
-      // this round began, whose closer could not wake us in the loop.
-      {
-        std::lock_guard<std::mutex> lock(socket_mutex_);
-        if (!socket_ || !socket_->is_open()) logined_ = false;
-      }
-      if (!logined_ || !running_ || pause_requests_ != noted) break;
-      io_.run_one();
-    }
-    polling_ = false;
+    TCP_RECORD(kLogFile, log_, 3) << "Start vorn_script recv polling...";
+    // A closed or dropped socket ends the polling.
+    worker_.poll(
+        [this] {
+          std::lock_guard<std::mutex> lock(socket_mutex_);
+          return !socket_ || !socket_->is_open();
+        },
+        nullptr);
     // The connection ended: its unfinished batch goes with it now.
     if (!connected_) dropTail();
-    SCRIPT_LOG(3) << "Pause vorn_script recv polling...";
+    TCP_RECORD(kLogFile, log_, 3) << "Pause vorn_script recv polling...";
   }
 }
 

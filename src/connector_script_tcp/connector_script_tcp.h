@@ -17,6 +17,8 @@
 #include "common_interface/export.h"
 #include "common_interface/logging.h"
 #include "src/connector_script_tcp/connector_script.h"
+#include "src/tcp/channel_worker.h"
+#include "src/tcp/log_slot.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -116,7 +118,6 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   using Socket = asio::ip::tcp::socket;
   using SocketPtr = std::shared_ptr<Socket>;
 
-  std::shared_ptr<const LogHandler> logHandler() const;
   bool probe(Pending& pending);
   int connectSerialised(const std::string& ip, int port, Pending& pending);
   int disconnectLocked(Pending& pending);
@@ -145,7 +146,6 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   std::mutex send_mutex_;
   std::condition_variable send_done_;
   bool sending_ = false;
-  std::condition_variable_any wake_;
   asio::io_context io_;
   // Keeps the loop from running out of work, so an idle poll waits for a
   // handler instead of returning at once.
@@ -162,20 +162,19 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   // earlier one is stale.
   std::atomic<std::uint64_t> generation_{0};
 
+  // The receive thread: the login gate, pause requests and the polling
+  // rounds over io_.
+  tcp::ChannelWorker worker_{io_};
+  tcp::LogSlot log_;
+
   mutable std::mutex callback_mutex_;
-  std::shared_ptr<const LogHandler> log_handler_;
   std::shared_ptr<const VariableUpdateCallback> variable_callback_;
   std::shared_ptr<const ScriptErrorCallback> error_callback_;
   std::shared_ptr<const ScriptErrorCallback2> error_callback2_;
   std::shared_ptr<const EventCallback> event_callback_;
 
-  std::atomic<bool> running_{true};
   std::atomic<bool> connected_{false};
-  std::atomic<bool> logined_{false};
-  std::atomic<bool> acknowledged_{false};
-  std::atomic<bool> polling_{false};
   std::atomic<bool> read_in_flight_{false};
-  std::atomic<unsigned> pause_requests_{0};
   std::atomic<bool> destroy_on_exit_{false};
 
   std::atomic<std::thread::id> receive_thread_{};

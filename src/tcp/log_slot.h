@@ -1,0 +1,84 @@
+#pragma once
+
+// A channel's log handler and its records. The handler is replaced whole and
+// read by pointer, so a record copies no std::function (a copy of a Python
+// callable would take the interpreter lock for every record) and a record on
+// one thread never races a replacement on another.
+
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "common_interface/logging.h"
+
+namespace kesh {
+namespace vorn_sdk {
+namespace tcp {
+
+class LogSlot {
+ public:
+  LogSlot() : handler_(std::make_shared<const LogHandler>()) {}
+
+  // Replaces the handler; an empty one is ignored. The replaced handler is
+  // released after the slot's lock. Thread-safe; throws std::bad_alloc.
+  void set(LogHandler handler) {
+    if (!handler) return;
+    std::shared_ptr<const LogHandler> next = std::make_shared<const LogHandler>(std::move(handler));
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      handler_.swap(next);
+    }
+  }
+  // The current handler (empty: records go to the process-wide default).
+  // Never null. Thread-safe; no throw.
+  std::shared_ptr<const LogHandler> get() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return handler_;
+  }
+  // A copy, for a getter. Thread-safe.
+  LogHandler copy() const { return *get(); }
+
+ private:
+  mutable std::mutex mutex_;
+  std::shared_ptr<const LogHandler> handler_;
+};
+
+// One record over a handler held by pointer: the text is gathered in a
+// stream and handed over whole (logRecord) when the record ends. A record
+// into which nothing was streamed calls no handler. Not thread-safe: one
+// record belongs to one thread; the end never throws.
+class Record {
+ public:
+  Record(std::shared_ptr<const LogHandler> handler, int level, const char* file, int line)
+      : handler_(std::move(handler)), level_(level), file_(file), line_(line) {}
+  ~Record() {
+    try {
+      const std::string text = stream_.str();
+      if (!text.empty()) logRecord(*handler_, level_, file_, line_, text);
+    } catch (...) {
+      // No memory for the text: the record is lost, the caller goes on.
+    }
+  }
+  Record(const Record&) = delete;
+  Record& operator=(const Record&) = delete;
+
+  std::ostream& stream() { return stream_; }
+
+ private:
+  std::shared_ptr<const LogHandler> handler_;
+  int level_;
+  const char* file_;
+  int line_;
+  std::ostringstream stream_;
+};
+
+}  // namespace tcp
+}  // namespace vorn_sdk
+}  // namespace kesh
+
+// One record over a LogSlot at `level`, naming `file` (the channel's header)
+// and this line; stream the text into it. It reaches the handler at the end
+// of the statement.
+#define TCP_RECORD(file, slot, level) \
+  ::kesh::vorn_sdk::tcp::Record((slot).get(), (level), (file), __LINE__).stream()

@@ -1,0 +1,158 @@
+// The connection steps and the channel thread that the three channels share.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+
+#include <gtest/gtest.h>
+
+#include "src/tcp/channel_worker.h"
+#include "src/tcp/connection.h"
+#include "src/tcp/log_slot.h"
+#include "support/loopback_peer.h"
+
+namespace {
+
+using kesh::vorn_sdk::tcp::ChannelOptions;
+using kesh::vorn_sdk::tcp::ChannelWorker;
+using kesh::vorn_sdk::tcp::Clock;
+using kesh::vorn_sdk::tcp::Descriptor;
+using kesh::vorn_sdk::tcp::Gather;
+using kesh::vorn_sdk::tcp::LogSlot;
+using zudiro_test::LoopbackPeer;
+
+int intOption(int fd, int level, int name) {
+  int value = 0;
+  socklen_t len = sizeof value;
+  EXPECT_EQ(::getsockopt(fd, level, name, &value, &len), 0);
+  return value;
+}
+
+// Connects a new descriptor with `options` to the peer.
+int connectTo(const LoopbackPeer& peer, const ChannelOptions& options) {
+  const int fd = kesh::vorn_sdk::tcp::openDescriptor(options);
+  const auto endpoint = kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", peer.port());
+  EXPECT_FALSE(kesh::vorn_sdk::tcp::connectBlocking(fd, endpoint));
+  return fd;
+}
+
+TEST(TcpConnection, EachChannelGetsItsOwnOptions) {
+  struct Case {
+    const char* channel;
+    ChannelOptions options;
+  };
+  ChannelOptions rpc;
+  rpc.keep_alive = true;
+  rpc.no_delay = true;
+  ChannelOptions script;
+  script.no_delay = true;
+  script.send_buffer_bytes = 1 << 20;
+  for (const Case& c : {Case{"rpc", rpc}, Case{"script", script}}) {
+    SCOPED_TRACE(c.channel);
+    LoopbackPeer peer({LoopbackPeer::waitClosed(2000)});
+    Descriptor fd(connectTo(peer, c.options));
+    EXPECT_EQ(intOption(fd.get(), SOL_SOCKET, SO_KEEPALIVE) != 0, c.options.keep_alive);
+    EXPECT_EQ(intOption(fd.get(), IPPROTO_TCP, TCP_NODELAY) != 0, c.options.no_delay);
+    EXPECT_EQ(intOption(fd.get(), IPPROTO_TCP, TCP_SYNCNT), 2);
+    if (c.options.send_buffer_bytes > 0) {
+      // Beyond a new socket's default (the kernel may cap what it is given).
+      Descriptor plain(kesh::vorn_sdk::tcp::openDescriptor(ChannelOptions{}));
+      EXPECT_GT(intOption(fd.get(), SOL_SOCKET, SO_SNDBUF),
+                intOption(plain.get(), SOL_SOCKET, SO_SNDBUF));
+    }
+  }
+}
+
+TEST(TcpConnection, EndpointTakesNumericAddressesAndTheLowPortBits) {
+  EXPECT_THROW(kesh::vorn_sdk::tcp::numericEndpoint("localhost", 1), std::system_error);
+  EXPECT_EQ(kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", 0x10000 + 30004).port(), 30004);
+}
+
+TEST(TcpConnection, ProbeTakesNothingAndSeesTheEndOfTheStream) {
+  LoopbackPeer peer({LoopbackPeer::write("ab"), LoopbackPeer::pause(100), LoopbackPeer::close()});
+  Descriptor fd(connectTo(peer, ChannelOptions{}));
+  EXPECT_FALSE(kesh::vorn_sdk::tcp::probe(fd.get()));  // alive, nothing yet or "ab"
+  ASSERT_TRUE(kesh::vorn_sdk::tcp::waitFor(fd.get(), POLLIN, Clock::now() + std::chrono::seconds(2)));
+  EXPECT_FALSE(kesh::vorn_sdk::tcp::probe(fd.get()));  // a byte waits: alive
+  char buffer[8];
+  std::size_t n = 0;
+  EXPECT_FALSE(kesh::vorn_sdk::tcp::receive(fd.get(), buffer, sizeof buffer, n));
+  EXPECT_EQ(std::string(buffer, n), "ab");  // the probe took nothing
+  ASSERT_TRUE(peer.waitDone());
+  ASSERT_TRUE(kesh::vorn_sdk::tcp::waitFor(fd.get(), POLLIN, Clock::now() + std::chrono::seconds(2)));
+  EXPECT_EQ(kesh::vorn_sdk::tcp::probe(fd.get()), asio::error::eof);
+  EXPECT_EQ(kesh::vorn_sdk::tcp::receive(fd.get(), buffer, sizeof buffer, n), asio::error::eof);
+  EXPECT_EQ(kesh::vorn_sdk::tcp::probe(-1), asio::error::bad_descriptor);
+}
+
+TEST(TcpConnection, WriteEndsAtItsDeadlineAndTellsAPartWayCut) {
+  // A peer that reads nothing: the socket fills up and the write must end by
+  // its deadline, saying that part of the bytes went.
+  LoopbackPeer peer({LoopbackPeer::waitClosed(3000)}, 4096);
+  Descriptor fd(connectTo(peer, ChannelOptions{}));
+  const std::string header = "HEAD";
+  const std::string body(16 << 20, 'x');
+  Gather bytes(header.data(), header.size(), body.data(), body.size());
+  const auto start = Clock::now();
+  EXPECT_EQ(kesh::vorn_sdk::tcp::writeAll(fd.get(), bytes, start + std::chrono::milliseconds(100)),
+            asio::error::timed_out);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TRUE(bytes.partWay());
+  EXPECT_GT(bytes.sent(), header.size());
+  EXPECT_EQ(bytes.total(), header.size() + body.size());
+}
+
+TEST(TcpConnection, LogSlotKeepsItsHandlerAndRecordsGoWhole) {
+  LogSlot slot;
+  std::vector<std::string> texts;
+  slot.set([&](int level, const char* file, int line, const std::string& text) {
+    EXPECT_EQ(level, 2);
+    EXPECT_STREQ(file, "channel.h");
+    EXPECT_GT(line, 0);
+    texts.push_back(text);
+  });
+  slot.set(kesh::LogHandler());  // ignored
+  TCP_RECORD("channel.h", slot, 2) << "one " << 2 << "\n" << "lines";
+  TCP_RECORD("channel.h", slot, 2) << "";  // nothing streamed: no record
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "one 2\nlines");
+  EXPECT_TRUE(static_cast<bool>(slot.copy()));
+}
+
+TEST(TcpConnection, WorkerAcknowledgesLoginAtItsGateAndPausesOnRequest) {
+  asio::io_context io;
+  auto guard = asio::make_work_guard(io);
+  ChannelWorker worker(io);
+  ChannelWorker::start(&worker, "tcp_test", [&] { worker.stop(); }, [&] {
+    while (worker.enter()) {
+      if (!worker.logined()) continue;
+      worker.poll(nullptr, nullptr);
+    }
+  });
+  std::chrono::microseconds waited;
+  EXPECT_TRUE(worker.login(std::chrono::seconds(1), waited));
+  // Polling: a second login is not acknowledged, and the flag stays.
+  EXPECT_FALSE(worker.login(std::chrono::milliseconds(50), waited));
+  EXPECT_GE(waited, std::chrono::milliseconds(50));
+  EXPECT_TRUE(worker.logined());
+  // A logout's pause ends the round, so the thread acknowledges the next
+  // login, also one that comes before the thread has seen the pause.
+  worker.clearLogined();
+  worker.requestPause();
+  EXPECT_TRUE(worker.login(std::chrono::seconds(1), waited));
+  const auto start = Clock::now();
+  worker.stop();
+  ChannelWorker::join(&worker);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+  EXPECT_FALSE(worker.running());
+}
+
+}  // namespace
