@@ -11,7 +11,9 @@ die() { echo "$(basename "$0"): $*" >&2; exit 1; }
 # build_tree DIR [cmake options...]: configure (once) and build.
 build_tree() {
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" -G Ninja -DPython_EXECUTABLE="$PYTHON" "$@" >/dev/null \
+  # ZUDIRO_WERROR=ON in the environment (CI) makes every warning an error.
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DPython_EXECUTABLE="$PYTHON" \
+    -DZUDIRO_WERROR="${ZUDIRO_WERROR:-OFF}" "$@" >/dev/null \
     || die "configure of $dir failed"
   cmake --build "$dir" -j "$JOBS" || die "build of $dir failed"
 }

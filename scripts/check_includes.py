@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""The include rule: each folder includes only itself and the folders below it.
+
+Data flows one way (socket -> frame -> JSON-RPC -> stub -> facade -> Python,
+service or C API); an include that runs back up is reported with its file
+and line, and the check fails. Quoted includes only: system and library
+headers are not the project's layers.
+"""
+
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# Folder -> the folders it may include besides itself. A folder not listed
+# here (a new one) fails the check until it is given its place.
+CHANNELS = ["src/connector_asio", "src/connector_rtde_tcp", "src/connector_script_tcp"]
+BELOW_CHANNELS = ["common_interface", "src/frame", "src/tcp", "src"]
+RULES = {
+    "common_interface": [],
+    "robot_math": ["common_interface"],
+    "src/frame": ["common_interface"],
+    # The client-thread registry at the root of src/.
+    "src": ["common_interface"],
+    "src/tcp": ["common_interface", "src/frame", "src"],
+    # The remote API's call convention and stubs: the frame's shared parse.
+    "jsonrpc_client": ["common_interface", "src/frame"],
+    # The JSON-RPC transport implements the JSON-RPC client's connector.
+    "src/connector_asio": BELOW_CHANNELS + ["jsonrpc_client"],
+    "src/connector_rtde_tcp": BELOW_CHANNELS,
+    "src/connector_script_tcp": BELOW_CHANNELS,
+    "src/rpc": BELOW_CHANNELS + ["jsonrpc_client"] + CHANNELS,
+    "python": BELOW_CHANNELS + ["jsonrpc_client", "src/rpc"] + CHANNELS,
+    "robot_service": ["common_interface", "robot_math", "src/rpc"] + CHANNELS,
+}
+
+# Inside robot_service/: the service does not know the C API built on it
+# (the shared record types excepted).
+C_API_FILE = re.compile(r"robot_service/rs_(?!.*types\.h$)(?!int_enum\.h$)[^/]+$")
+SERVICE_FILE = re.compile(r"robot_service/service_[^/]+$")
+
+# The C API reaches the service through its public interface only.
+SERVICE_PRIVATE = {"robot_service/service_impl.h"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def folder(path):
+    parts = path.split("/")
+    if parts[0] == "src":
+        return "src/" + parts[1] if len(parts) > 2 else "src"
+    return parts[0]
+
+
+def cycles(graph):
+    """Include cycles among the project's headers, each reported once."""
+    found = []
+    state = {}
+    stack = []
+
+    def visit(node):
+        state[node] = 1
+        stack.append(node)
+        for target, number in graph.get(node, []):
+            if state.get(target) == 1:
+                loop = stack[stack.index(target):] + [target]
+                found.append(f"{node}:{number}: include cycle " + " -> ".join(loop))
+            elif target not in state:
+                visit(target)
+        stack.pop()
+        state[node] = 2
+
+    for node in sorted(graph):
+        if node not in state:
+            visit(node)
+    return found
+
+
+def main():
+    bad = []
+    graph = {}
+    tops = sorted({t.split("/")[0] for t in RULES})
+    for top in tops:
+        for dirpath, _, files in os.walk(os.path.join(ROOT, top)):
+            for name in sorted(files):
+                if not name.endswith((".h", ".hpp", ".c", ".cpp")):
+                    continue
+                path = os.path.relpath(os.path.join(dirpath, name), ROOT)
+                source = folder(path)
+                if source not in RULES:
+                    bad.append(f"{path}: folder {source} has no place in the layers")
+                    continue
+                allowed = set(RULES[source]) | {source}
+                with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m or "/" not in m.group(1):
+                            continue
+                        target = m.group(1)
+                        tfolder = folder(target)
+                        if tfolder not in RULES:
+                            continue  # a library header written with quotes
+                        if tfolder not in allowed:
+                            bad.append(f"{path}:{number}: {source} may not include {target}")
+                        elif SERVICE_FILE.match(path) and C_API_FILE.match(target):
+                            bad.append(f"{path}:{number}: the service may not include the C API's {target}")
+                        elif path.startswith("robot_service/rs_") and target in SERVICE_PRIVATE:
+                            bad.append(f"{path}:{number}: the C API may not include the service's private {target}")
+                        if target.endswith((".h", ".hpp")):
+                            graph.setdefault(path, []).append((target, number))
+    bad += cycles(graph)
+    for line in bad:
+        print(line, file=sys.stderr)
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
