@@ -360,10 +360,11 @@ void BM_ReplySize(benchmark::State& state) {
   const std::size_t size = static_cast<std::size_t>(state.range(0)) << 10;
   const bool whole_call = state.range(1) == 1;
   const std::string head = R"({"id":")" + kFixedId + R"(","jsonrpc":"2.0","result":")";
-  const std::string reply = zudiro_bench::frameOf(head + std::string(size - head.size() - 2, 'r') + "\"}");
+  const std::string reply =
+      zudiro_bench::frameOf(head + std::string(size - head.size() - 2, 'r') + "\"}");
   auto peer = onPeerCore([&] {
-    return std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Step>{
-        LoopbackPeer::serve([&reply](const std::string& payload) {
+    return std::make_unique<LoopbackPeer>(
+        std::vector<LoopbackPeer::Step>{LoopbackPeer::serve([&reply](const std::string& payload) {
           std::string answer = reply;
           std::memcpy(&answer[8 + 7], payload.data() + 7, 18);  // {"id":"<18>"
           return answer;
@@ -394,9 +395,9 @@ void BM_ReplySize(benchmark::State& state) {
     allocations += t_allocations - a0;
   }
   state.counters["allocs"] = static_cast<double>(allocations) / state.iterations();
-  state.counters["ns_per_byte"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * size * 1e-9,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_byte"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * size * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 BENCHMARK(BM_ReplySize)
@@ -438,9 +439,9 @@ BENCHMARK(BM_GenerateRequestId);
 // "Read more ..." record, here to a handler that drops it.
 void BM_LargeReply(benchmark::State& state) {
   const std::string request = requestText(0, kFixedId);
-  const std::string reply = zudiro_bench::frameOf(
-      R"({"id":"abcdefgh-ijkl-mnop","jsonrpc":"2.0","result":")" + std::string(4u << 20, 'r') +
-      "\"}");
+  const std::string reply =
+      zudiro_bench::frameOf(R"({"id":"abcdefgh-ijkl-mnop","jsonrpc":"2.0","result":")" +
+                            std::string(4u << 20, 'r') + "\"}");
   LoopbackPeer peer({LoopbackPeer::serve([&](const std::string&) { return reply; })});
   kesh::vorn_sdk::ConnectorAsio conn;
   conn.setLogHandler([](int, const char*, int, const std::string&) {});

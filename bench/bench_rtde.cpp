@@ -267,7 +267,8 @@ constexpr long kLoopPackets = 3000;
 void reportLoop(benchmark::State& state, LoopResult r) {
   state.counters["loop_ratio"] =
       r.sent ? static_cast<double>(r.answered) / static_cast<double>(r.sent) : 0;
-  state.counters["commands_per_s"] = r.seconds > 0 ? static_cast<double>(r.answered) / r.seconds : 0;
+  state.counters["commands_per_s"] =
+      r.seconds > 0 ? static_cast<double>(r.answered) / r.seconds : 0;
   state.counters["p50_us"] = r.percentile(0.50);
   state.counters["p99_us"] = r.percentile(0.99);
 }

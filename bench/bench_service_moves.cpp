@@ -67,7 +67,10 @@ void BM_JointPollWait(benchmark::State& state) {
   long long answered = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    sim.command({{"cmd", "motion"}, {"q", kCurrent}, {"mode", "polls"}, {"polls", polls},
+    sim.command({{"cmd", "motion"},
+                 {"q", kCurrent},
+                 {"mode", "polls"},
+                 {"polls", polls},
                  {"line_q", kGoal}});
     state.ResumeTiming();
     const auto t0 = Clock::now();

@@ -111,7 +111,8 @@ class RequestFloor {
     msghdr message{};
     message.msg_iov = parts;
     message.msg_iovlen = 2;
-    if (::sendmsg(fd_, &message, MSG_DONTWAIT | MSG_NOSIGNAL) != static_cast<ssize_t>(frame_.size()))
+    if (::sendmsg(fd_, &message, MSG_DONTWAIT | MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(frame_.size()))
       return false;
     setOption(TCP_QUICKACK);
     setOption(TCP_NODELAY);
@@ -129,7 +130,8 @@ class RequestFloor {
       for (size_t i = 0; i < static_cast<size_t>(n) && got + i < 8; ++i) head[got + i] = buffer_[i];
       got += static_cast<size_t>(n);
       if (got >= 8)
-        total = 8 + (size_t(head[4]) << 24 | size_t(head[5]) << 16 | size_t(head[6]) << 8 | head[7]);
+        total =
+            8 + (size_t(head[4]) << 24 | size_t(head[5]) << 16 | size_t(head[6]) << 8 | head[7]);
     }
     return true;
   }

@@ -30,8 +30,8 @@ namespace zudiro_bench {
 struct LoopResult {
   long sent = 0;
   long answered = 0;
-  double seconds = 0;       // from the first packet to the last answer
-  std::vector<double> us;   // write-to-answer latencies
+  double seconds = 0;      // from the first packet to the last answer
+  std::vector<double> us;  // write-to-answer latencies
   double percentile(double p) {
     if (us.empty()) return 0;
     std::sort(us.begin(), us.end());
@@ -128,7 +128,9 @@ class LoopPeer {
     std::string chunk;
     for (int i = 0; i < 64; ++i) chunk += frame;
     for (long sent = 0; sent < count; sent += 64) {
-      const std::string& part = count - sent >= 64 ? chunk : chunk.substr(0, frame.size() * static_cast<size_t>(count - sent));
+      const std::string& part =
+          count - sent >= 64 ? chunk
+                             : chunk.substr(0, frame.size() * static_cast<size_t>(count - sent));
       if (!sendAll(fd, part)) break;
     }
     ::close(fd);
@@ -164,9 +166,8 @@ class LoopPeer {
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     if (table_) {
-      const std::string t =
-          R"({"protocol":"rtde","version":1,"input":{"a":0},"output":{"q":1}})"
-          "\n\n";
+      const std::string t = R"({"protocol":"rtde","version":1,"input":{"a":0},"output":{"q":1}})"
+                            "\n\n";
       char head[6];
       std::vector<char> body;
       if (!sendAll(fd, t) || !readFrame(fd, head, body)) {

@@ -29,8 +29,9 @@ int main(int argc, char** argv) {
   if (floor) echo = std::make_unique<zudiro_bench::RawEcho>(peer.port());
   run.join();
   echo.reset();
-  std::printf("{\"sent\": %ld, \"answered\": %ld, \"seconds\": %.6f, \"p50_us\": %.3f, "
-              "\"p99_us\": %.3f}\n",
-              r.sent, r.answered, r.seconds, r.percentile(0.50), r.percentile(0.99));
+  std::printf(
+      "{\"sent\": %ld, \"answered\": %ld, \"seconds\": %.6f, \"p50_us\": %.3f, "
+      "\"p99_us\": %.3f}\n",
+      r.sent, r.answered, r.seconds, r.percentile(0.50), r.percentile(0.99));
   return 0;
 }

@@ -79,8 +79,8 @@ class ZUDIRO_API MotionControl {
   int moveProcess(const std::vector<double>& pose, double a, double v, double blend_radius);
   int moveSpline(const std::vector<double>& q, double a, double v, double duration);
   // "via_pose", "end_pose", "a", "v", "blend_radius", "duration".
-  int moveCircle(const std::vector<double>& via_pose, const std::vector<double>& end_pose,
-                 double a, double v, double blend_radius, double duration);
+  int moveCircle(const std::vector<double>& via_pose, const std::vector<double>& end_pose, double a,
+                 double v, double blend_radius, double duration);
   // The record as the one parameter "param" (see to_json above).
   int moveCircle2(const CircleParameters& param);
   int setCirclePathMode(int mode);
@@ -95,8 +95,8 @@ class ZUDIRO_API MotionControl {
   int resumeSpeedJoint(const std::vector<double>& qd, double a, double t);
   int speedLine(const std::vector<double>& xd, double a, double t);
   int resumeSpeedLine(const std::vector<double>& xd, double a, double t);
-  int servoJoint(const std::vector<double>& q, double a, double v, double t,
-                 double lookahead_time, double gain);
+  int servoJoint(const std::vector<double>& q, double a, double v, double t, double lookahead_time,
+                 double gain);
   int setServoMode(bool enable);
   bool isServoModeEnabled();
   int followJoint(const std::vector<double>& q);

@@ -52,16 +52,16 @@ class ZUDIRO_API RobotAlgorithm {
 
   // Joint-space paths: the controller's points, one joint vector each.
   Rows pathMovej(const Doubles& q1, double r1, const Doubles& q2, double r2, double d);
-  Rows pathBlend3Points(int type, const Doubles& q_start, const Doubles& q_via,
-                        const Doubles& q_to, double r, double d);
+  Rows pathBlend3Points(int type, const Doubles& q_start, const Doubles& q_via, const Doubles& q_to,
+                        double r, double d);
 
   // Calibration and identification. The force-sensor calibrations read the
   // result's elements 0, 1, 2, 3 (and 4) in order; further ones are ignored.
   ResultWithCode calibWorkpieceCoordinatePara(const Rows& q, int type);
   std::tuple<Doubles, Doubles, double, Doubles> calibrateTcpForceSensor(const Rows& forces,
                                                                         const Rows& poses);
-  std::tuple<Doubles, Doubles, double, Doubles, double> calibrateTcpForceSensor2(
-      const Rows& forces, const Rows& poses);
+  std::tuple<Doubles, Doubles, double, Doubles, double> calibrateTcpForceSensor2(const Rows& forces,
+                                                                                 const Rows& poses);
   bool frictionModelIdentify(const Rows& q, const Rows& qd, const Rows& qdd, const Rows& temp);
 
   // Payload identification.

@@ -29,8 +29,7 @@ T truncateInteger(double d) {
     if (!(t >= 0.0 && t < 18446744073709551616.0)) throwIntegerOutOfRange(d, true);
     return static_cast<T>(static_cast<std::uint64_t>(t));
   }
-  if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0))
-    throwIntegerOutOfRange(d, false);
+  if (!(t >= -9223372036854775808.0 && t < 9223372036854775808.0)) throwIntegerOutOfRange(d, false);
   return static_cast<T>(static_cast<std::int64_t>(t));
 }
 

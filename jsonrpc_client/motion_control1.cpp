@@ -44,8 +44,8 @@ MotionControl::~MotionControl() = default;
 int MotionControl::moveJoint(const Doubles& q, double a, double v, double blend_radius,
                              double duration) {
   return remoteCall<int>(d, "moveJoint", [&] {
-    return Params{{"q", q}, {"a", a}, {"v", v}, {"blend_radius", blend_radius},
-                  {"duration", duration}};
+    return Params{
+        {"q", q}, {"a", a}, {"v", v}, {"blend_radius", blend_radius}, {"duration", duration}};
   });
 }
 int MotionControl::resumeMoveJoint(const Doubles& q, double a, double v, double duration) {
@@ -56,8 +56,8 @@ int MotionControl::resumeMoveJoint(const Doubles& q, double a, double v, double 
 int MotionControl::moveLine(const Doubles& pose, double a, double v, double blend_radius,
                             double duration) {
   return remoteCall<int>(d, "moveLine", [&] {
-    return Params{{"pose", pose}, {"a", a}, {"v", v}, {"blend_radius", blend_radius},
-                  {"duration", duration}};
+    return Params{
+        {"pose", pose}, {"a", a}, {"v", v}, {"blend_radius", blend_radius}, {"duration", duration}};
   });
 }
 int MotionControl::resumeMoveLine(const Doubles& pose, double a, double v, double duration) {
@@ -75,11 +75,11 @@ int MotionControl::moveSpline(const Doubles& q, double a, double v, double durat
     return Params{{"q", q}, {"a", a}, {"v", v}, {"duration", duration}};
   });
 }
-int MotionControl::moveCircle(const Doubles& via_pose, const Doubles& end_pose, double a,
-                              double v, double blend_radius, double duration) {
+int MotionControl::moveCircle(const Doubles& via_pose, const Doubles& end_pose, double a, double v,
+                              double blend_radius, double duration) {
   return remoteCall<int>(d, "moveCircle", [&] {
-    return Params{{"via_pose", via_pose}, {"end_pose", end_pose},         {"a", a},
-                  {"v", v},               {"blend_radius", blend_radius}, {"duration", duration}};
+    return Params{{"via_pose", via_pose},         {"end_pose", end_pose}, {"a", a}, {"v", v},
+                  {"blend_radius", blend_radius}, {"duration", duration}};
   });
 }
 int MotionControl::moveCircle2(const CircleParameters& param) {
@@ -88,9 +88,9 @@ int MotionControl::moveCircle2(const CircleParameters& param) {
 int MotionControl::setCirclePathMode(int mode) {
   return remoteCall<int>(d, "setCirclePathMode", [&] { return Params{{"mode", mode}}; });
 }
-int MotionControl::moveIntersection(const Poses& poses, double a, double v,
-                                    double main_pipe_radius, double sub_pipe_radius,
-                                    double normal_distance, double normal_alpha) {
+int MotionControl::moveIntersection(const Poses& poses, double a, double v, double main_pipe_radius,
+                                    double sub_pipe_radius, double normal_distance,
+                                    double normal_alpha) {
   return remoteCall<int>(d, "moveIntersection", [&] {
     return Params{{"poses", poses},
                   {"a", a},
@@ -104,24 +104,25 @@ int MotionControl::moveIntersection(const Poses& poses, double a, double v,
 
 // Speed, servo and follow control.
 int MotionControl::speedJoint(const Doubles& qd, double a, double t) {
-  return remoteCall<int>(d, "speedJoint",
-                         [&] { return Params{{"qd", qd}, {"a", a}, {"t", t}}; });
+  return remoteCall<int>(d, "speedJoint", [&] { return Params{{"qd", qd}, {"a", a}, {"t", t}}; });
 }
 int MotionControl::resumeSpeedJoint(const Doubles& qd, double a, double t) {
-  return remoteCall<int>(d, "resumeSpeedJoint",
-                         [&] { return Params{{"qd", qd}, {"a", a}, {"t", t}}; });
+  return remoteCall<int>(d, "resumeSpeedJoint", [&] {
+    return Params{{"qd", qd}, {"a", a}, {"t", t}};
+  });
 }
 int MotionControl::speedLine(const Doubles& xd, double a, double t) {
   return remoteCall<int>(d, "speedLine", [&] { return Params{{"xd", xd}, {"a", a}, {"t", t}}; });
 }
 int MotionControl::resumeSpeedLine(const Doubles& xd, double a, double t) {
-  return remoteCall<int>(d, "resumeSpeedLine",
-                         [&] { return Params{{"xd", xd}, {"a", a}, {"t", t}}; });
+  return remoteCall<int>(d, "resumeSpeedLine", [&] {
+    return Params{{"xd", xd}, {"a", a}, {"t", t}};
+  });
 }
-int MotionControl::servoJoint(const Doubles& q, double a, double v, double t,
-                              double lookahead_time, double gain) {
+int MotionControl::servoJoint(const Doubles& q, double a, double v, double t, double lookahead_time,
+                              double gain) {
   return remoteCall<int>(d, "servoJoint", [&] {
-    return Params{{"q", q}, {"a", a}, {"v", v}, {"t", t}, {"lookahead_time", lookahead_time},
+    return Params{{"q", q},      {"a", a}, {"v", v}, {"t", t}, {"lookahead_time", lookahead_time},
                   {"gain", gain}};
   });
 }
@@ -144,16 +145,17 @@ int MotionControl::resumeStopJoint(double acc) {
   return remoteCall<int>(d, "resumeStopJoint", [&] { return Params{{"acc", acc}}; });
 }
 int MotionControl::stopLine(double acc, double acc_rot) {
-  return remoteCall<int>(d, "stopLine",
-                         [&] { return Params{{"acc", acc}, {"acc_rot", acc_rot}}; });
+  return remoteCall<int>(d, "stopLine", [&] { return Params{{"acc", acc}, {"acc_rot", acc_rot}}; });
 }
 int MotionControl::resumeStopLine(double acc, double acc_rot) {
-  return remoteCall<int>(d, "resumeStopLine",
-                         [&] { return Params{{"acc", acc}, {"acc_rot", acc_rot}}; });
+  return remoteCall<int>(d, "resumeStopLine", [&] {
+    return Params{{"acc", acc}, {"acc_rot", acc_rot}};
+  });
 }
 int MotionControl::stopMove(bool quick, bool all_tasks) {
-  return remoteCall<int>(d, "stopMove",
-                         [&] { return Params{{"quick", quick}, {"all_tasks", all_tasks}}; });
+  return remoteCall<int>(d, "stopMove", [&] {
+    return Params{{"quick", quick}, {"all_tasks", all_tasks}};
+  });
 }
 int MotionControl::startMove() { return remoteCall<int>(d, "startMove"); }
 int MotionControl::storePath(bool keep_sync) {
@@ -163,12 +165,10 @@ int MotionControl::restoPath() { return remoteCall<int>(d, "restoPath"); }
 int MotionControl::clearPath() { return remoteCall<int>(d, "clearPath"); }
 
 // Conveyor tracking.
-int MotionControl::conveyorTrackLine(int encoder_id, const Doubles& direction,
-                                     int tick_per_meter) {
+int MotionControl::conveyorTrackLine(int encoder_id, const Doubles& direction, int tick_per_meter) {
   return remoteCall<int>(d, "conveyorTrackLine", [&] {
-    return Params{{"encoder_id", encoder_id},
-                  {"direction", direction},
-                  {"tick_per_meter", tick_per_meter}};
+    return Params{
+        {"encoder_id", encoder_id}, {"direction", direction}, {"tick_per_meter", tick_per_meter}};
   });
 }
 int MotionControl::conveyorTrackCircle(int encoder_id, const Doubles& center, int tick_per_revo,
@@ -192,12 +192,14 @@ int MotionControl::weaveEnd() { return remoteCall<int>(d, "weaveEnd"); }
 
 // Path buffers.
 int MotionControl::pathBufferAlloc(const std::string& name, int type, int size) {
-  return remoteCall<int>(d, "pathBufferAlloc",
-                         [&] { return Params{{"name", name}, {"type", type}, {"size", size}}; });
+  return remoteCall<int>(d, "pathBufferAlloc", [&] {
+    return Params{{"name", name}, {"type", type}, {"size", size}};
+  });
 }
 int MotionControl::pathBufferAppend(const std::string& name, const Poses& waypoints) {
-  return remoteCall<int>(d, "pathBufferAppend",
-                         [&] { return Params{{"name", name}, {"waypoints", waypoints}}; });
+  return remoteCall<int>(d, "pathBufferAppend", [&] {
+    return Params{{"name", name}, {"waypoints", waypoints}};
+  });
 }
 int MotionControl::pathBufferEval(const std::string& name, const Doubles& a, const Doubles& v,
                                   double t) {
@@ -219,14 +221,16 @@ Strings MotionControl::pathBufferList() { return remoteCall<Strings>(d, "pathBuf
 // Joint and path offsets.
 int MotionControl::jointOffsetEnable() { return remoteCall<int>(d, "jointOffsetEnable"); }
 int MotionControl::jointOffsetSet(const Doubles& offset, int type) {
-  return remoteCall<int>(d, "jointOffsetSet",
-                         [&] { return Params{{"offset", offset}, {"type", type}}; });
+  return remoteCall<int>(d, "jointOffsetSet", [&] {
+    return Params{{"offset", offset}, {"type", type}};
+  });
 }
 int MotionControl::jointOffsetDisable() { return remoteCall<int>(d, "jointOffsetDisable"); }
 int MotionControl::pathOffsetEnable() { return remoteCall<int>(d, "pathOffsetEnable"); }
 int MotionControl::pathOffsetSet(const Doubles& offset, int type) {
-  return remoteCall<int>(d, "pathOffsetSet",
-                         [&] { return Params{{"offset", offset}, {"type", type}}; });
+  return remoteCall<int>(d, "pathOffsetSet", [&] {
+    return Params{{"offset", offset}, {"type", type}};
+  });
 }
 int MotionControl::pathOffsetDisable() { return remoteCall<int>(d, "pathOffsetDisable"); }
 
@@ -245,9 +249,7 @@ bool MotionControl::isSpeedFractionCritical() {
 // Motion queue and progress.
 int MotionControl::getExecId() { return remoteCall<int>(d, "getExecId"); }
 int MotionControl::getQueueSize() { return remoteCall<int>(d, "getQueueSize"); }
-int MotionControl::getTrajectoryQueueSize() {
-  return remoteCall<int>(d, "getTrajectoryQueueSize");
-}
+int MotionControl::getTrajectoryQueueSize() { return remoteCall<int>(d, "getTrajectoryQueueSize"); }
 double MotionControl::getProgress() { return remoteCall<double>(d, "getProgress"); }
 double MotionControl::getMotionLeftTime(int id) {
   return remoteCall<double>(d, "getMotionLeftTime", [&] { return Params{{"id", id}}; });
@@ -261,8 +263,7 @@ Doubles MotionControl::getPauseJointPositions() {
 double MotionControl::getEqradius() { return remoteCall<double>(d, "getEqradius"); }
 
 // Work-object hold.
-int MotionControl::setWorkObjectHold(const std::string& module_name,
-                                     const Doubles& mounting_pose) {
+int MotionControl::setWorkObjectHold(const std::string& module_name, const Doubles& mounting_pose) {
   return remoteCall<int>(d, "setWorkObjectHold", [&] {
     return Params{{"module_name", module_name}, {"mounting_pose", mounting_pose}};
   });
@@ -273,8 +274,9 @@ std::tuple<std::string, Doubles> MotionControl::getWorkObjectHold() {
 
 // Future path points.
 int MotionControl::setFuturePointSamplePeriod(double sample_time) {
-  return remoteCall<int>(d, "setFuturePointSamplePeriod",
-                         [&] { return Params{{"sample_time", sample_time}}; });
+  return remoteCall<int>(d, "setFuturePointSamplePeriod", [&] {
+    return Params{{"sample_time", sample_time}};
+  });
 }
 Poses MotionControl::getFuturePathPointsJoint() {
   return remoteCall<Poses>(d, "getFuturePathPointsJoint");

@@ -19,7 +19,6 @@ using Floats = std::vector<float>;
 using Ints = std::vector<int>;
 using Strings = std::vector<std::string>;
 
-
 RegisterControl::~RegisterControl() = default;
 
 // Modbus signals.

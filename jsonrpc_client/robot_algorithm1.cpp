@@ -22,27 +22,30 @@ ResultWithCode RobotAlgorithm::forwardKinematics(const Doubles& q) {
   return remoteCall<ResultWithCode>(d, "forwardKinematics", [&] { return Params{{"q", q}}; });
 }
 ResultWithCode RobotAlgorithm::forwardToolKinematics(const Doubles& q) {
-  return remoteCall<ResultWithCode>(d, "forwardToolKinematics",
-                                    [&] { return Params{{"q", q}}; });
+  return remoteCall<ResultWithCode>(d, "forwardToolKinematics", [&] { return Params{{"q", q}}; });
 }
 ResultWithCode RobotAlgorithm::inverseKinematics(const Doubles& qnear, const Doubles& pose) {
-  return remoteCall<ResultWithCode>(d, "inverseKinematics",
-                                    [&] { return Params{{"qnear", qnear}, {"pose", pose}}; });
+  return remoteCall<ResultWithCode>(d, "inverseKinematics", [&] {
+    return Params{{"qnear", qnear}, {"pose", pose}};
+  });
 }
 ResultWithCode RobotAlgorithm::inverseToolKinematics(const Doubles& qnear, const Doubles& pose) {
-  return remoteCall<ResultWithCode>(d, "inverseToolKinematics",
-                                    [&] { return Params{{"qnear", qnear}, {"pose", pose}}; });
+  return remoteCall<ResultWithCode>(d, "inverseToolKinematics", [&] {
+    return Params{{"qnear", qnear}, {"pose", pose}};
+  });
 }
 Solutions RobotAlgorithm::inverseKinematicsAll(const Doubles& pose) {
   return remoteCall<Solutions>(d, "inverseKinematicsAll", [&] { return Params{{"pose", pose}}; });
 }
 Solutions RobotAlgorithm::inverseToolKinematicsAll(const Doubles& pose) {
-  return remoteCall<Solutions>(d, "inverseToolKinematicsAll",
-                               [&] { return Params{{"pose", pose}}; });
+  return remoteCall<Solutions>(d, "inverseToolKinematicsAll", [&] {
+    return Params{{"pose", pose}};
+  });
 }
 ResultWithCode RobotAlgorithm::forwardDynamics(const Doubles& q, const Doubles& torqs) {
-  return remoteCall<ResultWithCode>(d, "forwardDynamics",
-                                    [&] { return Params{{"q", q}, {"torqs", torqs}}; });
+  return remoteCall<ResultWithCode>(d, "forwardDynamics", [&] {
+    return Params{{"q", q}, {"torqs", torqs}};
+  });
 }
 
 // Joint-space paths.
@@ -55,23 +58,23 @@ Rows RobotAlgorithm::pathMovej(const Doubles& q1, double r1, const Doubles& q2, 
 Rows RobotAlgorithm::pathBlend3Points(int type, const Doubles& q_start, const Doubles& q_via,
                                       const Doubles& q_to, double r, double d_) {
   return remoteCall<Rows>(d, "pathBlend3Points", [&] {
-    return Params{{"type", type}, {"q_start", q_start}, {"q_via", q_via},
-                  {"q_to", q_to}, {"r", r},             {"d", d_}};
+    return Params{{"type", type}, {"q_start", q_start}, {"q_via", q_via}, {"q_to", q_to}, {"r", r},
+                  {"d", d_}};
   });
 }
 
 // Calibration and identification.
 ResultWithCode RobotAlgorithm::calibWorkpieceCoordinatePara(const Rows& q, int type) {
-  return remoteCall<ResultWithCode>(d, "calibWorkpieceCoordinatePara",
-                                    [&] { return Params{{"q", q}, {"type", type}}; });
+  return remoteCall<ResultWithCode>(d, "calibWorkpieceCoordinatePara", [&] {
+    return Params{{"q", q}, {"type", type}};
+  });
 }
 ForceCalibration RobotAlgorithm::calibrateTcpForceSensor(const Rows& forces, const Rows& poses) {
   return remoteCall<ForceCalibration>(d, "calibrateTcpForceSensor", [&] {
     return Params{{"forces", forces}, {"poses", poses}};
   });
 }
-ForceCalibration2 RobotAlgorithm::calibrateTcpForceSensor2(const Rows& forces,
-                                                           const Rows& poses) {
+ForceCalibration2 RobotAlgorithm::calibrateTcpForceSensor2(const Rows& forces, const Rows& poses) {
   return remoteCall<ForceCalibration2>(d, "calibrateTcpForceSensor2", [&] {
     return Params{{"forces", forces}, {"poses", poses}};
   });
@@ -85,8 +88,9 @@ bool RobotAlgorithm::frictionModelIdentify(const Rows& q, const Rows& qd, const 
 
 // Payload identification.
 int RobotAlgorithm::generatePayloadIdentifyTraj(const std::string& name, const TrajConfig& traj) {
-  return remoteCall<int>(d, "generatePayloadIdentifyTraj",
-                         [&] { return Params{{"name", name}, {"TrajConfig", traj}}; });
+  return remoteCall<int>(d, "generatePayloadIdentifyTraj", [&] {
+    return Params{{"name", name}, {"TrajConfig", traj}};
+  });
 }
 int RobotAlgorithm::payloadIdentifyTrajGenFinished() {
   return remoteCall<int>(d, "payloadIdentifyTrajGenFinished");

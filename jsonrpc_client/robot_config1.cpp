@@ -23,9 +23,7 @@ std::string RobotConfig::getName() { return remoteCall<std::string>(d, "getName"
 int RobotConfig::getDof() { return remoteCall<int>(d, "getDof"); }
 double RobotConfig::getCycletime() { return remoteCall<double>(d, "getCycletime"); }
 std::string RobotConfig::getRobotType() { return remoteCall<std::string>(d, "getRobotType"); }
-std::string RobotConfig::getRobotSubType() {
-  return remoteCall<std::string>(d, "getRobotSubType");
-}
+std::string RobotConfig::getRobotSubType() { return remoteCall<std::string>(d, "getRobotSubType"); }
 std::string RobotConfig::getControlBoxType() {
   return remoteCall<std::string>(d, "getControlBoxType");
 }
@@ -103,13 +101,15 @@ Doubles RobotConfig::getTcpForceSensorPose() {
   return remoteCall<Doubles>(d, "getTcpForceSensorPose");
 }
 int RobotConfig::setTcpForceSensorPose(const Doubles& sensor_pose) {
-  return remoteCall<int>(d, "setTcpForceSensorPose",
-                         [&] { return Params{{"sensor_pose", sensor_pose}}; });
+  return remoteCall<int>(d, "setTcpForceSensorPose", [&] {
+    return Params{{"sensor_pose", sensor_pose}};
+  });
 }
 Doubles RobotConfig::getTcpForceOffset() { return remoteCall<Doubles>(d, "getTcpForceOffset"); }
 int RobotConfig::setTcpForceOffset(const Doubles& force_offset) {
-  return remoteCall<int>(d, "setTcpForceOffset",
-                         [&] { return Params{{"force_offset", force_offset}}; });
+  return remoteCall<int>(d, "setTcpForceOffset", [&] {
+    return Params{{"force_offset", force_offset}};
+  });
 }
 Strings RobotConfig::getBaseForceSensorNames() {
   return remoteCall<Strings>(d, "getBaseForceSensorNames");
@@ -120,8 +120,9 @@ int RobotConfig::selectBaseForceSensor(const std::string& name) {
 bool RobotConfig::hasBaseForceSensor() { return remoteCall<bool>(d, "hasBaseForceSensor"); }
 Doubles RobotConfig::getBaseForceOffset() { return remoteCall<Doubles>(d, "getBaseForceOffset"); }
 int RobotConfig::setBaseForceOffset(const Doubles& force_offset) {
-  return remoteCall<int>(d, "setBaseForceOffset",
-                         [&] { return Params{{"force_offset", force_offset}}; });
+  return remoteCall<int>(d, "setBaseForceOffset", [&] {
+    return Params{{"force_offset", force_offset}};
+  });
 }
 
 // Safety parameters, collision and slow-down. The record's JSON is built
@@ -131,12 +132,14 @@ std::uint32_t RobotConfig::getSafetyParametersCheckSum() {
 }
 std::uint32_t RobotConfig::calcSafetyParametersCheckSum(
     const RobotSafetyParameterRange& parameters) {
-  return remoteCall<std::uint32_t>(d, "calcSafetyParametersCheckSum",
-                                   [&] { return Params{{"parameters", parameters}}; });
+  return remoteCall<std::uint32_t>(d, "calcSafetyParametersCheckSum", [&] {
+    return Params{{"parameters", parameters}};
+  });
 }
 int RobotConfig::confirmSafetyParameters(const RobotSafetyParameterRange& parameters) {
-  return remoteCall<int>(d, "confirmSafetyParameters",
-                         [&] { return Params{{"parameters", parameters}}; });
+  return remoteCall<int>(d, "confirmSafetyParameters", [&] {
+    return Params{{"parameters", parameters}};
+  });
 }
 int RobotConfig::getCollisionLevel() { return remoteCall<int>(d, "getCollisionLevel"); }
 int RobotConfig::setCollisionLevel(int level) {
@@ -150,8 +153,9 @@ double RobotConfig::getSlowDownFraction(int level) {
   return remoteCall<double>(d, "getSlowDownFraction", [&] { return Params{{"level", level}}; });
 }
 int RobotConfig::setSlowDownFraction(int level, double fraction) {
-  return remoteCall<int>(d, "setSlowDownFraction",
-                         [&] { return Params{{"level", level}, {"fraction", fraction}}; });
+  return remoteCall<int>(d, "setSlowDownFraction", [&] {
+    return Params{{"level", level}, {"fraction", fraction}};
+  });
 }
 
 // Freedrive damping and home position.
@@ -180,12 +184,14 @@ int RobotConfig::setPersistentParameters(const std::string& param) {
   return remoteCall<int>(d, "setPersistentParameters", [&] { return Params{{"param", param}}; });
 }
 std::string RobotConfig::getHardwareCustomParameters(const std::string& param) {
-  return remoteCall<std::string>(d, "getHardwareCustomParameters",
-                                 [&] { return Params{{"param", param}}; });
+  return remoteCall<std::string>(d, "getHardwareCustomParameters", [&] {
+    return Params{{"param", param}};
+  });
 }
 int RobotConfig::setHardwareCustomParameters(const std::string& param) {
-  return remoteCall<int>(d, "setHardwareCustomParameters",
-                         [&] { return Params{{"param", param}}; });
+  return remoteCall<int>(d, "setHardwareCustomParameters", [&] {
+    return Params{{"param", param}};
+  });
 }
 
 }  // namespace common_interface

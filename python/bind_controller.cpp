@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "common_interface/runtime_machine.h"
-#include "common_interface/system_info.h"
 #include "common_interface/math.h"
+#include "common_interface/runtime_machine.h"
 #include "common_interface/serial.h"
 #include "common_interface/socket.h"
+#include "common_interface/system_info.h"
 #include "python/bindings.h"
 #include "python/conversions.h"
 

@@ -12,8 +12,8 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include <pybind11/pybind11.h>
@@ -150,11 +150,17 @@ void markLive(T& v, int delta) {  // caller holds the lock
 template <typename T>
 const char* borrowedName();
 template <>
-inline const char* borrowedName<kesh::vorn_sdk::InputParser>() { return "InputParser"; }
+inline const char* borrowedName<kesh::vorn_sdk::InputParser>() {
+  return "InputParser";
+}
 template <>
-inline const char* borrowedName<kesh::vorn_sdk::OutputBuilder>() { return "OutputBuilder"; }
+inline const char* borrowedName<kesh::vorn_sdk::OutputBuilder>() {
+  return "OutputBuilder";
+}
 template <>
-inline const char* borrowedName<kesh::vorn_sdk::ScriptWriter>() { return "ScriptWriter"; }
+inline const char* borrowedName<kesh::vorn_sdk::ScriptWriter>() {
+  return "ScriptWriter";
+}
 
 // A method of a reader or writer that refuses to run outside its callback.
 template <typename C, typename R, typename... A>
@@ -203,12 +209,11 @@ py::object toPython(T& v) {
 // function. Each call takes the interpreter lock on the calling thread
 // (nesting when it holds it already); an int result converts with pybind11's
 // cast, and a result that is no int (a writer that forgot its return) raises
-// TypeError naming what it must return. The publish and send callables run on their caller's thread, and
-// their Python exception leaves as py::error_already_set, so the caller gets
-// the very exception; on the client threads it leaves as a plain
-// std::runtime_error with the same text, which can be read and dropped
-// without the interpreter. After the exit hook, off its thread, a callable
-// does not enter Python: the void forms return, publish and send throw.
+// TypeError naming what it must return. The publish and send callables run on their caller's
+// thread, and their Python exception leaves as py::error_already_set, so the caller gets the very
+// exception; on the client threads it leaves as a plain std::runtime_error with the same text,
+// which can be read and dropped without the interpreter. After the exit hook, off its thread, a
+// callable does not enter Python: the void forms return, publish and send throw.
 template <typename Fn>
 struct CallableCaster;
 
@@ -223,8 +228,7 @@ struct CallableCaster<std::function<R(Args...)>> {
   PYBIND11_TYPE_CASTER(type, py::detail::const_name("Callable[[") +
                                  py::detail::concat(py::detail::make_caster<Args>::name...) +
                                  py::detail::const_name("], ") +
-                                 py::detail::make_caster<ret>::name +
-                                 py::detail::const_name("]"));
+                                 py::detail::make_caster<ret>::name + py::detail::const_name("]"));
 
   static R refuse() {
     if constexpr (kOnCallersThread) throw std::runtime_error("interpreter is shutting down");
@@ -266,9 +270,10 @@ struct CallableCaster<std::function<R(Args...)>> {
   static R resultOf(const py::object& result) {
     py::detail::make_caster<R> conv;
     if (!conv.load(result, true)) {
-      throw py::type_error("the script writer passed to ScriptClient.send must return an int "
-                           "(e.g. 0; send ignores it), not " +
-                           std::string(py::str(py::type::handle_of(result).attr("__name__"))));
+      throw py::type_error(
+          "the script writer passed to ScriptClient.send must return an int "
+          "(e.g. 0; send ignores it), not " +
+          std::string(py::str(py::type::handle_of(result).attr("__name__"))));
     }
     return py::detail::cast_op<R>(std::move(conv));
   }
@@ -284,8 +289,7 @@ struct CallableCaster<std::function<R(Args...)>> {
 namespace pybind11 {
 namespace detail {
 template <>
-struct type_caster<kesh::LogHandler>
-    : zudiro_py::CallableCaster<kesh::LogHandler> {};
+struct type_caster<kesh::LogHandler> : zudiro_py::CallableCaster<kesh::LogHandler> {};
 template <>
 struct type_caster<std::function<void(bool)>>
     : zudiro_py::CallableCaster<std::function<void(bool)>> {};

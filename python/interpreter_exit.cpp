@@ -18,8 +18,8 @@ namespace {
 
 std::atomic<bool> shutting_down{false};
 std::atomic<bool> finalised{false};  // the interpreter is gone
-std::atomic<int> inside{0};  // threads inside, entering or re-entering Python
-std::atomic<int> released{0};  // threads in a library call, the lock released
+std::atomic<int> inside{0};          // threads inside, entering or re-entering Python
+std::atomic<int> released{0};        // threads in a library call, the lock released
 std::mutex drained_mutex;
 std::condition_variable drained;
 thread_local int own_entries = 0;
@@ -89,9 +89,7 @@ PyEntry::~PyEntry() {
   }
 }
 
-bool PyEntry::allowed() {
-  return !finalised.load() && (hook_thread || !shutting_down.load());
-}
+bool PyEntry::allowed() { return !finalised.load() && (hook_thread || !shutting_down.load()); }
 
 bool PyEntry::nested() { return own_entries > 1; }
 

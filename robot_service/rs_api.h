@@ -23,14 +23,14 @@
  * callback of the service, also on a context that is being destroyed (it
  * then answers 1002 or runs on the still-living service). */
 
-#include "robot_service/rs_print.h"
-#include "robot_service/rs_types.h"
 #include "robot_service/rs_context_api.h"
-#include "robot_service/rs_target_api.h"
-#include "robot_service/rs_track_api.h"
-#include "robot_service/rs_state_api.h"
-#include "robot_service/rs_tool_io_api.h"
-#include "robot_service/rs_move_api.h"
 #include "robot_service/rs_kin_api.h"
+#include "robot_service/rs_move_api.h"
+#include "robot_service/rs_print.h"
+#include "robot_service/rs_state_api.h"
+#include "robot_service/rs_target_api.h"
+#include "robot_service/rs_tool_io_api.h"
+#include "robot_service/rs_track_api.h"
+#include "robot_service/rs_types.h"
 
 #endif /* ZUDIRO_ROBOT_SERVICE_RS_API_H */

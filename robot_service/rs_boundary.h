@@ -25,8 +25,8 @@
 //   service: a concurrent rs_destory_context cannot free it underneath.
 // - Exceptions never leave: VornException -> its text on standard error and
 //   the service's mapped code; any other std::exception -> its text on
-//   standard error and RsRules::otherException; anything else -> 10001. RsRules::failure, when not 0, answers every
-//   exception instead (for functions that turn each failure into one value).
+//   standard error and RsRules::otherException; anything else -> 10001. RsRules::failure, when not
+//   0, answers every exception instead (for functions that turn each failure into one value).
 // - Per-function results: rsCallWith(kRsUnknownIsOne, ...) for the functions
 //   that answer 1 for an unknown handle, rsCallWith(kRsEveryFailureIsOne, ...)
 //   for those that answer 1 for every failure, or an RsRules of its own.

@@ -254,7 +254,8 @@ int rs_set_base_coord(uint16_t handle) {
   return found ? 0 : RS_ERR_UNKNOWN_HANDLE;
 }
 
-int rs_set_user_coord(uint16_t handle, const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool* frame) {
+int rs_set_user_coord(uint16_t handle,
+                      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool* frame) {
   if (frame == nullptr) return RS_ERR_UNKNOWN_HANDLE;
   const bool found = kesh::robot_service::withContext(
       kesh::robot_service::table(), handle,

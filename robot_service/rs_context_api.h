@@ -27,11 +27,7 @@ extern "C" {
 #endif
 
 /* The C interface's own result codes. */
-enum {
-  RS_ERR_NO_FREE_CONTEXT = 1001,
-  RS_ERR_UNKNOWN_HANDLE = 1002,
-  RS_ERR_BAD_ARGUMENT = 1003
-};
+enum { RS_ERR_NO_FREE_CONTEXT = 1001, RS_ERR_UNKNOWN_HANDLE = 1002, RS_ERR_BAD_ARGUMENT = 1003 };
 
 /* ---- contexts ------------------------------------------------------------ */
 

@@ -16,17 +16,16 @@ namespace vorn_robot_namespace {
 #endif
 
 /* IO kinds. 2 and 3 are reserved; board operations take 0, 1 and 4 to 7. */
-typedef ZUDIRO_RS_INT_ENUM(RobotIoType) {
-  RobotBoardConfigurableDI = 0, /* then the static-link inputs from address 16 */
-  RobotBoardConfigurableDO = 1, /* then the static-link outputs from address 16 */
-  RobotBoardStandardDI = 4,
-  RobotBoardStandardDO = 5,
-  RobotBoardStandardAI = 6,
-  RobotBoardStandardAO = 7,
-  RobotToolDI = 8,
-  RobotToolDO = 9,
-  RobotToolAI = 10
-} RobotIoType;
+typedef ZUDIRO_RS_INT_ENUM(RobotIoType){
+    RobotBoardConfigurableDI = 0, /* then the static-link inputs from address 16 */
+    RobotBoardConfigurableDO = 1, /* then the static-link outputs from address 16 */
+    RobotBoardStandardDI = 4,
+    RobotBoardStandardDO = 5,
+    RobotBoardStandardAI = 6,
+    RobotBoardStandardAO = 7,
+    RobotToolDI = 8,
+    RobotToolDO = 9,
+    RobotToolAI = 10} RobotIoType;
 
 /* One IO point as the listings describe it (80 bytes). label is all zero;
  * value is 1.0/0.0 for a digital point, the controller's reading for an
@@ -40,39 +39,25 @@ typedef struct RobotIoDesc {
 } RobotIoDesc;
 
 /* Level of a tool digital output: 0 switches it on, any other value off. */
-typedef ZUDIRO_RS_INT_ENUM(IO_STATUS) {
-  IO_STATUS_VALID = 0,
-  IO_STATUS_INVALID = 1
-} IO_STATUS;
+typedef ZUDIRO_RS_INT_ENUM(IO_STATUS){IO_STATUS_VALID = 0, IO_STATUS_INVALID = 1} IO_STATUS;
 
 /* The tool digital IO points. */
-typedef ZUDIRO_RS_INT_ENUM(ToolDigitalIOAddr) {
-  TOOL_DIGITAL_IO_0 = 0,
-  TOOL_DIGITAL_IO_1 = 1,
-  TOOL_DIGITAL_IO_2 = 2,
-  TOOL_DIGITAL_IO_3 = 3
-} ToolDigitalIOAddr;
+typedef ZUDIRO_RS_INT_ENUM(ToolDigitalIOAddr){TOOL_DIGITAL_IO_0 = 0, TOOL_DIGITAL_IO_1 = 1,
+                                              TOOL_DIGITAL_IO_2 = 2,
+                                              TOOL_DIGITAL_IO_3 = 3} ToolDigitalIOAddr;
 
 /* Direction of a tool digital IO point: 0 input, any other value output. */
-typedef ZUDIRO_RS_INT_ENUM(ToolIOType) {
-  IO_IN = 0,
-  IO_OUT = 1
-} ToolIOType;
+typedef ZUDIRO_RS_INT_ENUM(ToolIOType){IO_IN = 0, IO_OUT = 1} ToolIOType;
 
 /* The tool supply. */
-typedef ZUDIRO_RS_INT_ENUM(ToolPowerType) {
-  OUT_0V = 0,
-  OUT_12V = 1,
-  OUT_24V = 2
-} ToolPowerType;
+typedef ZUDIRO_RS_INT_ENUM(ToolPowerType){OUT_0V = 0, OUT_12V = 1, OUT_24V = 2} ToolPowerType;
 
 /* Command of the board firmware update; passed on uninterpreted. */
-typedef ZUDIRO_RS_INT_ENUM(update_board_firmware_cmd) {
-  UPDATE_BOARD_FIRMWARE_CMD_0 = 0
-} update_board_firmware_cmd;
+typedef ZUDIRO_RS_INT_ENUM(update_board_firmware_cmd){
+    UPDATE_BOARD_FIRMWARE_CMD_0 = 0} update_board_firmware_cmd;
 
 #ifdef __cplusplus
-}  /* namespace vorn_robot_namespace */
+} /* namespace vorn_robot_namespace */
 #endif
 
 #endif /* ZUDIRO_ROBOT_SERVICE_RS_IO_TYPES_H */

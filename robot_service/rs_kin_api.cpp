@@ -9,8 +9,8 @@
 
 #include "robot_service/rs_api.h"
 #include "robot_service/rs_boundary.h"
-#include "robot_service/service_errors.h"
 #include "robot_service/rs_kin_api.h"
+#include "robot_service/service_errors.h"
 
 namespace ns = vorn_robot_namespace;
 
@@ -149,8 +149,7 @@ int rs_set_reduce_para(uint16_t handle, double ratio, const double* values, int 
 
 int rs_forward_kin(uint16_t handle, const double* jointAngles, ns::wayPoint_S* waypoint) {
   return rsCall(
-      handle,
-      [&](ServiceInterface& s) { return s.robotServiceRobotFk(jointAngles, 6, *waypoint); },
+      handle, [&](ServiceInterface& s) { return s.robotServiceRobotFk(jointAngles, 6, *waypoint); },
       jointAngles, waypoint);
 }
 
@@ -164,8 +163,8 @@ int rs_inverse_kin(uint16_t handle, const double* referenceJoints, const ns::Pos
       referenceJoints, position, orientation, waypoint);
 }
 
-int rs_inverse_kin_closed_form(uint16_t handle, const ns::Pos* position,
-                               const ns::Ori* orientation, rs_ik_solution_set* set) {
+int rs_inverse_kin_closed_form(uint16_t handle, const ns::Pos* position, const ns::Ori* orientation,
+                               rs_ik_solution_set* set) {
   return rsCall(
       handle,
       [&](ServiceInterface& s) {

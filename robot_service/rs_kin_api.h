@@ -89,7 +89,8 @@ ZUDIRO_API int rs_forward_kin(uint16_t handle, const double* jointAngles,
                               ZUDIRO_RS_T(wayPoint_S) * waypoint);
 /* The solution nearest six reference joint angles. */
 ZUDIRO_API int rs_inverse_kin(uint16_t handle, const double* referenceJoints,
-                              const ZUDIRO_RS_T(Pos) * position, const ZUDIRO_RS_T(Ori) * orientation,
+                              const ZUDIRO_RS_T(Pos) * position,
+                              const ZUDIRO_RS_T(Ori) * orientation,
                               ZUDIRO_RS_T(wayPoint_S) * waypoint);
 /* All solutions: on 0 the first min(n, 8) go to solutions and n to count;
  * any other answer leaves the set unwritten. */

@@ -38,8 +38,7 @@ int rs_setcallback_realtime_roadpoint(uint16_t handle, ns::RealtimeRoadPointCall
   });
 }
 
-int rs_setcallback_realtime_end_speed(uint16_t handle, ns::RealtimeEndSpeedCallback fn,
-                                      void* arg) {
+int rs_setcallback_realtime_end_speed(uint16_t handle, ns::RealtimeEndSpeedCallback fn, void* arg) {
   return rsCall(handle, [&](ServiceInterface& s) {
     return s.robotServiceRegisterRealTimeEndSpeedCallback(fn, arg);
   });
@@ -58,18 +57,19 @@ int rs_setcallback_movep_step_num(uint16_t handle, ns::MovepStepNumNotifyCallbac
 }
 
 int rs_setcallback_robot_loginfo(uint16_t handle, ns::LogPrintCallback fn, void* arg) {
-  return rsCall(handle,
-                [&](ServiceInterface& s) { return s.robotServiceRegisterLogPrintCallback(fn, arg); });
+  return rsCall(
+      handle, [&](ServiceInterface& s) { return s.robotServiceRegisterLogPrintCallback(fn, arg); });
 }
 
 int rs_enable_push_realtime_joint_status(uint16_t handle, bool enable) {
-  return rsCall(handle,
-                [&](ServiceInterface& s) { return s.robotServiceSetRealTimeJointStatusPush(enable); });
+  return rsCall(handle, [&](ServiceInterface& s) {
+    return s.robotServiceSetRealTimeJointStatusPush(enable);
+  });
 }
 
 int rs_enable_push_realtime_roadpoint(uint16_t handle, bool enable) {
-  return rsCall(handle,
-                [&](ServiceInterface& s) { return s.robotServiceSetRealTimeRoadPointPush(enable); });
+  return rsCall(
+      handle, [&](ServiceInterface& s) { return s.robotServiceSetRealTimeRoadPointPush(enable); });
 }
 
 int rs_enable_push_realtime_end_speed(uint16_t handle, bool enable) {
@@ -97,7 +97,8 @@ int rs_set_global_joint_maxvelc(uint16_t handle, const ns::JointVelcAccParam* li
 
 int rs_get_global_joint_maxacc(uint16_t handle, ns::JointVelcAccParam* limits) {
   return rsCall(
-      handle, [&](ServiceInterface& s) { s.robotServiceGetGlobalMoveJointMaxAcc(*limits); }, limits);
+      handle, [&](ServiceInterface& s) { s.robotServiceGetGlobalMoveJointMaxAcc(*limits); },
+      limits);
 }
 
 int rs_get_global_joint_maxvelc(uint16_t handle, ns::JointVelcAccParam* limits) {
@@ -107,18 +108,20 @@ int rs_get_global_joint_maxvelc(uint16_t handle, ns::JointVelcAccParam* limits) 
 }
 
 int rs_set_global_end_max_line_acc(uint16_t handle, double value) {
-  return rsCall(handle,
-                [&](ServiceInterface& s) { return s.robotServiceSetGlobalMoveEndMaxLineAcc(value); });
+  return rsCall(
+      handle, [&](ServiceInterface& s) { return s.robotServiceSetGlobalMoveEndMaxLineAcc(value); });
 }
 
 int rs_set_global_end_max_line_velc(uint16_t handle, double value) {
-  return rsCall(handle,
-                [&](ServiceInterface& s) { return s.robotServiceSetGlobalMoveEndMaxLineVelc(value); });
+  return rsCall(handle, [&](ServiceInterface& s) {
+    return s.robotServiceSetGlobalMoveEndMaxLineVelc(value);
+  });
 }
 
 int rs_set_global_end_max_angle_acc(uint16_t handle, double value) {
-  return rsCall(handle,
-                [&](ServiceInterface& s) { return s.robotServiceSetGlobalMoveEndMaxAngleAcc(value); });
+  return rsCall(handle, [&](ServiceInterface& s) {
+    return s.robotServiceSetGlobalMoveEndMaxAngleAcc(value);
+  });
 }
 
 int rs_set_global_end_max_angle_velc(uint16_t handle, double value) {
@@ -129,7 +132,8 @@ int rs_set_global_end_max_angle_velc(uint16_t handle, double value) {
 
 int rs_get_global_end_max_line_acc(uint16_t handle, double* value) {
   return rsCall(
-      handle, [&](ServiceInterface& s) { s.robotServiceGetGlobalMoveEndMaxLineAcc(*value); }, value);
+      handle, [&](ServiceInterface& s) { s.robotServiceGetGlobalMoveEndMaxLineAcc(*value); },
+      value);
 }
 
 int rs_get_global_end_max_line_velc(uint16_t handle, double* value) {
@@ -271,8 +275,9 @@ int rs_move_fast_stop(uint16_t handle) {
 }
 
 int rs_move_pause(uint16_t handle) {
-  return rsCall(handle,
-                [](ServiceInterface& s) { return s.rootServiceRobotMoveControl(ns::MoveControlPause); });
+  return rsCall(handle, [](ServiceInterface& s) {
+    return s.rootServiceRobotMoveControl(ns::MoveControlPause);
+  });
 }
 
 int rs_move_continue(uint16_t handle) {

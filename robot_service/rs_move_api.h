@@ -37,8 +37,7 @@ ZUDIRO_API int rs_setcallback_realtime_end_speed(uint16_t handle,
 ZUDIRO_API int rs_setcallback_robot_event(uint16_t handle, ZUDIRO_RS_T(RobotEventCallback) fn,
                                           void* arg);
 ZUDIRO_API int rs_setcallback_movep_step_num(uint16_t handle,
-                                             ZUDIRO_RS_T(MovepStepNumNotifyCallback) fn,
-                                             void* arg);
+                                             ZUDIRO_RS_T(MovepStepNumNotifyCallback) fn, void* arg);
 /* The JSON-RPC client's log records, on the thread that writes them. */
 ZUDIRO_API int rs_setcallback_robot_loginfo(uint16_t handle, ZUDIRO_RS_T(LogPrintCallback) fn,
                                             void* arg);
@@ -85,9 +84,10 @@ ZUDIRO_API int rs_remove_all_waypoint(uint16_t handle);
 ZUDIRO_API int rs_set_relative_offset_on_base(uint16_t handle,
                                               const ZUDIRO_RS_T(MoveRelative) * offset);
 /* ... in the given frame. 0. */
-ZUDIRO_API int rs_set_relative_offset_on_user(
-    uint16_t handle, const ZUDIRO_RS_T(MoveRelative) * offset,
-    const ZUDIRO_RS_T(CoordCalibrateByJointAngleAndTool) * frame);
+ZUDIRO_API int rs_set_relative_offset_on_user(uint16_t handle,
+                                              const ZUDIRO_RS_T(MoveRelative) * offset,
+                                              const ZUDIRO_RS_T(CoordCalibrateByJointAngleAndTool) *
+                                                  frame);
 /* Arrival-ahead modes: kept, 0. */
 ZUDIRO_API int rs_set_arrival_ahead_distance(uint16_t handle, double distance);
 ZUDIRO_API int rs_set_arrival_ahead_time(uint16_t handle, double second);
@@ -135,9 +135,8 @@ ZUDIRO_API int rs_teach_move_stop(uint16_t handle);
  * sets the tool load, the collision class and the start-up values; writes
  * the final state. 0, 10001 or a mapped code. */
 ZUDIRO_API int rs_robot_startup(uint16_t handle, const ZUDIRO_RS_T(ToolDynamicsParam) * load,
-                                uint8_t collisionClass, bool readPose,
-                                bool staticCollisionDetect, int boardMaxAcc,
-                                ZUDIRO_RS_T(ROBOT_SERVICE_STATE) * state);
+                                uint8_t collisionClass, bool readPose, bool staticCollisionDetect,
+                                int boardMaxAcc, ZUDIRO_RS_T(ROBOT_SERVICE_STATE) * state);
 /* Stops the program, powers off and waits for the power-off (about 10 s at
  * most). 0 or a mapped code. */
 ZUDIRO_API int rs_robot_shutdown(uint16_t handle);

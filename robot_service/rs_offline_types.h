@@ -16,18 +16,16 @@ namespace vorn_robot_namespace {
 #endif
 
 /* The kind of excitation trajectory of a dynamic identification. */
-typedef ZUDIRO_RS_INT_ENUM(Robot_Dyn_identify_traj) {
-  RobotDynIdentifyTrajDefault = 0
-} Robot_Dyn_identify_traj;
+typedef ZUDIRO_RS_INT_ENUM(Robot_Dyn_identify_traj){
+    RobotDynIdentifyTrajDefault = 0} Robot_Dyn_identify_traj;
 
 /* How the tool calibration finds the tool orientation; the service always
  * lets the controller identify it from the calibration poses. */
-typedef ZUDIRO_RS_INT_ENUM(ToolKinematicsOriCalibrateMathod) {
-  ToolOriCalibrateMathodDefault = 0
-} ToolKinematicsOriCalibrateMathod;
+typedef ZUDIRO_RS_INT_ENUM(ToolKinematicsOriCalibrateMathod){
+    ToolOriCalibrateMathodDefault = 0} ToolKinematicsOriCalibrateMathod;
 
 #ifdef __cplusplus
-}  /* namespace vorn_robot_namespace */
+} /* namespace vorn_robot_namespace */
 #endif
 
 #endif /* ZUDIRO_ROBOT_SERVICE_RS_OFFLINE_TYPES_H */

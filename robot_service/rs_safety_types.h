@@ -37,8 +37,8 @@ typedef struct RobotSafetyConfig {
  * referenceSpeed is read (the first joint's speed it scales against, in the
  * controller's unit). */
 typedef struct RegulateSpeedModeParamConfig_t {
-  uint8_t reserved0[8]; /* @0, not read */
-  uint8_t reserved1[8]; /* @8, not read */
+  uint8_t reserved0[8];  /* @0, not read */
+  uint8_t reserved1[8];  /* @8, not read */
   double referenceSpeed; /* @16 */
   uint8_t reserved2[40]; /* @24, not read */
 } RegulateSpeedModeParamConfig_t;
@@ -87,12 +87,11 @@ typedef struct PositionAndQuaternion {
 } PositionAndQuaternion;
 
 /* The pose format of a road-point file; passed through uninterpreted. */
-typedef ZUDIRO_RS_INT_ENUM(POSITION_ORIENTATION_TYPE) {
-  POSITION_ORIENTATION_TYPE_0 = 0
-} POSITION_ORIENTATION_TYPE;
+typedef ZUDIRO_RS_INT_ENUM(POSITION_ORIENTATION_TYPE){
+    POSITION_ORIENTATION_TYPE_0 = 0} POSITION_ORIENTATION_TYPE;
 
 #ifdef __cplusplus
-}  /* namespace vorn_robot_namespace */
+} /* namespace vorn_robot_namespace */
 #endif
 
 #endif /* ZUDIRO_ROBOT_SERVICE_RS_SAFETY_TYPES_H */

@@ -19,17 +19,11 @@ namespace vorn_robot_namespace {
 #endif
 
 /* The program runner's state as the service reports it. */
-typedef ZUDIRO_RS_INT_ENUM(RobotState) {
-  RobotStopped = 0,
-  RobotRunning = 1,
-  RobotPaused = 2
-} RobotState;
+typedef ZUDIRO_RS_INT_ENUM(RobotState){RobotStopped = 0, RobotRunning = 1,
+                                       RobotPaused = 2} RobotState;
 
 /* Simulation (the controller simulates the arm) or the real arm. */
-typedef ZUDIRO_RS_INT_ENUM(RobotWorkMode) {
-  RobotModeSimulator = 0,
-  RobotModeReal = 1
-} RobotWorkMode;
+typedef ZUDIRO_RS_INT_ENUM(RobotWorkMode){RobotModeSimulator = 0, RobotModeReal = 1} RobotWorkMode;
 
 /* Joint angles in radians, joint 1 first. */
 typedef struct JointParam {
@@ -109,7 +103,7 @@ typedef struct RobotDevInfo {
 } RobotDevInfo;
 
 #ifdef __cplusplus
-}  /* namespace vorn_robot_namespace */
+} /* namespace vorn_robot_namespace */
 #endif
 
 #endif /* ZUDIRO_ROBOT_SERVICE_RS_STATE_TYPES_H */

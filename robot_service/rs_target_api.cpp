@@ -49,8 +49,8 @@ int rs_move_rotate(uint16_t handle, const RsFrame* frame, const double* axis, do
       frame, axis);
 }
 
-int rs_get_rotate_target_waypiont(uint16_t handle, const ns::wayPoint_S* source,
-                                  const double* axis, double angle, ns::wayPoint_S* target) {
+int rs_get_rotate_target_waypiont(uint16_t handle, const ns::wayPoint_S* source, const double* axis,
+                                  double angle, ns::wayPoint_S* target) {
   return rsCall(
       handle,
       [&](ServiceInterface& s) {
@@ -70,8 +70,8 @@ int rs_get_rotateaxis_user_to_Base(uint16_t handle, const ns::Ori* q, const doub
                                    double* out) {
   return rsCall(
       handle,
-      [&](ServiceInterface& s) { return s.robotServiceGetRotateAxisUserToBase(*q, axis, out); },
-      q, axis, out);
+      [&](ServiceInterface& s) { return s.robotServiceGetRotateAxisUserToBase(*q, axis, out); }, q,
+      axis, out);
 }
 
 }  // extern "C"

@@ -12,19 +12,18 @@
 namespace vorn_robot_namespace {
 #endif
 
-typedef ZUDIRO_RS_INT_ENUM(move_track) {
-  /* A straight line to each waypoint in turn. */
-  TrackLineSegments = 3,
-  /* One joint-space spline through the waypoints' joint angles. */
-  TrackJointSpline = 10,
-  /* An arc from the first waypoint via the second to the third. */
-  TrackArc = 11,
-  /* The whole circle through three waypoints, back to the first. */
-  TrackCircle = 12
-} move_track;
+typedef ZUDIRO_RS_INT_ENUM(move_track){
+    /* A straight line to each waypoint in turn. */
+    TrackLineSegments = 3,
+    /* One joint-space spline through the waypoints' joint angles. */
+    TrackJointSpline = 10,
+    /* An arc from the first waypoint via the second to the third. */
+    TrackArc = 11,
+    /* The whole circle through three waypoints, back to the first. */
+    TrackCircle = 12} move_track;
 
 #ifdef __cplusplus
-}  /* namespace vorn_robot_namespace */
+} /* namespace vorn_robot_namespace */
 #endif
 
 #endif /* ZUDIRO_ROBOT_SERVICE_RS_TRACK_TYPES_H */

@@ -84,11 +84,7 @@ typedef struct MoveRelative {
 } MoveRelative;
 
 /* The frame in which a position or offset is given. */
-typedef enum CoordFrameType {
-  BaseFrame = 0,
-  EndFrame = 1,
-  UserFrame = 2
-} CoordFrameType;
+typedef enum CoordFrameType { BaseFrame = 0, EndFrame = 1, UserFrame = 2 } CoordFrameType;
 
 /* A frame defined by three taught configurations and the tool they were
  * taught with. coordType holds a CoordFrameType. */
@@ -136,27 +132,14 @@ typedef struct RobotDhPara {
 } RobotDhPara;
 
 /* The robot model reported by the second login. */
-typedef ZUDIRO_RS_INT_ENUM(RobotType) {
-  ROBOT_TYPE_VORN_Q4 = 0,
-  ROBOT_TYPE_VORN_Q6 = 1,
-  ROBOT_TYPE_VORN_Q11 = 2,
-  ROBOT_TYPE_Q2K = 3,
-  ROBOT_TYPE_Q2V = 4,
-  ROBOT_TYPE_Q4K = 5,
-  ROBOT_TYPE_Q4VM = 501,
-  ROBOT_TYPE_Q4E_07 = 502,
-  ROBOT_TYPE_Q4E_08 = 503,
-  ROBOT_TYPE_Q4N = 6,
-  ROBOT_TYPE_Q11K = 7,
-  ROBOT_TYPE_Q15 = 8,
-  ROBOT_TYPE_Q18 = 9,
-  ROBOT_TYPE_Q18_1300 = 901,
-  ROBOT_TYPE_Q18_1450_E = 902,
-  ROBOT_TYPE_Q18WP = 10,
-  ROBOT_TYPE_KX2 = 11,
-  ROBOT_TYPE_KX5 = 12,
-  ROBOT_TYPE_T11H = 20
-} RobotType;
+typedef ZUDIRO_RS_INT_ENUM(RobotType){
+    ROBOT_TYPE_VORN_Q4 = 0, ROBOT_TYPE_VORN_Q6 = 1,    ROBOT_TYPE_VORN_Q11 = 2,
+    ROBOT_TYPE_Q2K = 3,     ROBOT_TYPE_Q2V = 4,        ROBOT_TYPE_Q4K = 5,
+    ROBOT_TYPE_Q4VM = 501,  ROBOT_TYPE_Q4E_07 = 502,   ROBOT_TYPE_Q4E_08 = 503,
+    ROBOT_TYPE_Q4N = 6,     ROBOT_TYPE_Q11K = 7,       ROBOT_TYPE_Q15 = 8,
+    ROBOT_TYPE_Q18 = 9,     ROBOT_TYPE_Q18_1300 = 901, ROBOT_TYPE_Q18_1450_E = 902,
+    ROBOT_TYPE_Q18WP = 10,  ROBOT_TYPE_KX2 = 11,       ROBOT_TYPE_KX5 = 12,
+    ROBOT_TYPE_T11H = 20} RobotType;
 
 /* Level passed to the log-print callback. */
 typedef enum LOG_LEVEL {
@@ -214,10 +197,10 @@ typedef void (*RealtimeRoadPointCallback)(const wayPoint_S* waypoint, void* arg)
 typedef void (*RealtimeJointStatusCallback)(const JointStatus* status, int count, void* arg);
 
 #ifdef __cplusplus
-}  /* namespace vorn_robot_namespace */
+} /* namespace vorn_robot_namespace */
 #endif
 
-#include "robot_service/rs_state_types.h"
 #include "robot_service/rs_io_types.h"
+#include "robot_service/rs_state_types.h"
 
 #endif /* ZUDIRO_ROBOT_SERVICE_RS_TYPES_H */

@@ -85,7 +85,8 @@ int ServiceInterface::robotServiceGetSeamTrackingParameters(ns::SeamTracking& pa
   return ns::ErrCode_Success;
 }
 
-int ServiceInterface::robotServiceSetRobotRecognitionParam(const ns::RobotRecongnitionParam& param) {
+int ServiceInterface::robotServiceSetRobotRecognitionParam(
+    const ns::RobotRecongnitionParam& param) {
   copyRecord(impl_->recognitionParam, param);
   return ns::ErrCode_Success;
 }

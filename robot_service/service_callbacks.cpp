@@ -50,13 +50,11 @@ struct EventRange {
 
 // First matching row wins; a negative type is an offset added to the code.
 const EventRange kEventTypes[] = {
-    {10001, 10022, -7899}, {20001, 20007, -17800}, {20008, 20014, -17707},
-    {20015, 20018, -17610}, {30001, 30001, 18},    {30010, 30010, 18},
-    {30002, 30009, 2402},   {30011, 30016, 2402},  {30018, 30018, 2402},
-    {30044, 30044, 2402},   {30020, 30021, 1101},  {30033, 30034, 1101},
-    {30040, 30041, 1101},   {30022, 30022, 16},    {30023, 30025, 1004},
-    {30047, 30048, 1102},   {30050, 30050, 1006},  {30082, 30082, 1104},
-    {30084, 30085, 1104},
+    {10001, 10022, -7899}, {20001, 20007, -17800}, {20008, 20014, -17707}, {20015, 20018, -17610},
+    {30001, 30001, 18},    {30010, 30010, 18},     {30002, 30009, 2402},   {30011, 30016, 2402},
+    {30018, 30018, 2402},  {30044, 30044, 2402},   {30020, 30021, 1101},   {30033, 30034, 1101},
+    {30040, 30041, 1101},  {30022, 30022, 16},     {30023, 30025, 1004},   {30047, 30048, 1102},
+    {30050, 30050, 1006},  {30082, 30082, 1104},   {30084, 30085, 1104},
 };
 
 }  // namespace
@@ -153,8 +151,8 @@ int ServiceInterface::robotServiceRegisterRealTimeRoadPointCallback(
   return fill(b, b.roadPointSlot, fn, arg);
 }
 
-int ServiceInterface::robotServiceRegisterRealTimeEndSpeedCallback(
-    ns::RealtimeEndSpeedCallback fn, void* arg) {
+int ServiceInterface::robotServiceRegisterRealTimeEndSpeedCallback(ns::RealtimeEndSpeedCallback fn,
+                                                                   void* arg) {
   auto& b = *impl_->callbacks;
   return fill(b, b.endSpeedSlot, fn, arg);
 }
@@ -178,11 +176,21 @@ int ServiceInterface::robotServiceRegisterLogPrintCallback(ns::LogPrintCallback 
         [fn, arg](int level, const char*, int, const std::string& message) {
           ns::LOG_LEVEL mapped;
           switch (level) {
-            case 0: mapped = ns::LOG_LEVEL_CRITICAL; break;
-            case 1: mapped = ns::LOG_LEVEL_ERROR; break;
-            case 2: mapped = ns::LOG_LEVEL_WARNING; break;
-            case 3: mapped = ns::LOG_LEVEL_INFO; break;
-            default: mapped = ns::LOG_LEVEL_DEBUG; break;
+            case 0:
+              mapped = ns::LOG_LEVEL_CRITICAL;
+              break;
+            case 1:
+              mapped = ns::LOG_LEVEL_ERROR;
+              break;
+            case 2:
+              mapped = ns::LOG_LEVEL_WARNING;
+              break;
+            case 3:
+              mapped = ns::LOG_LEVEL_INFO;
+              break;
+            default:
+              mapped = ns::LOG_LEVEL_DEBUG;
+              break;
           }
           fn(mapped, message.c_str(), arg);
         });

@@ -98,8 +98,8 @@ int ServiceInterface::calculate_Feature_Poses(const ns::CoordCalibrateByJointAng
                                               std::vector<double>& pose) {
   if (frame.coordType != ns::UserFrame) return ns::ErrCode_ParamError;
   return kesh::robot_service::underConvention([&]() -> int {
-    const auto answers = kesh::robot_service::forwardKinematicsOfPoints(*impl_,
-                                                                         frame.pointJointAngles);
+    const auto answers =
+        kesh::robot_service::forwardKinematicsOfPoints(*impl_, frame.pointJointAngles);
     if (kesh::robot_service::anyCodeFailed(answers)) return ns::ErrCode_FkFailed;
     std::vector<std::vector<double>> poses;
     for (const auto& a : answers) {
@@ -122,8 +122,8 @@ int ServiceInterface::calculate_Feature_Poses(const ns::CoordCalibrateByJointAng
 
 int ServiceInterface::baseToBaseAdditionalTool(const ns::Pos& flangePosition,
                                                const ns::Ori& flangeOrientation,
-                                               const ns::ToolInEndDesc& tool,
-                                               ns::Pos& toolPosition, ns::Ori& toolOrientation) {
+                                               const ns::ToolInEndDesc& tool, ns::Pos& toolPosition,
+                                               ns::Ori& toolOrientation) {
   const auto r = pose_trans(poseOf(flangePosition, flangeOrientation),
                             poseOf(tool.position, tool.orientation));
   writePose(r, toolPosition, toolOrientation);

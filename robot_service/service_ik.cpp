@@ -58,7 +58,8 @@ int ServiceInterface::robotServiceRobotIk(const ns::Pos& position, const ns::Ori
       if (shortSolution(row, code, "inverseKinematicsAll")) return code;
     }
     solutions.resize(rows.size());  // new elements are value-initialised: zeros
-    for (std::size_t i = 0; i < rows.size(); ++i) fill(solutions[i], rows[i], position, orientation);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      fill(solutions[i], rows[i], position, orientation);
     return code;
   });
 }

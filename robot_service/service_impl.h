@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "common_interface/truncate_integer.h"
 #include "common_interface/robot_interface.h"
+#include "common_interface/truncate_integer.h"
 #include "common_interface/vorn_exception.h"
 #include "robot_service/service_errors.h"
 #include "robot_service/service_interface.h"
@@ -72,10 +72,9 @@ int underConvention(F&& f) {
 template <typename Container>
 void requireValues(const Container& values, std::size_t needed, const char* what) {
   if (values.size() < needed) {
-    throw common_interface::VornException(
-        -7, what,
-        "answer holds " + std::to_string(values.size()) + " values, " + std::to_string(needed) +
-            " expected");
+    throw common_interface::VornException(-7, what,
+                                          "answer holds " + std::to_string(values.size()) +
+                                              " values, " + std::to_string(needed) + " expected");
   }
 }
 
@@ -177,8 +176,7 @@ struct ServiceInterface::Impl {
   // pose in the base frame (the offset itself when they define no frame).
   std::vector<double> userOffsetToBaseOffset(const double (&position)[3],
                                              const vorn_robot_namespace::Ori& orientation,
-                                             int calibrationMethod,
-                                             const double (&points)[3][6]);
+                                             int calibrationMethod, const double (&points)[3][6]);
   // The execution-id wait of waitarrive: 0 or -1.
   int waitArrival();
   // Polls the joints every 1 ms until they are at `target` (or answer

@@ -24,10 +24,10 @@
 
 #include "common_interface/export.h"
 #include "robot_service/rs_offline_types.h"
-#include "robot_service/rs_types.h"
 #include "robot_service/rs_safety_types.h"
 #include "robot_service/rs_teach_types.h"
 #include "robot_service/rs_track_types.h"
+#include "robot_service/rs_types.h"
 
 namespace vorn_robot_namespace {
 
@@ -174,7 +174,8 @@ class ZUDIRO_API ServiceInterface {
   // The flange waypoint of six joint angles: 10002 when count is not 6 (no
   // request), 10011 when the controller reports a failure; wp unchanged on
   // any failure.
-  int robotServiceRobotFk(const double* jointAngles, int count, vorn_robot_namespace::wayPoint_S& wp);
+  int robotServiceRobotFk(const double* jointAngles, int count,
+                          vorn_robot_namespace::wayPoint_S& wp);
 
   // ---- program runner, arm presence, work mode, collision (under the
   // convention; output arguments unchanged on a failure) ---------------------
@@ -411,9 +412,8 @@ class ZUDIRO_API ServiceInterface {
   // leave state alone. The last flag has no effect. 0, 10001 or a mapped
   // code (state unchanged when the final read fails). Blocks up to ~5 s.
   int rootServiceRobotStartup(const vorn_robot_namespace::ToolDynamicsParam& load,
-                              unsigned char collisionClass, bool flag1, bool flag2,
-                              int boardMaxAcc, vorn_robot_namespace::ROBOT_SERVICE_STATE& state,
-                              bool unused);
+                              unsigned char collisionClass, bool flag1, bool flag2, int boardMaxAcc,
+                              vorn_robot_namespace::ROBOT_SERVICE_STATE& state, bool unused);
   // Stops the program and powers off (answers ignored); with wait, polls up
   // to 10000 times (1 ms apart) for PowerOff. 0 or a mapped code.
   int robotServiceRobotShutdown(bool wait);
@@ -471,9 +471,10 @@ class ZUDIRO_API ServiceInterface {
                            vorn_robot_namespace::Ori& userOrientation);
   // Type 0: the point itself; type 2: the position of F * (x, y, z, pi/2,
   // 0, 0); other types 10002.
-  int userCoordPointToBasePoint(const vorn_robot_namespace::Pos& point,
-                                const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
-                                vorn_robot_namespace::Pos& basePoint);
+  int userCoordPointToBasePoint(
+      const vorn_robot_namespace::Pos& point,
+      const vorn_robot_namespace::CoordCalibrateByJointAngleAndTool& frame,
+      vorn_robot_namespace::Pos& basePoint);
   // The frame's pose in the base frame (six values) from its three taught
   // points: 10002 for a type other than 2 (no request); three forward
   // kinematics, then 10011 when any answered a non-zero code, 10010 for a
@@ -579,7 +580,8 @@ class ZUDIRO_API ServiceInterface {
   // Keep and return a whole copy of the record; no request. 0.
   int robotServiceSetRegulateSpeedModeParam(
       const vorn_robot_namespace::RegulateSpeedModeParamConfig_t& param);
-  int robotServiceGetRegulateSpeedModeParam(vorn_robot_namespace::RegulateSpeedModeParamConfig_t& param);
+  int robotServiceGetRegulateSpeedModeParam(
+      vorn_robot_namespace::RegulateSpeedModeParamConfig_t& param);
   // false: 0, no request. true (under the convention): reads the joint
   // speeds; with s the first and r the kept referenceSpeed, 10002 without a
   // further request when s > r or s / r is not finite (r 0 before the first
@@ -608,7 +610,8 @@ class ZUDIRO_API ServiceInterface {
   int robotServiceGetRobotBaseParameters(vorn_robot_namespace::RobotBaseParameters& param);
   int robotServiceSetSeamTrackingParameters(const vorn_robot_namespace::SeamTracking& param);
   int robotServiceGetSeamTrackingParameters(vorn_robot_namespace::SeamTracking& param);
-  int robotServiceSetRobotRecognitionParam(const vorn_robot_namespace::RobotRecongnitionParam& param);
+  int robotServiceSetRobotRecognitionParam(
+      const vorn_robot_namespace::RobotRecongnitionParam& param);
   // The int is not read.
   int robotServiceGetRobotRecognitionParam(int index,
                                            vorn_robot_namespace::RobotRecongnitionParam& param);
@@ -670,7 +673,8 @@ class ZUDIRO_API ServiceInterface {
   int robotServiceGetForceControlModeExploreForceParam(double& force, double& distance);
   int robotServiceSetForceControlModeAdmittancePatam(
       const vorn_robot_namespace::AdmittancePatam_t& param);
-  int robotServiceGetForceControlModeAdmittancePatam(vorn_robot_namespace::AdmittancePatam_t& param);
+  int robotServiceGetForceControlModeAdmittancePatam(
+      vorn_robot_namespace::AdmittancePatam_t& param);
   int robotServiceGetRobotGravityComponent(vorn_robot_namespace::RobotGravityComponent& gravity);
   int robotServiceRefreshRobotArmParamter();
   int robotServiceJointSaveDataFlash(int joint);

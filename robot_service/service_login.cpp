@@ -17,9 +17,9 @@ namespace ns = vorn_robot_namespace;
 namespace {
 
 const std::vector<std::string> kStateTopic = {
-    "R1_actual_q",         "R1_actual_current",   "R1_target_q",
-    "R1_target_qd",        "R1_joint_temperatures", "R1_actual_TCP_pose",
-    "R1_actual_qd",        "R1_actual_joint_voltage", "R1_target_current"};
+    "R1_actual_q",  "R1_actual_current",       "R1_target_q",
+    "R1_target_qd", "R1_joint_temperatures",   "R1_actual_TCP_pose",
+    "R1_actual_qd", "R1_actual_joint_voltage", "R1_target_current"};
 const std::vector<std::string> kMessageTopic = {"R1_message"};
 
 std::string text(const char* s) { return s == nullptr ? std::string() : std::string(s); }
@@ -47,15 +47,24 @@ struct TypeRow {
 };
 
 const TypeRow kRobotTypes[] = {
-    {"vorn_q4", ns::ROBOT_TYPE_VORN_Q4},       {"vorn_q6", ns::ROBOT_TYPE_VORN_Q6},
-    {"vorn_q11", ns::ROBOT_TYPE_VORN_Q11},     {"Q2K", ns::ROBOT_TYPE_Q2K},
-    {"Q2V", ns::ROBOT_TYPE_Q2V},               {"Q4K", ns::ROBOT_TYPE_Q4K},
-    {"Q4VM", ns::ROBOT_TYPE_Q4VM},             {"Q4E_07", ns::ROBOT_TYPE_Q4E_07},
-    {"Q4E_08", ns::ROBOT_TYPE_Q4E_08},         {"Q4N", ns::ROBOT_TYPE_Q4N},
-    {"Q11K", ns::ROBOT_TYPE_Q11K},             {"Q15", ns::ROBOT_TYPE_Q15},
-    {"Q18", ns::ROBOT_TYPE_Q18},               {"Q18_1300", ns::ROBOT_TYPE_Q18_1300},
-    {"Q18_1450_E", ns::ROBOT_TYPE_Q18_1450_E}, {"Q18WP", ns::ROBOT_TYPE_Q18WP},
-    {"KX2", ns::ROBOT_TYPE_KX2},               {"KX5", ns::ROBOT_TYPE_KX5},
+    {"vorn_q4", ns::ROBOT_TYPE_VORN_Q4},
+    {"vorn_q6", ns::ROBOT_TYPE_VORN_Q6},
+    {"vorn_q11", ns::ROBOT_TYPE_VORN_Q11},
+    {"Q2K", ns::ROBOT_TYPE_Q2K},
+    {"Q2V", ns::ROBOT_TYPE_Q2V},
+    {"Q4K", ns::ROBOT_TYPE_Q4K},
+    {"Q4VM", ns::ROBOT_TYPE_Q4VM},
+    {"Q4E_07", ns::ROBOT_TYPE_Q4E_07},
+    {"Q4E_08", ns::ROBOT_TYPE_Q4E_08},
+    {"Q4N", ns::ROBOT_TYPE_Q4N},
+    {"Q11K", ns::ROBOT_TYPE_Q11K},
+    {"Q15", ns::ROBOT_TYPE_Q15},
+    {"Q18", ns::ROBOT_TYPE_Q18},
+    {"Q18_1300", ns::ROBOT_TYPE_Q18_1300},
+    {"Q18_1450_E", ns::ROBOT_TYPE_Q18_1450_E},
+    {"Q18WP", ns::ROBOT_TYPE_Q18WP},
+    {"KX2", ns::ROBOT_TYPE_KX2},
+    {"KX5", ns::ROBOT_TYPE_KX5},
     {"T11H", ns::ROBOT_TYPE_T11H},
 };
 
@@ -151,9 +160,7 @@ int ServiceInterface::robotServiceGetConnectStatus(bool& connected) {
   return connected ? 1 : 0;
 }
 
-std::string ServiceInterface::getVersion() {
-  return kesh::common_interface::kSdkInterfaceVersion;
-}
+std::string ServiceInterface::getVersion() { return kesh::common_interface::kSdkInterfaceVersion; }
 
 int ServiceInterface::robotServiceGetServerVersionInfo(std::string& version) {
   version = std::to_string(impl_->rpcClient->getSystemInfo()->getControlSoftwareVersionCode());

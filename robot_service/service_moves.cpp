@@ -85,15 +85,16 @@ int ServiceInterface::Impl::sendLineMove(const std::vector<double>& pose) {
 }
 
 int ServiceInterface::Impl::sendJointMove(const std::vector<double>& q) {
-  const int rc = robot().getMotionControl()->moveJoint(
-      q, profileJointMaxVelc[0], profileJointMaxAcc[0], static_cast<double>(profileBlendRadius),
-      0.0);
+  const int rc =
+      robot().getMotionControl()->moveJoint(q, profileJointMaxVelc[0], profileJointMaxAcc[0],
+                                            static_cast<double>(profileBlendRadius), 0.0);
   return rc == 0 ? ns::ErrCode_Success : ns::ErrCode_Failed;
 }
 
-std::vector<double> ServiceInterface::Impl::userOffsetToBaseOffset(
-    const double (&position)[3], const ns::Ori& orientation, int calibrationMethod,
-    const double (&points)[3][6]) {
+std::vector<double> ServiceInterface::Impl::userOffsetToBaseOffset(const double (&position)[3],
+                                                                   const ns::Ori& orientation,
+                                                                   int calibrationMethod,
+                                                                   const double (&points)[3][6]) {
   // A frame that cannot be computed leaves F the zero pose: the offset then
   // stays as given.
   std::vector<double> frame(6, 0.0);

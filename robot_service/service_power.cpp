@@ -95,9 +95,9 @@ int ServiceInterface::robotServicePowerControl(bool powerOn) {
 }
 
 int ServiceInterface::rootServiceRobotStartup(const ns::ToolDynamicsParam& load,
-                                              unsigned char collisionClass, bool flag1,
-                                              bool flag2, int boardMaxAcc,
-                                              ns::ROBOT_SERVICE_STATE& state, bool /*unused*/) {
+                                              unsigned char collisionClass, bool flag1, bool flag2,
+                                              int boardMaxAcc, ns::ROBOT_SERVICE_STATE& state,
+                                              bool /*unused*/) {
   return underConvention([&]() -> int {
     Impl& d = *impl_;
     (void)robotServicePowerControl(true);
@@ -141,8 +141,7 @@ int ServiceInterface::robotServiceRobotHandShake(bool report) {
     int r = manage->poweron();
     for (int attempt = 0; attempt < kHandshakeAttempts; ++attempt) {
       if (!report) {
-        if (r == ns::ErrCode_Success &&
-            robotState->getRobotModeType() == ci::RobotModeType::Idle) {
+        if (r == ns::ErrCode_Success && robotState->getRobotModeType() == ci::RobotModeType::Idle) {
           (void)manage->startup();
           return ns::ErrCode_Success;
         }

@@ -74,8 +74,7 @@ int withPathOffset(ServiceInterface::Impl& d, const Doubles& offset, Move&& move
 
 // A refused move command of the relative moves.
 int moveCode(int sendResult) {
-  return sendResult != ns::ErrCode_Success ? ns::ErrCode_MotionRequestFailed
-                                           : ns::ErrCode_Success;
+  return sendResult != ns::ErrCode_Success ? ns::ErrCode_MotionRequestFailed : ns::ErrCode_Success;
 }
 
 // The order both relative moves share, under the convention: the offset in
@@ -83,8 +82,7 @@ int moveCode(int sendResult) {
 // with `wait` `arrive`(T), which also runs after a refused step and answers
 // for the operation when it gives up.
 template <typename Move, typename Arrive>
-int moveByPathOffset(ServiceInterface::Impl& d,
-                     const ns::CoordCalibrateByJointAngleAndTool& frame,
+int moveByPathOffset(ServiceInterface::Impl& d, const ns::CoordCalibrateByJointAngleAndTool& frame,
                      const ns::MoveRelative& offset, bool wait, Move&& move, Arrive&& arrive) {
   return underConvention([&]() -> int {
     const Doubles base = baseOffset(d, frame, offset);
@@ -101,8 +99,7 @@ int moveByPathOffset(ServiceInterface::Impl& d,
 }  // namespace
 
 int ServiceInterface::robotMoveJointToTargetPositionByRelative(
-    const ns::CoordCalibrateByJointAngleAndTool& frame, const ns::MoveRelative& offset,
-    bool wait) {
+    const ns::CoordCalibrateByJointAngleAndTool& frame, const ns::MoveRelative& offset, bool wait) {
   Impl& d = *impl_;
   Doubles target;  // stays empty without a solution: the wait then ends at its first read
   return moveByPathOffset(
@@ -120,8 +117,7 @@ int ServiceInterface::robotMoveJointToTargetPositionByRelative(
 }
 
 int ServiceInterface::robotMoveLineToTargetPositionByRelative(
-    const ns::CoordCalibrateByJointAngleAndTool& frame, const ns::MoveRelative& offset,
-    bool wait) {
+    const ns::CoordCalibrateByJointAngleAndTool& frame, const ns::MoveRelative& offset, bool wait) {
   Impl& d = *impl_;
   return moveByPathOffset(
       d, frame, offset, wait, [&](const Doubles& pose) { return moveCode(d.sendLineMove(pose)); },

@@ -55,8 +55,7 @@ int ServiceInterface::robotServiceRotateMove(const ns::CoordCalibrateByJointAngl
       robotServiceGetRotateAxisUserToBase(q, a, a);
     }
     const double h = angle * 0.5;
-    const ns::Ori rotation{std::cos(h), a[0] * std::sin(h), a[1] * std::sin(h),
-                           a[2] * std::sin(h)};
+    const ns::Ori rotation{std::cos(h), a[0] * std::sin(h), a[1] * std::sin(h), a[2] * std::sin(h)};
     ns::Rpy rpy{};
     quaternionToRPY(rotation, rpy);
     const std::vector<double> turn = {0.0, 0.0, 0.0, rpy.rx, rpy.ry, rpy.rz};

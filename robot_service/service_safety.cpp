@@ -27,7 +27,8 @@ ci::RobotSafetyParameterRange safetyParameters(const ns::RobotSafetyConfig& conf
   limits.tcp_speed = static_cast<float>(config.tcpSpeedLimit);
   limits.tcp_force = static_cast<float>(config.tcpForceLimit);
   limits.qdmax.reserve(6);
-  for (std::uint16_t limit : config.jointSpeedLimit) limits.qdmax.push_back(static_cast<float>(limit));
+  for (std::uint16_t limit : config.jointSpeedLimit)
+    limits.qdmax.push_back(static_cast<float>(limit));
   return parameters;
 }
 
@@ -59,7 +60,8 @@ int ServiceInterface::robotServiceSetRegulateSpeedModeParam(
   return ns::ErrCode_Success;
 }
 
-int ServiceInterface::robotServiceGetRegulateSpeedModeParam(ns::RegulateSpeedModeParamConfig_t& param) {
+int ServiceInterface::robotServiceGetRegulateSpeedModeParam(
+    ns::RegulateSpeedModeParamConfig_t& param) {
   std::memcpy(&param, &impl_->regulateSpeedParam, sizeof param);
   return ns::ErrCode_Success;
 }

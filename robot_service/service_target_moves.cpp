@@ -11,16 +11,14 @@ namespace ns = vorn_robot_namespace;
 using kesh::robot_service::requireValues;
 using kesh::robot_service::underConvention;
 
-int ServiceInterface::getTargetWaypointByPosition(const ns::wayPoint_S& start,
-                                                  const ns::CoordCalibrateByJointAngleAndTool& frame,
-                                                  const ns::Pos& position,
-                                                  const ns::ToolInEndDesc& tool,
-                                                  ns::wayPoint_S& result) {
+int ServiceInterface::getTargetWaypointByPosition(
+    const ns::wayPoint_S& start, const ns::CoordCalibrateByJointAngleAndTool& frame,
+    const ns::Pos& position, const ns::ToolInEndDesc& tool, ns::wayPoint_S& result) {
   ns::Ori orientation = start.orientation;
   if (frame.coordType == ns::UserFrame) {
     ns::Pos unused{};
-    const int rc = baseToUserCoordinate(start.position, start.orientation, frame, tool, unused,
-                                        orientation);
+    const int rc =
+        baseToUserCoordinate(start.position, start.orientation, frame, tool, unused, orientation);
     if (rc != ns::ErrCode_Success) return rc;
   } else if (frame.coordType != ns::BaseFrame) {
     return ns::ErrCode_ParamError;

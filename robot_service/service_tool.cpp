@@ -133,8 +133,7 @@ int ServiceInterface::robotServiceSetToolDigitalIOType(ns::ToolDigitalIOAddr poi
 int ServiceInterface::robotServiceGetToolIoStatus(std::string name, double& value) {
   if (name.size() != kToolReadNameLength) return ns::ErrCode_ParamError;
   // Two characters at most: strtol's result fits an int.
-  const int point =
-      static_cast<int>(std::strtol(name.c_str() + kToolReadNumberAt, nullptr, 10));
+  const int point = static_cast<int>(std::strtol(name.c_str() + kToolReadNumberAt, nullptr, 10));
   return underConvention([&]() -> int {
     value = impl_->robot().getIoControl()->getToolDigitalInput(point) ? 1.0 : 0.0;
     return ns::ErrCode_Success;

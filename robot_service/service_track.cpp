@@ -31,9 +31,7 @@ constexpr double kCircleStartTolerance = 0.0002;
 
 using Doubles = std::vector<double>;
 
-Doubles position(const ns::wayPoint_S& wp) {
-  return {wp.position.x, wp.position.y, wp.position.z};
-}
+Doubles position(const ns::wayPoint_S& wp) { return {wp.position.x, wp.position.y, wp.position.z}; }
 
 // One track run over the waypoint list; the caller holds waypointMutex and
 // has checked the waypoint count of the kind. Every step throws the
@@ -187,7 +185,8 @@ std::vector<double> ServiceInterface::crossProduct3(const std::vector<double>& a
   return kesh::robot_math::cross(a, b);
 }
 
-int ServiceInterface::circleFourthPoint(const std::vector<double>& p1, const std::vector<double>& p2,
+int ServiceInterface::circleFourthPoint(const std::vector<double>& p1,
+                                        const std::vector<double>& p2,
                                         const std::vector<double>& p3, std::vector<double>& out) {
   if (p1.size() < 3 || p2.size() < 3 || p3.size() < 3) return 0;
   namespace rm = kesh::robot_math;

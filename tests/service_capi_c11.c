@@ -4,7 +4,8 @@
 int serviceCapiFromC(void) {
   uint16_t handle = 0;
   bool status = false;
-  CoordCalibrateByJointAngleAndTool frame = {0, 0, {{0.0}}, {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}}};
+  CoordCalibrateByJointAngleAndTool frame = {
+      0, 0, {{0.0}}, {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}}};
   int rc = rs_initialize();
   rc += rs_create_context(&handle);
   rc += rs_set_login_account("ZADEZ3");
@@ -25,7 +26,8 @@ int serviceCapiTargetFromC(uint16_t handle) {
   ToolInEndDesc tool = {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}};
   wayPoint_S start = {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}, {0.0}};
   wayPoint_S found = start;
-  CoordCalibrateByJointAngleAndTool frame = {0, 0, {{0.0}}, {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}}};
+  CoordCalibrateByJointAngleAndTool frame = {
+      0, 0, {{0.0}}, {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}}};
   Ori q = {1.0, 0.0, 0.0, 0.0};
   const double axis[3] = {0.0, 0.0, 1.0};
   double out[3] = {0.0, 0.0, 0.0};
@@ -55,7 +57,8 @@ int serviceCapiKinFromC(void) {
   Ori orientation = {1.0, 0.0, 0.0, 0.0};
   Rpy rpy = {0.0, 0.0, 0.0};
   ToolInEndDesc tool = {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}};
-  CoordCalibrateByJointAngleAndTool frame = {0, 0, {{0.0}}, {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}}};
+  CoordCalibrateByJointAngleAndTool frame = {
+      0, 0, {{0.0}}, {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}}};
   double calibration[15] = {0.0};
   static rs_ik_solution_set solutions;
   static rs_tool_calibration_points points;

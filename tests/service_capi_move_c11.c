@@ -9,8 +9,13 @@ static void onJointStatus(const JointStatus* status, int count, void* arg) {
 
 int serviceCapiMoveFromC(uint16_t handle) {
   const double q[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-  MoveProfile_t profile = {{{0.0}}, {{0.0}}, 0.0, 0.0, {false, {0.0f}, {1.0, 0.0, 0.0, 0.0}},
-                           {0, 0, {{0.0}}, {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}}}, 0.01,
+  MoveProfile_t profile = {{{0.0}},
+                           {{0.0}},
+                           0.0,
+                           0.0,
+                           {false, {0.0f}, {1.0, 0.0, 0.0, 0.0}},
+                           {0, 0, {{0.0}}, {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}}},
+                           0.01,
                            {{0.0, 0.0, 0.0}, {1.0, 0.0, 0.0, 0.0}}};
   ToolDynamicsParam load = {0.0, 0.0, 0.0, 0.0, {{0.0}}};
   ROBOT_SERVICE_STATE state = ServiceStateIdle;

@@ -1,7 +1,7 @@
 /* The robot service's plain records must compile as C11: the C interface
  * names them. The sizes match the C++ view (checked there too). */
-#include "robot_service/rs_types.h"
 #include "robot_service/rs_safety_types.h"
+#include "robot_service/rs_types.h"
 
 _Static_assert(sizeof(JointStatus) == 34, "JointStatus is packed");
 _Static_assert(sizeof(wayPoint_S) == 104, "wayPoint_S");

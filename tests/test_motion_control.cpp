@@ -98,8 +98,8 @@ TEST_F(MotionSim, EveryMethodSendsItsOwnParameters) {
       {CALL(resumeSpeedJoint(q, 1.5, 0.008)), "resumeSpeedJoint",
        R"({"a":1.5,"qd":)" Q R"(,"t":0.008})", 12, 12},
       {CALL(speedLine(p, 1.5, 0.008)), "speedLine", R"({"a":1.5,"t":0.008,"xd":)" P "}", 13, 13},
-      {CALL(resumeSpeedLine(p, 1.5, 0.008)), "resumeSpeedLine",
-       R"({"a":1.5,"t":0.008,"xd":)" P "}", 14, 14},
+      {CALL(resumeSpeedLine(p, 1.5, 0.008)), "resumeSpeedLine", R"({"a":1.5,"t":0.008,"xd":)" P "}",
+       14, 14},
       {CALL(servoJoint(q, 1.5, 0.25, 0.008, 0.1, 300.0)), "servoJoint",
        R"({"a":1.5,"gain":300.0,"lookahead_time":0.1,"q":)" Q R"(,"t":0.008,"v":0.25})", 15, 15},
       {CALL(setServoMode(true)), "setServoMode", R"({"enable":true})", 16, 16},
@@ -163,13 +163,19 @@ TEST_F(MotionSim, EveryMethodSendsItsOwnParameters) {
       // Work-object hold.
       {CALL(setWorkObjectHold("conveyor", p)), "setWorkObjectHold",
        R"({"module_name":"conveyor","mounting_pose":)" P "}", 45, 45},
-      {CALL(getWorkObjectHold()), "getWorkObjectHold", nullptr, {"conveyor", {1, 2}},
+      {CALL(getWorkObjectHold()),
+       "getWorkObjectHold",
+       nullptr,
+       {"conveyor", {1, 2}},
        {"conveyor", {1.0, 2.0}}},
       // Future path.
       {CALL(setFuturePointSamplePeriod(0.002)), "setFuturePointSamplePeriod",
        R"({"sample_time":0.002})", 46, 46},
-      {CALL(getFuturePathPointsJoint()), "getFuturePathPointsJoint", nullptr,
-       {{1, 2}, json::array()}, {{1.0, 2.0}, json::array()}},
+      {CALL(getFuturePathPointsJoint()),
+       "getFuturePathPointsJoint",
+       nullptr,
+       {{1, 2}, json::array()},
+       {{1.0, 2.0}, json::array()}},
   };
 #undef Q
 #undef P
@@ -235,9 +241,10 @@ TEST_F(MotionSim, NonFiniteDoublesAreWrittenAsNull) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_EQ(motion->moveLine({nan, 1.0}, inf, 0.5, 0.0, 0.0), 0);
-  EXPECT_EQ(sentText(0),
-            requestText("rob1.MotionControl.moveLine",
-                        R"({"a":null,"blend_radius":0.0,"duration":0.0,"pose":[null,1.0],"v":0.5})"));
+  EXPECT_EQ(
+      sentText(0),
+      requestText("rob1.MotionControl.moveLine",
+                  R"({"a":null,"blend_radius":0.0,"duration":0.0,"pose":[null,1.0],"v":0.5})"));
 }
 
 TEST_F(MotionSim, TwoRobotsShareOneConnectionUnderTheirOwnNames) {
@@ -325,7 +332,8 @@ TEST_F(MotionCanned, WorkObjectHoldDecoder) {
       {R"(["wobj",[1,2,3,0.5,-0.5,1.5]])", Held{"wobj", {1, 2, 3, 0.5, -0.5, 1.5}}, ""},
       {R"(["wobj",[]])", Held{"wobj", {}}, ""},
       {R"(["wobj",[1.5],{"ignored":true}])", Held{"wobj", {1.5}}, ""},
-      {R"(["wobj"])", {},
+      {R"(["wobj"])",
+       {},
        "getWorkObjectHold-[json.exception.out_of_range.401] array index 1 is out of range"},
       {R"({"a":1})", {}, type + "304] cannot use at() with object"},
       {"null", {}, type + "304] cannot use at() with null"},

@@ -21,8 +21,8 @@ using kesh::vorn_sdk::decodePeerCbor;
 using kesh::vorn_sdk::kMaxPeerDepth;
 using kesh::vorn_sdk::parsePeerJson;
 using kesh::vorn_sdk::parsePeerJsonMembers;
-using kesh::vorn_sdk::plainJsonRunEnd;
 using kesh::vorn_sdk::PeerDepthError;
+using kesh::vorn_sdk::plainJsonRunEnd;
 using nlohmann::json;
 using zudiro_test::heapInUse;
 
@@ -74,10 +74,10 @@ TEST(PeerBounds, DepthIsBoundedInBothFormats) {
 
 TEST(PeerBounds, DeclaredCountsAreNotTrusted) {
   const std::vector<std::string> payloads = {
-      std::string("\x9a\x04\x00\x00\x00", 5),          // an array of 2^26 elements, none sent
+      std::string("\x9a\x04\x00\x00\x00", 5),  // an array of 2^26 elements, none sent
       std::string("\x9b\x00\x00\x00\x01\x00\x00\x00\x00", 9),  // 2^32
-      std::string("\xba\x04\x00\x00\x00", 5),          // a map of 2^26 pairs
-      std::string("\x7a\x40\x00\x00\x00", 5),          // a text of 1 GiB
+      std::string("\xba\x04\x00\x00\x00", 5),                  // a map of 2^26 pairs
+      std::string("\x7a\x40\x00\x00\x00", 5),                  // a text of 1 GiB
       [] {  // a hundred nested declarations of 2^26
         std::string s;
         for (int i = 0; i < 20; ++i) s += std::string("\x9a\x04\x00\x00\x00", 5);
@@ -236,20 +236,20 @@ TEST(PeerBounds, MembersAreReadAsTheWholeTextWouldBe) {
       R"({"id":"abcdefgh-ijkl-mnop","jsonrpc":"2.0","result":6})",
       R"({"jsonrpc":"2.0","result":[0.1,-0.2,3e5,1E-3,-0.0,0,-0,12],"id":7})",
       " \t\r\n{ \"id\" : 1 , \"result\" : { \"a\" : [ ] , \"b\" : { } } } \n",
-      R"({"id":1,"result":1,"result":[1,2],"result":[3]})",        // the last one counts
-      R"({"id":1,"result":{"k":1,"k":[2]},"error":null})",          // repeats inside, too
+      R"({"id":1,"result":1,"result":[1,2],"result":[3]})",  // the last one counts
+      R"({"id":1,"result":{"k":1,"k":[2]},"error":null})",   // repeats inside, too
       R"({"id":"1","error":{"code":-5,"message":"m","data":{"x":[true,false,null]}}})",
       R"({"result":"esc \" \\ \/ \b \f \n \r \t end","id":"x"})",
       R"({"result":"\u00e9\u4e2d\ud83d\ude00 and \u0000","id":1})",  // \u goes to the library
       "{\"result\":\"caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80 \x7f\",\"id\":1}",
-      "{\"result\":\"\xc0\x80\",\"id\":1}",                      // overlong
-      "{\"result\":\"\xe0\x80\x80\",\"id\":1}",                  // overlong
-      "{\"result\":\"\xed\xa0\x80\",\"id\":1}",                  // a surrogate
-      "{\"result\":\"\xf4\x90\x80\x80\",\"id\":1}",              // above U+10FFFF
-      "{\"result\":\"\xe4\xb8\",\"id\":1}",                      // cut short
+      "{\"result\":\"\xc0\x80\",\"id\":1}",          // overlong
+      "{\"result\":\"\xe0\x80\x80\",\"id\":1}",      // overlong
+      "{\"result\":\"\xed\xa0\x80\",\"id\":1}",      // a surrogate
+      "{\"result\":\"\xf4\x90\x80\x80\",\"id\":1}",  // above U+10FFFF
+      "{\"result\":\"\xe4\xb8\",\"id\":1}",          // cut short
       "{\"result\":\"\xff\",\"id\":1}",
-      "{\"result\":\"tab\there\",\"id\":1}",                     // a raw control byte
-      R"({"result":"\ud800","id":1})",                            // a lone surrogate escape
+      "{\"result\":\"tab\there\",\"id\":1}",  // a raw control byte
+      R"({"result":"\ud800","id":1})",        // a lone surrogate escape
       R"({"result":"\x","id":1})",
       R"({"result":18446744073709551615,"id":-9223372036854775808})",
       R"({"result":18446744073709551616,"id":-9223372036854775809})",
@@ -273,8 +273,8 @@ TEST(PeerBounds, MembersAreReadAsTheWholeTextWouldBe) {
       R"({"result":1 "id":1})",
       R"({result:1})",
       R"({"result":1,"id":1/* c */})",
-      "\xef\xbb\xbf{\"result\":1,\"id\":1}",                     // a byte-order mark
-      R"({"\u0069d":1,"result":2})",                              // an escaped key
+      "\xef\xbb\xbf{\"result\":1,\"id\":1}",  // a byte-order mark
+      R"({"\u0069d":1,"result":2})",          // an escaped key
       "{\"r\xc3\xa9sult\":1,\"id\":2}",
       R"({"":1,"id":"","result":""})",
       R"([{"result":1,"id":1}])",
@@ -313,10 +313,14 @@ class RandomValues {
   int pick(int n) { return static_cast<int>(rng_() % static_cast<unsigned>(n)); }
   json value(int depth) {
     switch (depth > 4 ? pick(6) : pick(8)) {
-      case 0: return nullptr;
-      case 1: return pick(2) == 0;
-      case 2: return static_cast<std::int64_t>(rng_()) - (1ll << 31);
-      case 3: return static_cast<std::uint64_t>(rng_()) << 32 | rng_();
+      case 0:
+        return nullptr;
+      case 1:
+        return pick(2) == 0;
+      case 2:
+        return static_cast<std::int64_t>(rng_()) - (1ll << 31);
+      case 3:
+        return static_cast<std::uint64_t>(rng_()) << 32 | rng_();
       case 4: {
         std::uint64_t bits = static_cast<std::uint64_t>(rng_()) << 32 | rng_();
         double d;
@@ -324,8 +328,9 @@ class RandomValues {
         return std::isfinite(d) ? json(d) : json(pick(1000) / 7.0);
       }
       case 5: {
-        static const char* const kPieces[] = {"a", "\"", "\\", "\n", "\x01", "\xc3\xa9",
-                                              "\xe4\xb8\xad", "\xf0\x9f\x98\x80", "/", " "};
+        static const char* const kPieces[] = {
+            "a", "\"", "\\", "\n", "\x01", "\xc3\xa9", "\xe4\xb8\xad", "\xf0\x9f\x98\x80",
+            "/", " "};
         std::string s;
         for (int i = pick(6); i > 0; --i) s += kPieces[pick(10)];
         return s;
@@ -364,9 +369,15 @@ TEST(PeerBounds, MembersAgreeWithTheLibraryOnRandomTexts) {
       static const char kBytes[] = "{}[],:\"\\ 0-.eE+ax\x80";
       const std::size_t at = static_cast<std::size_t>(pick(static_cast<int>(text.size())));
       switch (pick(3)) {
-        case 0: text.erase(at, 1); break;
-        case 1: text.insert(at, 1, kBytes[pick(sizeof kBytes - 1)]); break;
-        default: text[at] = kBytes[pick(sizeof kBytes - 1)]; break;
+        case 0:
+          text.erase(at, 1);
+          break;
+        case 1:
+          text.insert(at, 1, kBytes[pick(sizeof kBytes - 1)]);
+          break;
+        default:
+          text[at] = kBytes[pick(sizeof kBytes - 1)];
+          break;
       }
     }
     expectMembers(text, outs);
@@ -385,8 +396,8 @@ TEST(PeerBounds, CborAgreesWithTheLibraryOnRandomPackets) {
   for (int round = 0; round < 5000; ++round) {
     json packet = json::array({random.pick(100)});
     for (int i = random.pick(10); i > 0; --i) packet.push_back(random.value(1));
-    std::vector<std::uint8_t> bytes = random.pick(8) == 0 ? json::to_cbor(random.value(0))
-                                                          : json::to_cbor(packet);
+    std::vector<std::uint8_t> bytes =
+        random.pick(8) == 0 ? json::to_cbor(random.value(0)) : json::to_cbor(packet);
     // Half and single floats, byte strings and tags, beside what to_cbor
     // writes: the decoder hands those to the library.
     static const std::uint8_t kExtra[][3] = {
@@ -398,9 +409,16 @@ TEST(PeerBounds, CborAgreesWithTheLibraryOnRandomPackets) {
     for (int k = random.pick(3); k > 0 && !bytes.empty(); --k) {
       const std::size_t at = static_cast<std::size_t>(random.pick(static_cast<int>(bytes.size())));
       switch (random.pick(3)) {
-        case 0: bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at)); break;
-        case 1: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::uint8_t>(random.pick(256))); break;
-        default: bytes[at] = static_cast<std::uint8_t>(random.pick(256)); break;
+        case 0:
+          bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
+          break;
+        case 1:
+          bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       static_cast<std::uint8_t>(random.pick(256)));
+          break;
+        default:
+          bytes[at] = static_cast<std::uint8_t>(random.pick(256));
+          break;
       }
     }
     json expected;
@@ -411,8 +429,8 @@ TEST(PeerBounds, CborAgreesWithTheLibraryOnRandomPackets) {
       expected = json(json::value_t::discarded);
     }
     bool saw_text = false;
-    const bool decoded = decodePeerCbor(reinterpret_cast<const char*>(bytes.data()), bytes.size(),
-                                        out, &saw_text);
+    const bool decoded =
+        decodePeerCbor(reinterpret_cast<const char*>(bytes.data()), bytes.size(), out, &saw_text);
     ASSERT_EQ(decoded, !expected.is_discarded()) << json(bytes).dump();
     if (!decoded) {
       ++refused;

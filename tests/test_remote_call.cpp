@@ -36,12 +36,12 @@
 #include "common_interface/socket.h"
 #include "common_interface/sync_move.h"
 #include "common_interface/trace.h"
+#include "common_interface/type_def.h"
 #include "common_interface/vorn_api.h"
 #include "common_interface/vorn_exception.h"
 #include "jsonrpc_client/api_impl.h"
-#include "jsonrpc_client/system_info1.h"
-#include "common_interface/type_def.h"
 #include "jsonrpc_client/jsonrpccxx/json_text.h"
+#include "jsonrpc_client/system_info1.h"
 #include "src/connector_asio/connector_asio.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/rpc_support.h"
@@ -498,8 +498,8 @@ TEST_F(RemoteCallCanned, RequestTextIsTheCompactDumpOfTheRequestObject) {
 
 namespace {
 
-using jsonrpccxx::NamedParams;
 using jsonrpccxx::named_parameter;
+using jsonrpccxx::NamedParams;
 
 // The text dump() gives, or the text of the exception it throws.
 template <typename F>
@@ -528,9 +528,26 @@ std::string writtenNumber(double d) {
 
 // The request writer's own numbers and strings are the bytes dump() writes.
 TEST(JsonText, NumbersAndStringsAreWhatDumpWrites) {
-  const double doubles[] = {0.0, -0.0, 1.0, -1.0, 0.1, 0.4123, 3.1416, -1.5708, 1e20, 1e21,
-                            1e-5, 1e-4, 123456789012345678.0, 5e-324, 2.2250738585072014e-308,
-                            1.7976931348623157e308, 1.0 / 3, std::nan(""), HUGE_VAL, -HUGE_VAL};
+  const double doubles[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.0,
+                            0.1,
+                            0.4123,
+                            3.1416,
+                            -1.5708,
+                            1e20,
+                            1e21,
+                            1e-5,
+                            1e-4,
+                            123456789012345678.0,
+                            5e-324,
+                            2.2250738585072014e-308,
+                            1.7976931348623157e308,
+                            1.0 / 3,
+                            std::nan(""),
+                            HUGE_VAL,
+                            -HUGE_VAL};
   for (double d : doubles) EXPECT_EQ(writtenNumber(d), json(d).dump()) << d;
   std::mt19937_64 rng(57);
   for (int i = 0; i < 20000; ++i) {
@@ -538,12 +555,13 @@ TEST(JsonText, NumbersAndStringsAreWhatDumpWrites) {
     double d;
     std::memcpy(&d, &bits, sizeof d);
     ASSERT_EQ(writtenNumber(d), json(d).dump()) << bits;
-    const double decimal = static_cast<double>(static_cast<std::int64_t>(rng() % 2000000) - 1000000) /
-                           std::pow(10.0, static_cast<double>(rng() % 9));
+    const double decimal =
+        static_cast<double>(static_cast<std::int64_t>(rng() % 2000000) - 1000000) /
+        std::pow(10.0, static_cast<double>(rng() % 9));
     ASSERT_EQ(writtenNumber(decimal), json(decimal).dump()) << decimal;
   }
-  for (std::int64_t v : {std::numeric_limits<std::int64_t>::min(), std::int64_t{-1}, std::int64_t{0},
-                         std::numeric_limits<std::int64_t>::max()}) {
+  for (std::int64_t v : {std::numeric_limits<std::int64_t>::min(), std::int64_t{-1},
+                         std::int64_t{0}, std::numeric_limits<std::int64_t>::max()}) {
     char buffer[jsonrpccxx::kMaxJsonNumber];
     EXPECT_EQ(std::string(buffer, jsonrpccxx::writeJsonNumber(buffer, v)), json(v).dump());
   }
@@ -583,13 +601,13 @@ void to_json(json& j, const Recordish& r) { j = json{{"z", r.n}, {"a", {1, 2}}};
 // as the JSON library writes it.
 TEST(NamedParams, WriteWhatTheParameterMapDumps) {
   // Both forms from the same list.
-#define EXPECT_SAME_PARAMS(...)                                                             \
-  do {                                                                                      \
-    const named_parameter map{__VA_ARGS__};                                                 \
-    const NamedParams params{__VA_ARGS__};                                                  \
-    EXPECT_EQ(params.size(), map.size());                                                   \
-    EXPECT_EQ(textOrFailure([&] { return "{" + params.members() + "}"; }),                  \
-              textOrFailure([&] { return json(map).dump(); }));                             \
+#define EXPECT_SAME_PARAMS(...)                                            \
+  do {                                                                     \
+    const named_parameter map{__VA_ARGS__};                                \
+    const NamedParams params{__VA_ARGS__};                                 \
+    EXPECT_EQ(params.size(), map.size());                                  \
+    EXPECT_EQ(textOrFailure([&] { return "{" + params.members() + "}"; }), \
+              textOrFailure([&] { return json(map).dump(); }));            \
   } while (false)
 
   const std::vector<double> pose{0.4123, -0.1271, 0.3305, 3.1416, 0.0012, -1.5708};

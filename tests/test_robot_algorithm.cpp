@@ -69,17 +69,25 @@ TEST_F(AlgorithmSim, EveryMethodSendsItsNameAndParameters) {
   const std::vector<zudiro_test::WireRow<RobotAlgorithm>> rows = {
       // Kinematics and dynamics.
       {CALL(forwardKinematics(q)), "forwardKinematics", R"({"q":)" + q_text + "}", rwc, rwc},
-      {CALL(forwardToolKinematics(q)), "forwardToolKinematics", R"({"q":)" + q_text + "}",
-       {{1.0}, -7}, {{1.0}, -7}},
+      {CALL(forwardToolKinematics(q)),
+       "forwardToolKinematics",
+       R"({"q":)" + q_text + "}",
+       {{1.0}, -7},
+       {{1.0}, -7}},
       {CALL(inverseKinematics(q, pose)), "inverseKinematics",
        R"({"pose":)" + pose_text + R"(,"qnear":)" + q_text + "}", rwc, rwc},
-      {CALL(inverseToolKinematics(q, pose)), "inverseToolKinematics",
-       R"({"pose":)" + pose_text + R"(,"qnear":)" + q_text + "}", {json::array(), 3},
+      {CALL(inverseToolKinematics(q, pose)),
+       "inverseToolKinematics",
+       R"({"pose":)" + pose_text + R"(,"qnear":)" + q_text + "}",
+       {json::array(), 3},
        {json::array(), 3}},
       {CALL(inverseKinematicsAll(pose)), "inverseKinematicsAll", R"({"pose":)" + pose_text + "}",
        sols, sols},
-      {CALL(inverseToolKinematicsAll(pose)), "inverseToolKinematicsAll",
-       R"({"pose":)" + pose_text + "}", {json::array(), -5}, {json::array(), -5}},
+      {CALL(inverseToolKinematicsAll(pose)),
+       "inverseToolKinematicsAll",
+       R"({"pose":)" + pose_text + "}",
+       {json::array(), -5},
+       {json::array(), -5}},
       {CALL(forwardDynamics(q, {1, 2})), "forwardDynamics",
        R"({"q":)" + q_text + R"(,"torqs":[1.0,2.0]})", rwc, rwc},
       // Joint-space paths.
@@ -91,11 +99,13 @@ TEST_F(AlgorithmSim, EveryMethodSendsItsNameAndParameters) {
       // Calibration and identification.
       {CALL(calibWorkpieceCoordinatePara(rows2, 1)), "calibWorkpieceCoordinatePara",
        R"({"q":)" + rows2_text + R"(,"type":1})", rwc, rwc},
-      {CALL(calibrateTcpForceSensor(rows2, {{4}})), "calibrateTcpForceSensor",
+      {CALL(calibrateTcpForceSensor(rows2, {{4}})),
+       "calibrateTcpForceSensor",
        R"({"forces":)" + rows2_text + R"(,"poses":[[4.0]]})",
        {{1.0}, {2.0}, 3.5, {4.0}},
        {{1.0}, {2.0}, 3.5, {4.0}}},
-      {CALL(calibrateTcpForceSensor2({}, rows2)), "calibrateTcpForceSensor2",
+      {CALL(calibrateTcpForceSensor2({}, rows2)),
+       "calibrateTcpForceSensor2",
        R"({"forces":[],"poses":)" + rows2_text + "}",
        {{1.0}, {2.0}, 3.5, {4.0}, 0.25},
        {{1.0}, {2.0}, 3.5, {4.0}, 0.25}},
@@ -119,22 +129,26 @@ TEST_F(AlgorithmSim, EveryMethodSendsItsNameAndParameters) {
       {CALL(payloadIdentify("no.csv", "with.csv")), "payloadIdentify",
        R"({"data_no_payload":"no.csv","data_with_payload":"with.csv"})", 0, 0},
       {CALL(payloadCalculateFinished()), "payloadCalculateFinished", "", 0, 0},
-      {CALL(getPayloadIdentifyResult()), "getPayloadIdentifyResult", "",
-       {1.25, {0.0, 0.1}, json::array(), {0.5}}, {1.25, {0.0, 0.1}, json::array(), {0.5}}},
+      {CALL(getPayloadIdentifyResult()),
+       "getPayloadIdentifyResult",
+       "",
+       {1.25, {0.0, 0.1}, json::array(), {0.5}},
+       {1.25, {0.0, 0.1}, json::array(), {0.5}}},
   };
   ASSERT_EQ(rows.size(), 19u);  // 18 methods, the trajectory twice
   zudiro_test::expectWireTable(sim, *algo, "rob1.RobotAlgorithm.", rows);
 }
 
 TEST(TrajConfigRecord, EnumNamesByTable) {
-  const std::pair<int, const char*> shapes[] = {
-      {1, "Cube"}, {2, "Column"}, {3, "Stl"}, {0, "Cube"}, {4, "Cube"}, {-1, "Cube"}};
+  const std::pair<int, const char*> shapes[] = {{1, "Cube"}, {2, "Column"}, {3, "Stl"},
+                                                {0, "Cube"}, {4, "Cube"},   {-1, "Cube"}};
   for (const auto& s : shapes) {
-    EXPECT_EQ(json(static_cast<EnvelopingShapeType>(s.first)).get<std::string>(), s.second) << s.first;
+    EXPECT_EQ(json(static_cast<EnvelopingShapeType>(s.first)).get<std::string>(), s.second)
+        << s.first;
   }
-  const std::pair<int, const char*> axes[] = {{0, "Joint_2_6"},   {1, "Joint_3_6"},
-                                              {2, "Joint_4_6"},   {3, "Joint_4_5_6"},
-                                              {7, "Joint_2_6"},   {-1, "Joint_2_6"}};
+  const std::pair<int, const char*> axes[] = {{0, "Joint_2_6"}, {1, "Joint_3_6"},
+                                              {2, "Joint_4_6"}, {3, "Joint_4_5_6"},
+                                              {7, "Joint_2_6"}, {-1, "Joint_2_6"}};
   for (const auto& a : axes) {
     EXPECT_EQ(json(static_cast<MoveAxisType>(a.first)).get<std::string>(), a.second) << a.first;
   }
@@ -158,76 +172,78 @@ const std::string kRange = "[json.exception.out_of_range.401] array index ";
 
 TEST_F(AlgorithmCanned, ForceSensorCalibrationsReadElementsInOrder) {
   const std::string e = "calibrateTcpForceSensor-";
-  checkDecodes(
-      *conn, {
-          {"[[1],[2,2.5],3,[4]]", "", {{1.0}, {2.0, 2.5}, 3.0, {4.0}}},
-          {"[[],[],0.5,[],9,[7]]", "", {json::array(), json::array(), 0.5, json::array()}},
-          {"[[1],[2],3]", e + kRange + "3 is out of range"},
-          // Element 0 is read before element 3, whatever the compiler.
-          {R"([1,[2],3,"x"])", e + kTypeError + "array, but is number"},
-          {R"([[1],[2],"3",[4]])", e + kTypeError + "number, but is string"},
-          {R"({"0":[1]})", e + kTypeError + "array, but is object"},
-      },
-      [&] { return algo.calibrateTcpForceSensor({}, {}); });
+  checkDecodes(*conn,
+               {
+                   {"[[1],[2,2.5],3,[4]]", "", {{1.0}, {2.0, 2.5}, 3.0, {4.0}}},
+                   {"[[],[],0.5,[],9,[7]]", "", {json::array(), json::array(), 0.5, json::array()}},
+                   {"[[1],[2],3]", e + kRange + "3 is out of range"},
+                   // Element 0 is read before element 3, whatever the compiler.
+                   {R"([1,[2],3,"x"])", e + kTypeError + "array, but is number"},
+                   {R"([[1],[2],"3",[4]])", e + kTypeError + "number, but is string"},
+                   {R"({"0":[1]})", e + kTypeError + "array, but is object"},
+               },
+               [&] { return algo.calibrateTcpForceSensor({}, {}); });
   const std::string e2 = "calibrateTcpForceSensor2-";
-  checkDecodes(
-      *conn, {
-          {"[[1],[2],3,[4],5.5]", "", {{1.0}, {2.0}, 3.0, {4.0}, 5.5}},
-          {"[[1],[2],3,[4],5,null]", "", {{1.0}, {2.0}, 3.0, {4.0}, 5.0}},
-          {"[[1],[2],3,[4]]", e2 + kRange + "4 is out of range"},
-          {"[[1],[2],3,[4],[5]]", e2 + kTypeError + "number, but is array"},
-          {"null", e2 + kTypeError + "array, but is null"},
-      },
-      [&] { return algo.calibrateTcpForceSensor2({}, {}); });
+  checkDecodes(*conn,
+               {
+                   {"[[1],[2],3,[4],5.5]", "", {{1.0}, {2.0}, 3.0, {4.0}, 5.5}},
+                   {"[[1],[2],3,[4],5,null]", "", {{1.0}, {2.0}, 3.0, {4.0}, 5.0}},
+                   {"[[1],[2],3,[4]]", e2 + kRange + "4 is out of range"},
+                   {"[[1],[2],3,[4],[5]]", e2 + kTypeError + "number, but is array"},
+                   {"null", e2 + kTypeError + "array, but is null"},
+               },
+               [&] { return algo.calibrateTcpForceSensor2({}, {}); });
 }
 
 TEST_F(AlgorithmCanned, SolutionSetsKeepTheirCode) {
   const std::string e = "inverseKinematicsAll-";
-  checkDecodes(
-      *conn, {
-          {"[[],0]", "", {json::array(), 0}},
-          {"[[[1,2],[3]],-3,\"extra\"]", "", {{{1.0, 2.0}, {3.0}}, -3}},
-          {"[[],2.9]", "", {json::array(), 2}},
-          {"[[],true]", "", {json::array(), 1}},
-          {"[[]]", e + kRange + "1 is out of range"},
-          {"[[1],0]", e + kTypeError + "array, but is number"},
-          {"[[[1]],\"0\"]", e + kTypeError + "number, but is string"},
-          {"[[],1e20]", e + "number 1e+20 does not fit a 64-bit integer"},
-      },
-      [&] { return algo.inverseKinematicsAll({}); });
-  checkDecodes(*conn, {{R"({"solutions":[],"code":0})",
-          "inverseToolKinematicsAll-" + kTypeError + "array, but is object"}},
-        [&] { return algo.inverseToolKinematicsAll({}); });
+  checkDecodes(*conn,
+               {
+                   {"[[],0]", "", {json::array(), 0}},
+                   {"[[[1,2],[3]],-3,\"extra\"]", "", {{{1.0, 2.0}, {3.0}}, -3}},
+                   {"[[],2.9]", "", {json::array(), 2}},
+                   {"[[],true]", "", {json::array(), 1}},
+                   {"[[]]", e + kRange + "1 is out of range"},
+                   {"[[1],0]", e + kTypeError + "array, but is number"},
+                   {"[[[1]],\"0\"]", e + kTypeError + "number, but is string"},
+                   {"[[],1e20]", e + "number 1e+20 does not fit a 64-bit integer"},
+               },
+               [&] { return algo.inverseKinematicsAll({}); });
+  checkDecodes(*conn,
+               {{R"({"solutions":[],"code":0})",
+                 "inverseToolKinematicsAll-" + kTypeError + "array, but is object"}},
+               [&] { return algo.inverseToolKinematicsAll({}); });
 }
 
 TEST_F(AlgorithmCanned, TypedResultsShareTheCommonReaders) {
   const std::string e = "forwardKinematics-";
-  checkDecodes(
-      *conn, {
-          {"[[0.5,1],-4]", "", {{0.5, 1.0}, -4}},
-          {"[[0.5],0,[9]]", "", {{0.5}, 0}},
-          {"[[0.5]]", e + kRange + "1 is out of range"},
-          // The code is read first.
-          {R"(["x","y"])", e + kTypeError + "number, but is string"},
-          {"[[\"x\"],0]", e + kTypeError + "number, but is string"},
-          {"{}", e + "[json.exception.type_error.304] cannot use at() with object"},
-      },
-      [&] { return algo.forwardKinematics({}); });
-  checkDecodes(
-      *conn, {
-          {"[2,[1],[],[3],0]", "", {2.0, {1.0}, json::array(), {3.0}}},
-          {"[2,[1],[]]", "getPayloadIdentifyResult-" + kRange + "3 is out of range"},
-      },
-      [&] { return algo.getPayloadIdentifyResult(); });
-  checkDecodes(
-      *conn, {
-          {"false", "", false},
-          {"1", "frictionModelIdentify-" + kTypeError + "boolean, but is number"},
-      },
-      [&] { return algo.frictionModelIdentify({}, {}, {}, {}); });
-  checkDecodes(*conn, {{"[[0,1],[2]]", "", {{0.0, 1.0}, {2.0}}},
-         {"[0,1]", "pathMovej-" + kTypeError + "array, but is number"}},
-        [&] { return algo.pathMovej({}, 0, {}, 0, 0); });
+  checkDecodes(*conn,
+               {
+                   {"[[0.5,1],-4]", "", {{0.5, 1.0}, -4}},
+                   {"[[0.5],0,[9]]", "", {{0.5}, 0}},
+                   {"[[0.5]]", e + kRange + "1 is out of range"},
+                   // The code is read first.
+                   {R"(["x","y"])", e + kTypeError + "number, but is string"},
+                   {"[[\"x\"],0]", e + kTypeError + "number, but is string"},
+                   {"{}", e + "[json.exception.type_error.304] cannot use at() with object"},
+               },
+               [&] { return algo.forwardKinematics({}); });
+  checkDecodes(*conn,
+               {
+                   {"[2,[1],[],[3],0]", "", {2.0, {1.0}, json::array(), {3.0}}},
+                   {"[2,[1],[]]", "getPayloadIdentifyResult-" + kRange + "3 is out of range"},
+               },
+               [&] { return algo.getPayloadIdentifyResult(); });
+  checkDecodes(*conn,
+               {
+                   {"false", "", false},
+                   {"1", "frictionModelIdentify-" + kTypeError + "boolean, but is number"},
+               },
+               [&] { return algo.frictionModelIdentify({}, {}, {}, {}); });
+  checkDecodes(*conn,
+               {{"[[0,1],[2]]", "", {{0.0, 1.0}, {2.0}}},
+                {"[0,1]", "pathMovej-" + kTypeError + "array, but is number"}},
+               [&] { return algo.pathMovej({}, 0, {}, 0, 0); });
 }
 
 TEST_F(AlgorithmSim, FailuresCarryTheBareMethodName) {

@@ -93,12 +93,12 @@ TEST(SafetyParameterRecord, EveryFieldLandsUnderItsOwnKey) {
   r.tool_inclination = 41;
   r.tool_azimuth = 42;
   r.safety_home = {43, -44};
-  const char* inputs[] = {"emergency_stop",      "safeguard_stop",        "safeguard_reset",
-                          "auto_safeguard_stop", "auto_safeguard_reset",  "three_position_switch",
-                          "operational_mode",    "reduced_mode",          "handguide"};
-  const char* outputs[] = {"emergency_stop",   "not_emergency_stop", "robot_moving",
-                           "robot_steady",     "reduced_mode",       "not_reduced_mode",
-                           "safe_home",        "robot_not_stopping", "safetyguard_stop"};
+  const char* inputs[] = {"emergency_stop",      "safeguard_stop",       "safeguard_reset",
+                          "auto_safeguard_stop", "auto_safeguard_reset", "three_position_switch",
+                          "operational_mode",    "reduced_mode",         "handguide"};
+  const char* outputs[] = {"emergency_stop", "not_emergency_stop", "robot_moving",
+                           "robot_steady",   "reduced_mode",       "not_reduced_mode",
+                           "safe_home",      "robot_not_stopping", "safetyguard_stop"};
   std::uint32_t* in_fields[] = {&r.safety_input_emergency_stop,
                                 &r.safety_input_safeguard_stop,
                                 &r.safety_input_safeguard_reset,
@@ -108,15 +108,12 @@ TEST(SafetyParameterRecord, EveryFieldLandsUnderItsOwnKey) {
                                 &r.safety_input_operational_mode,
                                 &r.safety_input_reduced_mode,
                                 &r.safety_input_handguide};
-  std::uint32_t* out_fields[] = {&r.safety_output_emergency_stop,
-                                 &r.safety_output_not_emergency_stop,
-                                 &r.safety_output_robot_moving,
-                                 &r.safety_output_robot_steady,
-                                 &r.safety_output_reduced_mode,
-                                 &r.safety_output_not_reduced_mode,
-                                 &r.safety_output_safe_home,
-                                 &r.safety_output_robot_not_stopping,
-                                 &r.safety_output_safetyguard_stop};
+  std::uint32_t* out_fields[] = {
+      &r.safety_output_emergency_stop,  &r.safety_output_not_emergency_stop,
+      &r.safety_output_robot_moving,    &r.safety_output_robot_steady,
+      &r.safety_output_reduced_mode,    &r.safety_output_not_reduced_mode,
+      &r.safety_output_safe_home,       &r.safety_output_robot_not_stopping,
+      &r.safety_output_safetyguard_stop};
   for (std::uint32_t i = 0; i < 9; ++i) {
     *in_fields[i] = 100 + i;
     *out_fields[i] = 200 + i;
@@ -141,9 +138,8 @@ TEST(SafetyParameterRecord, EveryFieldLandsUnderItsOwnKey) {
   EXPECT_EQ(j["trigger_planes"][7].dump(),
             R"({"plane":[22.0,23.0,24.0,25.0],"restrict_elbow":26})");
   EXPECT_EQ(j["trigger_planes"][6].dump(), R"({"plane":[0.0,0.0,0.0,0.0],"restrict_elbow":0})");
-  EXPECT_EQ(j["cubic"][9].dump(),
-            R"({"orig":[27.0,28.0,29.0,30.0,31.0,32.0],"restrict_elbow":36,)"
-            R"("size":[33.0,34.0,35.0]})");
+  EXPECT_EQ(j["cubic"][9].dump(), R"({"orig":[27.0,28.0,29.0,30.0,31.0,32.0],"restrict_elbow":36,)"
+                                  R"("size":[33.0,34.0,35.0]})");
   EXPECT_EQ(j["tools"].dump(), "[[0.0,0.0,0.0,0.0],[0.0,0.0,0.0,0.0],[37.0,38.0,39.0,40.0]]");
   EXPECT_EQ(j["tool_inclination"].dump(), "41.0");
   EXPECT_EQ(j["tool_azimuth"].dump(), "42.0");
@@ -201,8 +197,7 @@ TEST_F(ConfigSim, EveryMethodSendsItsNameAndParameters) {
       {CALL(getJointMaxSpeeds()), "getJointMaxSpeeds", "", {1.5}, {1.5}},
       {CALL(getJointMaxAccelerations()), "getJointMaxAccelerations", "", {2.5}, {2.5}},
       {CALL(getTcpMaxSpeeds()), "getTcpMaxSpeeds", "", {4.5}, {4.5}},
-      {CALL(getTcpMaxAccelerations()), "getTcpMaxAccelerations", "", json::array(),
-       json::array()},
+      {CALL(getTcpMaxAccelerations()), "getTcpMaxAccelerations", "", json::array(), json::array()},
       {CALL(getDefaultJointSpeed()), "getDefaultJointSpeed", "", 0.25, 0.25},
       {CALL(getDefaultJointAcc()), "getDefaultJointAcc", "", 0.5, 0.5},
       {CALL(getDefaultToolSpeed()), "getDefaultToolSpeed", "", 0.75, 0.75},
@@ -222,7 +217,10 @@ TEST_F(ConfigSim, EveryMethodSendsItsNameAndParameters) {
       {CALL(getMountingPose()), "getMountingPose", "", {1.0}, {1.0}},
       {CALL(setMountingPose(pose)), "setMountingPose", R"({"pose":)" + pose_text + "}", 0, 0},
       // Force sensors.
-      {CALL(getTcpForceSensorNames()), "getTcpForceSensorNames", "", {"ft1", "ft2"},
+      {CALL(getTcpForceSensorNames()),
+       "getTcpForceSensorNames",
+       "",
+       {"ft1", "ft2"},
        {"ft1", "ft2"}},
       {CALL(selectTcpForceSensor("ft2")), "selectTcpForceSensor", R"({"name":"ft2"})", 0, 0},
       {CALL(hasTcpForceSensor()), "hasTcpForceSensor", "", true, true},
@@ -230,8 +228,7 @@ TEST_F(ConfigSim, EveryMethodSendsItsNameAndParameters) {
       {CALL(setTcpForceSensorPose(pose)), "setTcpForceSensorPose",
        R"({"sensor_pose":)" + pose_text + "}", 0, 0},
       {CALL(getTcpForceOffset()), "getTcpForceOffset", "", {3.0}, {3.0}},
-      {CALL(setTcpForceOffset({1, 2})), "setTcpForceOffset", R"({"force_offset":[1.0,2.0]})", 0,
-       0},
+      {CALL(setTcpForceOffset({1, 2})), "setTcpForceOffset", R"({"force_offset":[1.0,2.0]})", 0, 0},
       {CALL(getBaseForceSensorNames()), "getBaseForceSensorNames", "", json::array(),
        json::array()},
       {CALL(selectBaseForceSensor("")), "selectBaseForceSensor", R"({"name":""})", -2, -2},
@@ -249,17 +246,19 @@ TEST_F(ConfigSim, EveryMethodSendsItsNameAndParameters) {
       {CALL(getCollisionStopType()), "getCollisionStopType", "", 1, 1},
       {CALL(setCollisionStopType(2)), "setCollisionStopType", R"({"type":2})", 0, 0},
       {CALL(getSlowDownFraction(1)), "getSlowDownFraction", R"({"level":1})", 0.5, 0.5},
-      {CALL(setSlowDownFraction(2, 1.0)), "setSlowDownFraction", R"({"fraction":1.0,"level":2})",
-       0, 0},
+      {CALL(setSlowDownFraction(2, 1.0)), "setSlowDownFraction", R"({"fraction":1.0,"level":2})", 0,
+       0},
       // Freedrive damping and home position.
       {CALL(getFreedriveDamp()), "getFreedriveDamp", "", {0.1, 0.2}, {0.1, 0.2}},
       {CALL(setFreedriveDamp({0.3})), "setFreedriveDamp", R"({"damp":[0.3]})", 0, 0},
       {CALL(getHomePosition()), "getHomePosition", "", {0.0, -0.5}, {0.0, -0.5}},
-      {CALL(setHomePosition(pose)), "setHomePosition", R"({"positions":)" + pose_text + "}", 0,
-       0},
+      {CALL(setHomePosition(pose)), "setHomePosition", R"({"positions":)" + pose_text + "}", 0, 0},
       // Firmware and custom parameters.
       {CALL(firmwareUpdate("fw-1.2.bin")), "firmwareUpdate", R"({"fw":"fw-1.2.bin"})", 0, 0},
-      {CALL(getFirmwareUpdateProcess()), "getFirmwareUpdateProcess", "", {"flashing", 0.5},
+      {CALL(getFirmwareUpdateProcess()),
+       "getFirmwareUpdateProcess",
+       "",
+       {"flashing", 0.5},
        {"flashing", 0.5}},
       {CALL(setPersistentParameters("{\"k\":1}")), "setPersistentParameters",
        R"({"param":"{\"k\":1}"})", 0, 0},
@@ -334,24 +333,22 @@ TEST_F(ConfigCanned, KinematicsMapsAreObjectsOfNumberArrays) {
       {R"({"a":[1,"x"]})", e + kTypeError + "number, but is string"},
   };
   checkDecodes(*conn, rows, [&] { return config.getKinematicsCompensate(20); });
-  checkDecodes(*conn, {{R"({"a":{}})", "getKinematicsParam-" + kTypeError + "array, but is object"}},
+  checkDecodes(*conn,
+               {{R"({"a":{}})", "getKinematicsParam-" + kTypeError + "array, but is object"}},
                [&] { return config.getKinematicsParam(true); });
 }
 
 TEST_F(ConfigCanned, ChecksumsAreUnsigned32Bit) {
   const RobotSafetyParameterRange record{};
   const std::vector<DecodeRow> rows = {
-      {"4294967295", "", 4294967295u},
-      {"0", "", 0},
-      {"true", "", 1},
-      {"7.9", "", 7},
+      {"4294967295", "", 4294967295u}, {"0", "", 0}, {"true", "", 1}, {"7.9", "", 7},
       {"-1", "", 4294967295u},
   };
   checkDecodes(*conn, rows, [&] { return config.getSafetyParametersCheckSum(); });
   checkDecodes(*conn, rows, [&] { return config.calcSafetyParametersCheckSum(record); });
-  checkDecodes(*conn,
-               {{R"("abc")", "calcSafetyParametersCheckSum-" + kTypeError + "number, but is string"}},
-               [&] { return config.calcSafetyParametersCheckSum(record); });
+  checkDecodes(
+      *conn, {{R"("abc")", "calcSafetyParametersCheckSum-" + kTypeError + "number, but is string"}},
+      [&] { return config.calcSafetyParametersCheckSum(record); });
 }
 
 TEST_F(ConfigSim, FailuresCarryTheBareMethodName) {

@@ -6,9 +6,9 @@
 // leaves behind is bounded, and that a later connect and login work.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -171,7 +171,7 @@ struct Mode {
   int count4;                        // chanel 4's packets
   bool stays_connected;
   int receive_buffer = 0;
-  bool cut = false;                     // disconnect from another thread during connect
+  bool cut = false;  // disconnect from another thread during connect
   std::chrono::milliseconds deadline = kTableDeadline;
   std::function<void(AsioTcp&)> act = {};  // the client's side after login
 };
@@ -235,8 +235,9 @@ TEST_F(RtdeHostile, ModeTable) {
   std::string garbage;
   for (int i = 0; i < 4096; ++i) garbage += static_cast<char>(i * 7 % 256 == 'S' ? 'x' : i * 7);
   const std::string deep_table = R"({"protocol":"rtde","version":1,"input":{"a":)" +
-                                 nestedJson(30000) + R"(},"output":{}})"
-                                                     "\n\n";
+                                 nestedJson(30000) +
+                                 R"(},"output":{}})"
+                                 "\n\n";
   const std::string at_bound = std::string(65530, 'x');
 
   const Mode modes[] = {
@@ -322,7 +323,8 @@ TEST_F(RtdeHostile, ModeTable) {
        0,
        true},
       {"string declaring 4 GiB",
-       packet("\x82\x03\x7A\xFF\xFF\xFF\xFF" "ab"),
+       packet("\x82\x03\x7A\xFF\xFF\xFF\xFF"
+              "ab"),
        0,
        {"RTDE parse_error: ", "len: 9 data: 82 03 7a ff ff ff ff 61 62"},
        {7.0},
@@ -382,7 +384,12 @@ TEST_F(RtdeHostile, ModeTable) {
        {7.0},
        0,
        true},
-      {"packet in 1-byte writes", afterLogin({LoopbackPeer::trickle(good7, 1)}), 0, {}, {7.0}, 0,
+      {"packet in 1-byte writes",
+       afterLogin({LoopbackPeer::trickle(good7, 1)}),
+       0,
+       {},
+       {7.0},
+       0,
        true},
       {"reset mid-frame",
        afterLogin({LoopbackPeer::write(half(good7)), LoopbackPeer::reset()}),
@@ -483,7 +490,8 @@ TEST(RtdeConnectCutShort, ByStopOrDestruction) {
     EXPECT_EQ(rc, -1);
     EXPECT_TRUE(silent.waitDone(std::chrono::seconds(1))) << "the socket was left open";
     if (!destroy) tcp->shutdown();
-    EXPECT_TRUE(matches(records.texts().back(), "RTDE client *connect info FAILED: Operation aborted."))
+    EXPECT_TRUE(
+        matches(records.texts().back(), "RTDE client *connect info FAILED: Operation aborted."))
         << records.texts().back();
   }
 }

@@ -142,8 +142,8 @@ TEST(ServiceCaches, Joint6FullTurnFlagNeedsExactDegrees) {
     double max6;
     bool flag;
   } rows[] = {
-      {-180.0, 180.0, true},        {-180.0, 179.999, false}, {-179.999, 180.0, false},
-      {-3.14159, 3.14159, false},   {180.0, -180.0, false},   {-360.0, 360.0, false},
+      {-180.0, 180.0, true},      {-180.0, 179.999, false}, {-179.999, 180.0, false},
+      {-3.14159, 3.14159, false}, {180.0, -180.0, false},   {-360.0, 360.0, false},
   };
   ServiceInterface s;
   for (const auto& r : rows) {
@@ -197,8 +197,10 @@ struct InertRow {
   int answer;
 };
 
-#define INERT(answer, ...) \
-  InertRow { #__VA_ARGS__, [](ServiceInterface& s, InertOutputs& o) { (void)o; return s.__VA_ARGS__; }, answer }
+#define INERT(answer, ...)                                                                        \
+  InertRow {                                                                                      \
+#__VA_ARGS__, [](ServiceInterface& s, InertOutputs& o) { (void)o; return s.__VA_ARGS__; }, answer \
+  }
 
 std::vector<InertRow> inertRows() {
   return {
@@ -224,10 +226,9 @@ std::vector<InertRow> inertRows() {
       INERT(30000, moveCacheTrack()),
       INERT(30000, parseRoadPointFileAndCacheResult(nullptr, nullptr, o.tool, o.waypoint)),
       INERT(30000, parsePoseListeAsRoadpointCollection(nullptr, ns::ToolInEndDesc{},
-                                                       {ns::PositionAndQuaternion{}},
-                                                       o.waypoints)),
-      INERT(30000, parseFileAsRoadpointCollection(nullptr, ns::POSITION_ORIENTATION_TYPE_0,
-                                                  nullptr, ns::ToolInEndDesc{}, o.waypoints)),
+                                                       {ns::PositionAndQuaternion{}}, o.waypoints)),
+      INERT(30000, parseFileAsRoadpointCollection(nullptr, ns::POSITION_ORIENTATION_TYPE_0, nullptr,
+                                                  ns::ToolInEndDesc{}, o.waypoints)),
       INERT(30000, robotServiceSetWeaveMoveParameters(ns::WeaveMove{})),
       INERT(30000, robotServiceSetRobotTool(filled<ns::ToolInEndDesc>(0x21))),
       // force control

@@ -53,12 +53,9 @@ class ServiceCapiTable : public ::testing::Test {
 std::vector<std::pair<std::string, int>> answersFor(uint16_t h) {
   bool status = true;
   ns::CoordCalibrateByJointAngleAndTool frame{};
-  return {{"destroy", rs_destory_context(h)},
-          {"login", rs_login(h, "127.0.0.1", 1)},
-          {"logout", rs_logout(h)},
-          {"status", rs_get_login_status(h, &status)},
-          {"base", rs_set_base_coord(h)},
-          {"user", rs_set_user_coord(h, &frame)}};
+  return {{"destroy", rs_destory_context(h)}, {"login", rs_login(h, "127.0.0.1", 1)},
+          {"logout", rs_logout(h)},           {"status", rs_get_login_status(h, &status)},
+          {"base", rs_set_base_coord(h)},     {"user", rs_set_user_coord(h, &frame)}};
 }
 
 TEST_F(ServiceCapiTable, HandlesCountersAndResultCodes) {
@@ -182,16 +179,17 @@ TEST_F(ServiceCapiTable, BoundaryMapsEveryFailureAndChecksPointersAfterTheLookup
       {"std", [&] { return rs::rsCall(h, standard); }, 10001, "boundary-std"},
       {"std, login rules", [&] { return rs::rsCallWith(rs::kRsLoginRules, h, standard); }, 10003,
        "boundary-std"},
-      {"other, login rules", [&] { return rs::rsCallWith(rs::kRsLoginRules, h, other); }, 10001, ""},
-      {"vorn, every failure 1", [&] { return rs::rsCallWith(rs::kRsEveryFailureIsOne, h, vorn); }, 1,
-       "boundary-vorn"},
+      {"other, login rules", [&] { return rs::rsCallWith(rs::kRsLoginRules, h, other); }, 10001,
+       ""},
+      {"vorn, every failure 1", [&] { return rs::rsCallWith(rs::kRsEveryFailureIsOne, h, vorn); },
+       1, "boundary-vorn"},
       {"std, every failure 1",
        [&] { return rs::rsCallWith(rs::kRsEveryFailureIsOne, h, standard); }, 1, "boundary-std"},
       {"other, every failure 1", [&] { return rs::rsCallWith(rs::kRsEveryFailureIsOne, h, other); },
        1, ""},
       {"unknown", [&] { return rs::rsCall(unknown, counted, &value); }, 1002, ""},
-      {"unknown, unknown 1", [&] { return rs::rsCallWith(rs::kRsUnknownIsOne, unknown, counted); }, 1,
-       ""},
+      {"unknown, unknown 1", [&] { return rs::rsCallWith(rs::kRsUnknownIsOne, unknown, counted); },
+       1, ""},
       {"unknown before null", [&] { return rs::rsCall(unknown, counted, none); }, 1002, ""},
       {"null", [&] { return rs::rsCall(h, counted, &value, none); }, 1003, ""},
       {"void body", [&] { return rs::rsCall(h, counted, &value); }, 0, ""},
@@ -214,11 +212,12 @@ TEST_F(ServiceCapiTable, BoundaryHandsTheFrameCopiedWithTheLookup) {
   user.tool.orientation.w = 1.0;
   ASSERT_EQ(rs_set_user_coord(h, &user), 0);
   ns::CoordCalibrateByJointAngleAndTool seen{};
-  EXPECT_EQ(rs::rsCall(h, [&](ServiceInterface&, const ns::CoordCalibrateByJointAngleAndTool& f) {
-              seen = f;
-              rs_set_base_coord(h);  // the table is not locked during the body
-              return 7;
-            }),
+  EXPECT_EQ(rs::rsCall(h,
+                       [&](ServiceInterface&, const ns::CoordCalibrateByJointAngleAndTool& f) {
+                         seen = f;
+                         rs_set_base_coord(h);  // the table is not locked during the body
+                         return 7;
+                       }),
             7);
   EXPECT_EQ(std::memcmp(&seen, &user, sizeof seen), 0);
 }
@@ -392,9 +391,13 @@ TEST_F(ServiceCapiTable, DestroyWhileACallbackCallsIntoTheTable) {
   }
   ASSERT_EQ(rs_login(probe.handle, "127.0.0.1", sim.basePort()), 0);
   ASSERT_TRUE(sim.command({{"cmd", "rtde_wait_frames"}, {"n", 2}, {"chanel", 100}})["ok"]);
-  const json event = {{"timestamp", 1}, {"level", "ERROR"}, {"code", 10002}, {"source", "sim"},
+  const json event = {{"timestamp", 1},
+                      {"level", "ERROR"},
+                      {"code", 10002},
+                      {"source", "sim"},
                       {"args", json::array({"3"})}};
-  sim.command({{"cmd", "rtde_push"}, {"topic", "R1_message"},
+  sim.command({{"cmd", "rtde_push"},
+               {"topic", "R1_message"},
                {"values", json::array({json::array({event})})}});
   {
     std::unique_lock<std::mutex> lk(probe.mu);

@@ -191,7 +191,9 @@ TEST_F(ServiceCapiKin, SameAnswersAsTheServiceOperation) {
        [&](Outputs& o) { return rs_user_to_base(h, &pos, &ori, &frame, &tool, &o.pos, &o.ori); },
        [&](Outputs& o) { return s.userToBaseCoordinate(pos, ori, frame, tool, o.pos, o.ori); }},
       {"additional tool",
-       [&](Outputs& o) { return rs_base_to_base_additional_tool(h, &pos, &ori, &tool, &o.pos, &o.ori); },
+       [&](Outputs& o) {
+         return rs_base_to_base_additional_tool(h, &pos, &ori, &tool, &o.pos, &o.ori);
+       },
        [&](Outputs& o) { return s.baseToBaseAdditionalTool(pos, ori, tool, o.pos, o.ori); }},
       {"user frame calibration",
        [&](Outputs& o) {
@@ -322,10 +324,14 @@ TEST_F(ServiceCapiKin, UnknownHandleDoesNothing) {
       {"ik all", [&] { return rs_inverse_kin_closed_form(u, &pos, &ori, &set); }},
       {"rpy", [&] { return rs_rpy_to_quaternion(u, &rpy, &o.ori); }},
       {"quaternion", [&] { return rs_quaternion_to_rpy(u, &ori, &o.rpy); }},
-      {"base to user", [&] { return rs_base_to_user(u, &pos, &ori, &frame, &tool, &o.pos, &o.ori); }},
-      {"user to base", [&] { return rs_user_to_base(u, &pos, &ori, &frame, &tool, &o.pos, &o.ori); }},
-      {"tool", [&] { return rs_base_to_base_additional_tool(u, &pos, &ori, &tool, &o.pos, &o.ori); }},
-      {"calibrate", [&] { return rs_user_coord_calibrate(u, &frame, o.position, o.rotation, o.origin); }},
+      {"base to user",
+       [&] { return rs_base_to_user(u, &pos, &ori, &frame, &tool, &o.pos, &o.ori); }},
+      {"user to base",
+       [&] { return rs_user_to_base(u, &pos, &ori, &frame, &tool, &o.pos, &o.ori); }},
+      {"tool",
+       [&] { return rs_base_to_base_additional_tool(u, &pos, &ori, &tool, &o.pos, &o.ori); }},
+      {"calibrate",
+       [&] { return rs_user_coord_calibrate(u, &frame, o.position, o.rotation, o.origin); }},
       {"check", [&] { return rs_check_user_coord(u, &frame); }},
       {"tool calibration", [&] { return rs_tool_calibration(u, &points, &o.tool); }},
   };
@@ -363,11 +369,16 @@ TEST_F(ServiceCapiKin, NullRequiredPointersAnswer1003WithoutARequest) {
     int pointers;
     std::function<int(int)> call;
   } cases[] = {
-      {"append rows", 1, [&](int n) { return rs_append_offline_track_waypoint(h, unlessAt(n, 0, rowsOf(rows)), 1); }},
-      {"append file", 1, [&](int n) { return rs_append_offline_track_file(h, unlessAt(n, 0, "t")); }},
-      {"servo rows", 1, [&](int n) { return rs_set_waypoints_to_canbus(h, unlessAt(n, 0, rowsOf(rows)), 1); }},
-      {"excitation", 1, [&](int n) { return rs_startup_excit_traj_track(h, unlessAt(n, 0, "t"), 1, 1); }},
-      {"fk", 2, [&](int n) { return rs_forward_kin(h, unlessAt(n, 0, kQ), unlessAt(n, 1, &o.wp)); }},
+      {"append rows", 1,
+       [&](int n) { return rs_append_offline_track_waypoint(h, unlessAt(n, 0, rowsOf(rows)), 1); }},
+      {"append file", 1,
+       [&](int n) { return rs_append_offline_track_file(h, unlessAt(n, 0, "t")); }},
+      {"servo rows", 1,
+       [&](int n) { return rs_set_waypoints_to_canbus(h, unlessAt(n, 0, rowsOf(rows)), 1); }},
+      {"excitation", 1,
+       [&](int n) { return rs_startup_excit_traj_track(h, unlessAt(n, 0, "t"), 1, 1); }},
+      {"fk", 2,
+       [&](int n) { return rs_forward_kin(h, unlessAt(n, 0, kQ), unlessAt(n, 1, &o.wp)); }},
       {"ik", 4,
        [&](int n) {
          return rs_inverse_kin(h, unlessAt(n, 0, kQ), unlessAt(n, 1, &pos), unlessAt(n, 2, &ori),
@@ -378,17 +389,25 @@ TEST_F(ServiceCapiKin, NullRequiredPointersAnswer1003WithoutARequest) {
          return rs_inverse_kin_closed_form(h, unlessAt(n, 0, &pos), unlessAt(n, 1, &ori),
                                            unlessAt(n, 2, &set));
        }},
-      {"rpy", 2, [&](int n) { return rs_rpy_to_quaternion(h, unlessAt(n, 0, &rpy), unlessAt(n, 1, &o.ori)); }},
-      {"quaternion", 2, [&](int n) { return rs_quaternion_to_rpy(h, unlessAt(n, 0, &ori), unlessAt(n, 1, &o.rpy)); }},
+      {"rpy", 2,
+       [&](int n) {
+         return rs_rpy_to_quaternion(h, unlessAt(n, 0, &rpy), unlessAt(n, 1, &o.ori));
+       }},
+      {"quaternion", 2,
+       [&](int n) {
+         return rs_quaternion_to_rpy(h, unlessAt(n, 0, &ori), unlessAt(n, 1, &o.rpy));
+       }},
       {"base to user", 6,
        [&](int n) {
-         return rs_base_to_user(h, unlessAt(n, 0, &pos), unlessAt(n, 1, &ori), unlessAt(n, 2, &frame),
-                                unlessAt(n, 3, &tool), unlessAt(n, 4, &o.pos), unlessAt(n, 5, &o.ori));
+         return rs_base_to_user(h, unlessAt(n, 0, &pos), unlessAt(n, 1, &ori),
+                                unlessAt(n, 2, &frame), unlessAt(n, 3, &tool),
+                                unlessAt(n, 4, &o.pos), unlessAt(n, 5, &o.ori));
        }},
       {"user to base", 6,
        [&](int n) {
-         return rs_user_to_base(h, unlessAt(n, 0, &pos), unlessAt(n, 1, &ori), unlessAt(n, 2, &frame),
-                                unlessAt(n, 3, &tool), unlessAt(n, 4, &o.pos), unlessAt(n, 5, &o.ori));
+         return rs_user_to_base(h, unlessAt(n, 0, &pos), unlessAt(n, 1, &ori),
+                                unlessAt(n, 2, &frame), unlessAt(n, 3, &tool),
+                                unlessAt(n, 4, &o.pos), unlessAt(n, 5, &o.ori));
        }},
       {"tool", 5,
        [&](int n) {
@@ -403,7 +422,9 @@ TEST_F(ServiceCapiKin, NullRequiredPointersAnswer1003WithoutARequest) {
        }},
       {"check", 1, [&](int n) { return rs_check_user_coord(h, unlessAt(n, 0, &frame)); }},
       {"tool calibration", 2,
-       [&](int n) { return rs_tool_calibration(h, unlessAt(n, 0, &points), unlessAt(n, 1, &o.tool)); }},
+       [&](int n) {
+         return rs_tool_calibration(h, unlessAt(n, 0, &points), unlessAt(n, 1, &o.tool));
+       }},
   };
   testing::internal::CaptureStdout();
   for (const auto& c : cases) {

@@ -152,12 +152,17 @@ TEST_F(ServiceCapiMove, UnknownHandleAnswers1002AndDoesNothing) {
   } rows[] = {
       {"joint status cb", [&] { return rs_setcallback_realtime_joint_status(u, status, &cb); }},
       {"road point cb",
-       [&] { return rs_setcallback_realtime_roadpoint(u, &zudiro_test::ServiceCallbacks::onRoadPoint, &cb); }},
+       [&] {
+         return rs_setcallback_realtime_roadpoint(u, &zudiro_test::ServiceCallbacks::onRoadPoint,
+                                                  &cb);
+       }},
       {"end speed cb", [&] { return rs_setcallback_realtime_end_speed(u, nullptr, nullptr); }},
       {"event cb",
        [&] { return rs_setcallback_robot_event(u, &zudiro_test::ServiceCallbacks::onEvent, &cb); }},
       {"step cb",
-       [&] { return rs_setcallback_movep_step_num(u, &zudiro_test::ServiceCallbacks::onStep, &cb); }},
+       [&] {
+         return rs_setcallback_movep_step_num(u, &zudiro_test::ServiceCallbacks::onStep, &cb);
+       }},
       {"log cb",
        [&] { return rs_setcallback_robot_loginfo(u, &zudiro_test::ServiceCallbacks::onLog, &cb); }},
       {"push joint status", [&] { return rs_enable_push_realtime_joint_status(u, false); }},
@@ -234,7 +239,8 @@ TEST_F(ServiceCapiMove, NullRequiredPointerAnswers1003AndDoesNothing) {
       {"get angle velc", [&] { return rs_get_global_end_max_angle_velc(h, nullptr); }},
       {"add waypoint", [&] { return rs_add_waypoint(h, nullptr); }},
       {"offset on base", [&] { return rs_set_relative_offset_on_base(h, nullptr); }},
-      {"offset on user, offset", [&] { return rs_set_relative_offset_on_user(h, nullptr, &frame); }},
+      {"offset on user, offset",
+       [&] { return rs_set_relative_offset_on_user(h, nullptr, &frame); }},
       {"offset on user, frame", [&] { return rs_set_relative_offset_on_user(h, &rel, nullptr); }},
       {"teach coord", [&] { return rs_set_teach_coord(h, nullptr); }},
       {"move joint", [&] { return rs_move_joint(h, nullptr, false); }},
@@ -265,7 +271,9 @@ TEST_F(ServiceCapiMove, CallbacksRunOnRealTimePacketsAndThePushSwitchesStopThem)
   ASSERT_EQ(rs_setcallback_realtime_roadpoint(h, &C::onRoadPoint, &cb), 0);
   ASSERT_EQ(rs_setcallback_movep_step_num(h, &C::onStep, &cb), 0);
   ASSERT_EQ(rs_setcallback_robot_event(h, &C::onEvent, &cb), 0);
-  ASSERT_EQ(rs_setcallback_realtime_end_speed(h, [](double, void*) {}, &cb), 0);
+  ASSERT_EQ(rs_setcallback_realtime_end_speed(
+                h, [](double, void*) {}, &cb),
+            0);
   EXPECT_EQ(rs_setcallback_robot_loginfo(h, &C::onLog, &cb), 0);
 
   // A null function keeps what was registered: the service's answers.
@@ -274,7 +282,8 @@ TEST_F(ServiceCapiMove, CallbacksRunOnRealTimePacketsAndThePushSwitchesStopThem)
     std::function<int()> call;
     int expected;
   } nulls[] = {
-      {"joint status", [&] { return rs_setcallback_realtime_joint_status(h, nullptr, nullptr); }, 0},
+      {"joint status", [&] { return rs_setcallback_realtime_joint_status(h, nullptr, nullptr); },
+       0},
       {"road point", [&] { return rs_setcallback_realtime_roadpoint(h, nullptr, nullptr); }, 0},
       {"end speed", [&] { return rs_setcallback_realtime_end_speed(h, nullptr, nullptr); }, 0},
       {"event", [&] { return rs_setcallback_robot_event(h, nullptr, nullptr); }, 0},
@@ -301,9 +310,11 @@ TEST_F(ServiceCapiMove, CallbacksRunOnRealTimePacketsAndThePushSwitchesStopThem)
     ASSERT_EQ(cb.roadPoints.size(), 1u);
     EXPECT_EQ(cb.roadPoints[0].position.x, kPose[0]);
   }
-  push("R1_message",
-       json::array({json::array({{{"timestamp", 1}, {"level", "ERROR"}, {"code", 10002},
-                                  {"source", "sim"}, {"args", json::array({"3"})}}})}));
+  push("R1_message", json::array({json::array({{{"timestamp", 1},
+                                                {"level", "ERROR"},
+                                                {"code", 10002},
+                                                {"source", "sim"},
+                                                {"args", json::array({"3"})}}})}));
   ASSERT_TRUE(eventually([&] { return cb.eventCount() == 1; }));
 
   // Switched off, the road point stops; then the joint status too.
@@ -407,9 +418,9 @@ TEST_F(ServiceCapiMove, BlendRadiusAndLoopTimesKeepOnlyTheirRanges) {
     int expected;
     float kept;
   } radii[] = {
-      {0.0, 1003, 0.02f},       {-0.01, 1003, 0.02f},
+      {0.0, 1003, 0.02f},          {-0.01, 1003, 0.02f},
       {std::nan(""), 1003, 0.02f}, {0.05, 0, 0.05f},
-      {0.0500001, 1003, 0.05f}, {std::numeric_limits<double>::infinity(), 1003, 0.05f},
+      {0.0500001, 1003, 0.05f},    {std::numeric_limits<double>::infinity(), 1003, 0.05f},
   };
   for (const auto& r : radii) {
     EXPECT_EQ(rs_set_blend_radius(h, r.radius), r.expected) << r.radius;
@@ -504,32 +515,55 @@ TEST_F(ServiceCapiMove, EachFunctionSendsTheRequestsOfItsOperation) {
       {"move joint, wait", nullptr, [&] { return rs_move_joint(h, kTarget, true); }, 0,
        then({kMoveJoint}, execWait)},
       {"move line", nullptr, [&] { return rs_move_line(h, kTarget, false); }, 0, {kFk, kMoveLine}},
-      {"move joint ex", nullptr, [&] { return rs_move_joint_ex(h, &prof, kTarget, false); }, 0,
+      {"move joint ex",
+       nullptr,
+       [&] { return rs_move_joint_ex(h, &prof, kTarget, false); },
+       0,
        {kFk, kFk, kFk, kFk, kOffsetEnable, kOffsetSet, kJoints, kIk, kMoveJoint, kOffsetDisable}},
-      {"move line ex", nullptr, [&] { return rs_move_line_ex(h, &prof, kTarget, false); }, 0,
+      {"move line ex",
+       nullptr,
+       [&] { return rs_move_line_ex(h, &prof, kTarget, false); },
+       0,
        {kFk, kFk, kFk, kFk, kMoveLine}},
-      {"move line ex, wait", nullptr, [&] { return rs_move_line_ex(h, &prof, kTarget, true); }, 0,
+      {"move line ex, wait",
+       nullptr,
+       [&] { return rs_move_line_ex(h, &prof, kTarget, true); },
+       0,
        {kFk, kFk, kFk, kFk, kMoveLine, kJoints, kIk, kJoints}},
       {"follow", nullptr, [&] { return rs_follow_mode_move_joint(h, kTarget); }, 5, {kFollow}},
       {"stop", nullptr, [&] { return rs_move_stop(h); }, 21, {kStatus, kProgramStop}},
       {"fast stop", nullptr, [&] { return rs_move_fast_stop(h); }, 22, {kStatus, kProgramAbort}},
       {"pause", nullptr, [&] { return rs_move_pause(h); }, 23, {kPause}},
       {"continue", nullptr, [&] { return rs_move_continue(h); }, -24, {kResume}},
-      {"teach start", nullptr, [&] { return rs_teach_move_start(h, ns::TeachJoint2, false); }, 11,
+      {"teach start",
+       nullptr,
+       [&] { return rs_teach_move_start(h, ns::TeachJoint2, false); },
+       11,
        {kSpeedJoint}},
       {"teach stop", nullptr, [&] { return rs_teach_move_stop(h); }, 13, {kStopJoint}},
-      {"control", nullptr, [&] { return rs_robot_control(h, ns::ControlPowerOff); }, 0,
+      {"control",
+       nullptr,
+       [&] { return rs_robot_control(h, ns::ControlPowerOff); },
+       0,
        {kPowerOff}},
-      {"control out of range", nullptr,
-       [&] { return rs_robot_control(h, static_cast<ns::RobotControlCommand>(16)); }, -1, {}},
-      {"startup", nullptr, [&] { return rs_robot_startup(h, &load, 7, false, true, 3, &st); }, 0,
+      {"control out of range",
+       nullptr,
+       [&] { return rs_robot_control(h, static_cast<ns::RobotControlCommand>(16)); },
+       -1,
+       {}},
+      {"startup",
+       nullptr,
+       [&] { return rs_robot_startup(h, &load, 7, false, true, 3, &st); },
+       0,
        {kPowerOn, kStartup, kMode, kInertial, kCollision, kMode}},
       {"shutdown waits for the power-off",
        [&] {
          sim.script(kMode, {{{"result", "Running"}}, {{"result", "PowerOn"}}});
          sim.setAction(kMode, {{"result", "PowerOff"}});
        },
-       [&] { return rs_robot_shutdown(h); }, 0, {kProgramStop, kPowerOff, kMode, kMode, kMode}},
+       [&] { return rs_robot_shutdown(h); },
+       0,
+       {kProgramStop, kPowerOff, kMode, kMode, kMode}},
   };
   for (const auto& r : rows) {
     sim.command({{"cmd", "clear"}});

@@ -77,17 +77,24 @@ TEST_F(ServiceCapiTarget, UnknownHandlesAndNullPointersSendNothing) {
     const char* name;
     Call call;
   } functions[] = {
-      {"move_joint_to", [](uint16_t h, const Args& a) { return rs_move_joint_to(h, a.target, a.tool, true); }},
-      {"move_line_to", [](uint16_t h, const Args& a) { return rs_move_line_to(h, a.target, a.tool, true); }},
-      {"target_waypoint", [](uint16_t h, const Args& a) {
+      {"move_joint_to",
+       [](uint16_t h, const Args& a) { return rs_move_joint_to(h, a.target, a.tool, true); }},
+      {"move_line_to",
+       [](uint16_t h, const Args& a) { return rs_move_line_to(h, a.target, a.tool, true); }},
+      {"target_waypoint",
+       [](uint16_t h, const Args& a) {
          return rs_get_target_waypoint_by_position(h, a.wp, a.frame, a.target, a.tool, a.out);
        }},
-      {"move_rotate", [](uint16_t h, const Args& a) { return rs_move_rotate(h, a.frame, a.axis, 0.5, true); }},
-      {"rotate_target", [](uint16_t h, const Args& a) {
+      {"move_rotate",
+       [](uint16_t h, const Args& a) { return rs_move_rotate(h, a.frame, a.axis, 0.5, true); }},
+      {"rotate_target",
+       [](uint16_t h, const Args& a) {
          return rs_get_rotate_target_waypiont(h, a.wp, a.axis, 0.5, a.out);
        }},
-      {"rotate_to_waypoint", [](uint16_t h, const Args& a) { return rs_move_rotate_to_waypoint(h, a.wp, true); }},
-      {"rotate_axis", [](uint16_t h, const Args& a) {
+      {"rotate_to_waypoint",
+       [](uint16_t h, const Args& a) { return rs_move_rotate_to_waypoint(h, a.wp, true); }},
+      {"rotate_axis",
+       [](uint16_t h, const Args& a) {
          return rs_get_rotateaxis_user_to_Base(h, a.q, a.axis, a.axisOut);
        }},
   };
@@ -101,8 +108,8 @@ TEST_F(ServiceCapiTarget, UnknownHandlesAndNullPointersSendNothing) {
       [](Args& a) { a.out = nullptr; },    [](Args& a) { a.q = nullptr; },
       [](Args& a) { a.axis = nullptr; },   [](Args& a) { a.axisOut = nullptr; },
   };
-  const std::vector<std::vector<int>> takes = {
-      {0, 1}, {0, 1}, {2, 3, 0, 1, 4}, {3, 6}, {2, 6, 4}, {2}, {5, 6, 7}};
+  const std::vector<std::vector<int>> takes = {{0, 1},    {0, 1}, {2, 3, 0, 1, 4}, {3, 6},
+                                               {2, 6, 4}, {2},    {5, 6, 7}};
   for (size_t i = 0; i < takes.size(); ++i) {
     for (int n : takes[i]) {
       Args a = all;

@@ -245,8 +245,8 @@ TEST(ServiceObject, ResultTextsStableAcrossThreads) {
 
 TEST(ServiceObject, ErrorMapping) {
   const std::pair<int, int> table[] = {
-      {-1, 10004}, {-2, 10004}, {-3, 10003}, {-4, 10008}, {-5, 10008},
-      {-6, 10007}, {-7, 10010}, {-32601, 10008}, {5, 10008}, {0, 10008},
+      {-1, 10004}, {-2, 10004}, {-3, 10003},     {-4, 10008}, {-5, 10008},
+      {-6, 10007}, {-7, 10010}, {-32601, 10008}, {5, 10008},  {0, 10008},
   };
   for (const auto& row : table) {
     const VornException e(row.first, "getRobotModeType", "failure " + std::to_string(row.first));
@@ -291,8 +291,8 @@ TEST(ServiceProfile, JointLimitSetters) {
     double first;
     bool accepted;
   };
-  const Row rows[] = {{180, true}, {-180, true}, {0, true}, {200, false},
-                      {-180.0001, false}, {kNaN, false}};
+  const Row rows[] = {{180, true},  {-180, true},       {0, true},
+                      {200, false}, {-180.0001, false}, {kNaN, false}};
   for (bool acc : {true, false}) {
     ServiceInterface s;
     const ns::JointVelcAccParam old{{1, 2, 3, 4, 5, 6}};
@@ -306,7 +306,8 @@ TEST(ServiceProfile, JointLimitSetters) {
                    : s.robotServiceSetGlobalMoveJointMaxVelc(p);
       });
       ns::JointVelcAccParam back{};
-      acc ? s.robotServiceGetGlobalMoveJointMaxAcc(back) : s.robotServiceGetGlobalMoveJointMaxVelc(back);
+      acc ? s.robotServiceGetGlobalMoveJointMaxAcc(back)
+          : s.robotServiceGetGlobalMoveJointMaxVelc(back);
       const ns::JointVelcAccParam& expect = r.accepted ? p : old;
       if (r.accepted) {
         EXPECT_EQ(out, std::make_pair(0, std::string()));
@@ -333,16 +334,20 @@ TEST(ServiceProfile, EndLimitSetters) {
   };
   const Field fields[] = {
       {&ServiceInterface::robotServiceSetGlobalMoveEndMaxLineAcc,
-       &ServiceInterface::robotServiceGetGlobalMoveEndMaxLineAcc, "moveMaxAcc is greater than 2m/s2!\n"},
+       &ServiceInterface::robotServiceGetGlobalMoveEndMaxLineAcc,
+       "moveMaxAcc is greater than 2m/s2!\n"},
       {&ServiceInterface::robotServiceSetGlobalMoveEndMaxLineVelc,
-       &ServiceInterface::robotServiceGetGlobalMoveEndMaxLineVelc, "moveMaxVelc is greater than 2m/s!\n"},
+       &ServiceInterface::robotServiceGetGlobalMoveEndMaxLineVelc,
+       "moveMaxVelc is greater than 2m/s!\n"},
       {&ServiceInterface::robotServiceSetGlobalMoveEndMaxAngleAcc,
-       &ServiceInterface::robotServiceGetGlobalMoveEndMaxAngleAcc, "moveMaxAcc is greater than 2m/s2!\n"},
+       &ServiceInterface::robotServiceGetGlobalMoveEndMaxAngleAcc,
+       "moveMaxAcc is greater than 2m/s2!\n"},
       {&ServiceInterface::robotServiceSetGlobalMoveEndMaxAngleVelc,
-       &ServiceInterface::robotServiceGetGlobalMoveEndMaxAngleVelc, "moveMaxVelc is greater than 2m/s!\n"},
+       &ServiceInterface::robotServiceGetGlobalMoveEndMaxAngleVelc,
+       "moveMaxVelc is greater than 2m/s!\n"},
   };
-  const std::pair<double, bool> values[] = {
-      {2.0, true}, {-2.0, true}, {0.5, true}, {2.0000001, false}, {-3, false}, {kNaN, false}};
+  const std::pair<double, bool> values[] = {{2.0, true},        {-2.0, true}, {0.5, true},
+                                            {2.0000001, false}, {-3, false},  {kNaN, false}};
   for (const Field& f : fields) {
     ServiceInterface s;
     for (const auto& v : values) {
@@ -363,9 +368,8 @@ TEST(ServiceProfile, EndLimitSetters) {
 
 TEST(ServiceProfile, BlendRadius) {
   const std::pair<float, bool> values[] = {
-      {0.0f, true},           {0.05f, true},   {static_cast<float>(0.05), true},
-      {0.02f, true},          {-0.001f, false}, {0.06f, false},
-      {std::nanf(""), false}, {0.0500001f, false},
+      {0.0f, true},     {0.05f, true},  {static_cast<float>(0.05), true}, {0.02f, true},
+      {-0.001f, false}, {0.06f, false}, {std::nanf(""), false},           {0.0500001f, false},
   };
   ServiceInterface s;
   for (const auto& v : values) {
@@ -375,7 +379,8 @@ TEST(ServiceProfile, BlendRadius) {
       EXPECT_EQ(out, std::make_pair(0, std::string()));
       EXPECT_EQ(s.robotServiceGetGlobalBlendRadius(), v.first);
     } else {
-      EXPECT_EQ(out, std::make_pair(10018, std::string("Blend Radius is out of range!\n"))) << v.first;
+      EXPECT_EQ(out, std::make_pair(10018, std::string("Blend Radius is out of range!\n")))
+          << v.first;
       EXPECT_EQ(s.robotServiceGetGlobalBlendRadius(), 0.01f);
     }
   }
@@ -437,7 +442,9 @@ TEST(ServiceProfile, ResetGivesWorkingValuesAndKeepsTheRest) {
 // standard-layout with the state pointer as its only member).
 struct ServiceCoreState : ::testing::Test {
   ServiceInterface s;
-  ServiceInterface::Impl& d() { return **reinterpret_cast<std::unique_ptr<ServiceInterface::Impl>*>(&s); }
+  ServiceInterface::Impl& d() {
+    return **reinterpret_cast<std::unique_ptr<ServiceInterface::Impl>*>(&s);
+  }
 };
 
 TEST_F(ServiceCoreState, RelativeOffsetFrame) {
@@ -510,7 +517,8 @@ TEST(ServiceProfile, WaypointsFromSeveralThreads) {
   s.robotServiceGetGlobalWayPointVector(wps);
   ASSERT_EQ(wps.size(), static_cast<size_t>(kThreads * kEach));
   std::set<std::pair<int, int>> seen;
-  for (auto& wp : wps) seen.insert({static_cast<int>(wp.jointAngles[0]), static_cast<int>(wp.jointAngles[1])});
+  for (auto& wp : wps)
+    seen.insert({static_cast<int>(wp.jointAngles[0]), static_cast<int>(wp.jointAngles[1])});
   EXPECT_EQ(seen.size(), wps.size());
   s.robotServiceClearGlobalWayPointVector();
   s.robotServiceGetGlobalWayPointVector(wps);

@@ -95,15 +95,13 @@ TEST(ServiceFramesLocal, BaseToBaseAdditionalTool) {
   expectSameRotation(o, rx90, 1e-6);
   // A tool 0.1 along the flange z, which Rx(pi/2) turns to -y; the tool's
   // own rotation about z adds to the flange's.
-  ASSERT_EQ(s.baseToBaseAdditionalTool(flange, rx90, toolOf(0, 0, 0.1, oriOf(0, 0, 0.5)), p, o),
-            0);
+  ASSERT_EQ(s.baseToBaseAdditionalTool(flange, rx90, toolOf(0, 0, 0.1, oriOf(0, 0, 0.5)), p, o), 0);
   expectPos(p, 1.0, 1.9, 3.0, 1e-6);
   // R_flange * R_tool as a quaternion product.
   const ns::Ori a = rx90, b = oriOf(0, 0, 0.5);
-  const ns::Ori ab{a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,
-                   a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-                   a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-                   a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
+  const ns::Ori ab{
+      a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+      a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
   expectSameRotation(o, ab, 1e-6);
 }
 
@@ -369,10 +367,11 @@ TEST_F(ServiceFrames, AllSolutionsFillTheList) {
   sim.setAction(kTcp, {{"result", {0.1, 0, 0, 0, 0, 0}}});
   const ns::Pos pos{0.4, -0.1, 0.5};
   const ns::Ori ori{std::sqrt(0.5), 0, 0, std::sqrt(0.5)};
-  sim.script(kIkAll, json::array({{{"result", json::array({json::array({{1, 2, 3, 4, 5, 6},
-                                                                         {6, 5, 4, 3, 2, 1, 9}}),
-                                                           0})}},
-                                  {{"result", json::array({json::array(), -23})}}}));
+  sim.script(
+      kIkAll,
+      json::array(
+          {{{"result", json::array({json::array({{1, 2, 3, 4, 5, 6}, {6, 5, 4, 3, 2, 1, 9}}), 0})}},
+           {{"result", json::array({json::array(), -23})}}}));
   std::vector<ns::wayPoint_S> list(5, junkWaypoint());
   ASSERT_EQ(service->robotServiceRobotIk(pos, ori, list), 0);
   ASSERT_EQ(list.size(), 2u);
@@ -395,10 +394,11 @@ TEST_F(ServiceFrames, AllSolutionsFillTheList) {
   EXPECT_TRUE(list.empty());
 
   // A list grows with zero-filled elements that are then overwritten.
-  sim.setAction(kIkAll, {{"result", json::array({json::array({{1, 1, 1, 1, 1, 1},
-                                                              {2, 2, 2, 2, 2, 2},
-                                                              {3, 3, 3, 3, 3, 3}}),
-                                                 5})}});
+  sim.setAction(
+      kIkAll,
+      {{"result",
+        json::array(
+            {json::array({{1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}}), 5})}});
   list.assign(1, junkWaypoint());
   EXPECT_EQ(service->robotServiceRobotIk(pos, ori, list), 5);  // written also for a failure code
   ASSERT_EQ(list.size(), 3u);
@@ -456,8 +456,13 @@ TEST_F(ServiceFrames, SolveFailuresLeaveOutputs) {
        json::array({json::array({{1, 2, 3, 4, 5, 6}, {1, 2, 3, 4}}), 0}), 10010, 10010, 2},
       {"short answers with a failure code", zero, json::array({json::array(), -5}),
        json::array({json::array({{1, 2, 3, 4}}), -5}), -5, -5, 2},
-      {"a five-value TCP offset", {0, 0, 0, 0, 0}, json::array({zero, 0}),
-       json::array({json::array({zero}), 0}), 10010, 10010, 1},
+      {"a five-value TCP offset",
+       {0, 0, 0, 0, 0},
+       json::array({zero, 0}),
+       json::array({json::array({zero}), 0}),
+       10010,
+       10010,
+       1},
   };
   for (const Row& r : rows) {
     sim.command({{"cmd", "clear"}});

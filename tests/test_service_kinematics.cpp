@@ -234,8 +234,7 @@ TEST_F(ServiceFk, RemoteErrorIsMapped) {
   auto wp = untouched();
   testing::internal::CaptureStderr();
   EXPECT_EQ(service->robotServiceRobotFk(q, 6, wp), 10008);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "getTcpOffset--32601: Method not found\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "getTcpOffset--32601: Method not found\n");
   expectUntouched(wp);
 }
 

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <condition_variable>
-#include <mutex>
 #include <cmath>
+#include <condition_variable>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,9 +27,9 @@ using zudiro_test::SimProcess;
 
 namespace {
 
-const json kStateNames = {"R1_actual_q",         "R1_actual_current",     "R1_target_q",
-                          "R1_target_qd",        "R1_joint_temperatures", "R1_actual_TCP_pose",
-                          "R1_actual_qd",        "R1_actual_joint_voltage", "R1_target_current"};
+const json kStateNames = {"R1_actual_q",  "R1_actual_current",       "R1_target_q",
+                          "R1_target_qd", "R1_joint_temperatures",   "R1_actual_TCP_pose",
+                          "R1_actual_qd", "R1_actual_joint_voltage", "R1_target_current"};
 
 template <typename F>
 std::string stdoutOf(F&& f) {
@@ -42,7 +42,8 @@ std::string stdoutOf(F&& f) {
 
 std::vector<std::string> methods(SimProcess& sim) {
   std::vector<std::string> out;
-  for (auto& r : sim.requests()) out.push_back(r["method"].is_string() ? r["method"].get<std::string>() : "");
+  for (auto& r : sim.requests())
+    out.push_back(r["method"].is_string() ? r["method"].get<std::string>() : "");
   return out;
 }
 
@@ -58,8 +59,8 @@ TEST_F(ServiceSim, LoginOpensBothChannelsAndAsksForTheTwoTopics) {
   EXPECT_EQ(events[1].value("side", ""), "rtde");
   EXPECT_EQ(sim.rpcPort(), sim.basePort() + 4);
   EXPECT_EQ(sim.rtdePort(), sim.basePort() + 10);
-  EXPECT_EQ(methods(sim), (std::vector<std::string>{"SystemInfo.getInterfaceVersionCode",
-                                                    "getRobotNames"}));
+  EXPECT_EQ(methods(sim),
+            (std::vector<std::string>{"SystemInfo.getInterfaceVersionCode", "getRobotNames"}));
 
   auto topics = topicRequests(2);
   ASSERT_EQ(topics.size(), 2u);
@@ -80,7 +81,8 @@ TEST(ServiceLogin, NoRealtimeListenerEndsWithMessageTopicFailure) {
   SimProcess sim({"--base-port", "--no-rtde"});
   ServiceInterface s;
   int rc = 0;
-  std::string out = stdoutOf([&] { rc = s.robotServiceLogin("127.0.0.1", sim.basePort(), "u", "p"); });
+  std::string out =
+      stdoutOf([&] { rc = s.robotServiceLogin("127.0.0.1", sim.basePort(), "u", "p"); });
   EXPECT_EQ(rc, -1);
   EXPECT_EQ(out, "Set message topic fail!\n");
   bool connected = false;
@@ -131,8 +133,12 @@ TEST_F(ServiceSim, SecondLoginSubscribesAgainAndHandlersRunTwice) {
   for (int i = 0; i < 9; ++i) state.push_back(std::vector<double>(6, 0.0));
   push("R1_actual_q", state, true);
   ASSERT_TRUE(eventually([&] { return cb.stepCount() == 2; }));
-  push("R1_message", json::array({json::array({{{"timestamp", 1}, {"level", "INFO"}, {"code", 10002},
-                                                {"source", "s"}, {"args", {"1"}}}})}),
+  push("R1_message",
+       json::array({json::array({{{"timestamp", 1},
+                                  {"level", "INFO"},
+                                  {"code", 10002},
+                                  {"source", "s"},
+                                  {"args", {"1"}}}})}),
        true);
   ASSERT_TRUE(eventually([&] { return cb.eventCount() == 2; }));
 }
@@ -225,9 +231,9 @@ TEST(ServiceLogin, SecondLoginTypeRowsAndIncompleteDh) {
   json sevenA = kDh;
   sevenA["a"] = {1, 2, 3, 4, 5, 6, 7};
   const Row rows[] = {
-      {kDh, "Q18_1450_E", 0, 902, true}, {kDh, "T11H", 0, 20, true},
+      {kDh, "Q18_1450_E", 0, 902, true},    {kDh, "T11H", 0, 20, true},
       {kDh, "nothing like it", 0, 4, true}, {fiveTheta, "Q4VM", -1, 4, false},
-      {noAlpha, "Q4VM", -1, 4, false}, {sevenA, "Q4VM", -1, 4, false},
+      {noAlpha, "Q4VM", -1, 4, false},      {sevenA, "Q4VM", -1, 4, false},
   };
   for (const Row& r : rows) {
     SimProcess sim({"--base-port"});
@@ -249,15 +255,15 @@ TEST(ServiceLogin, SecondLoginTypeRowsAndIncompleteDh) {
 json statePacket(const std::vector<double>& actualQd, const std::vector<double>& actualCurrent,
                  const std::vector<double>& targetQd, const std::vector<double>& targetCurrent) {
   return json::array({
-      {0.1, 0.2, 0.3, 0.4, 0.5, 0.6},        // actual q
-      actualCurrent,                         // actual current
-      {1.1, 1.2, 1.3, 1.4, 1.5, 1.6},        // target q
-      targetQd,                              // target qd
-      {30, 31, 32, 33, 34, 35.5},            // temperatures
-      {0.4, -0.5, 0.6, 0.3, -0.4, 2.5},      // tool pose
-      actualQd,                              // actual qd
-      {48, 48.5, 49, 49.5, 50, 50.25},       // voltages
-      targetCurrent,                         // target current
+      {0.1, 0.2, 0.3, 0.4, 0.5, 0.6},    // actual q
+      actualCurrent,                     // actual current
+      {1.1, 1.2, 1.3, 1.4, 1.5, 1.6},    // target q
+      targetQd,                          // target qd
+      {30, 31, 32, 33, 34, 35.5},        // temperatures
+      {0.4, -0.5, 0.6, 0.3, -0.4, 2.5},  // tool pose
+      actualQd,                          // actual qd
+      {48, 48.5, 49, 49.5, 50, 50.25},   // voltages
+      targetCurrent,                     // target current
   });
 }
 
@@ -266,10 +272,9 @@ TEST_F(ServiceSim, StatePacketBecomesJointStatusRoadPointAndStep) {
   auto stop = zudiro_test::resetAtScopeEnd(service);
   cb.registerOn(*service);
   loginOk();
-  push("R1_actual_q", statePacket({1.0, -1.0, 0.5, 0.0, 3e12, -3e12},
-                                  {2.7, -2.7, 0.0015, -0.0015, 3e6, -3e6},
-                                  {1.0, -1.0, 0.5, 0.0, 2.0, -0.25},
-                                  {2.7, -0.0027, 0.0999, 0.0, 1e7, -1e7}));
+  push("R1_actual_q",
+       statePacket({1.0, -1.0, 0.5, 0.0, 3e12, -3e12}, {2.7, -2.7, 0.0015, -0.0015, 3e6, -3e6},
+                   {1.0, -1.0, 0.5, 0.0, 2.0, -0.25}, {2.7, -0.0027, 0.0999, 0.0, 1e7, -1e7}));
   ASSERT_TRUE(eventually([&] { return cb.stepCount() == 1; }));
   std::lock_guard<std::mutex> lk(cb.mu);
   const auto& s = cb.status[0];
@@ -307,10 +312,18 @@ TEST_F(ServiceSim, StatePacketBecomesJointStatusRoadPointAndStep) {
 
 TEST(ServiceHandlers, TruncationAndSaturation) {
   using kesh::robot_service::truncateToInt;
-  const std::pair<double, int> rows[] = {
-      {57.9, 57}, {-57.9, -57}, {0.0, 0}, {-0.0, 0}, {std::nan(""), 0},
-      {2147483647.9, INT_MAX}, {2147483648.0, INT_MAX}, {-2147483648.9, INT_MIN},
-      {-2147483649.0, INT_MIN}, {1e300, INT_MAX}, {-HUGE_VAL, INT_MIN}, {HUGE_VAL, INT_MAX}};
+  const std::pair<double, int> rows[] = {{57.9, 57},
+                                         {-57.9, -57},
+                                         {0.0, 0},
+                                         {-0.0, 0},
+                                         {std::nan(""), 0},
+                                         {2147483647.9, INT_MAX},
+                                         {2147483648.0, INT_MAX},
+                                         {-2147483648.9, INT_MIN},
+                                         {-2147483649.0, INT_MIN},
+                                         {1e300, INT_MAX},
+                                         {-HUGE_VAL, INT_MIN},
+                                         {HUGE_VAL, INT_MAX}};
   for (const auto& r : rows) EXPECT_EQ(truncateToInt(r.first), r.second) << r.first;
 }
 
@@ -319,8 +332,8 @@ TEST_F(ServiceSim, PushSwitchEmptiesTheSlotUntilRegisteredAgain) {
   auto stop = zudiro_test::resetAtScopeEnd(service);
   cb.registerOn(*service);
   loginOk();
-  const json packet = statePacket({0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0},
-                                  {0, 0, 0, 0, 0, 0});
+  const json packet =
+      statePacket({0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
   EXPECT_EQ(service->robotServiceSetRealTimeRoadPointPush(false), 0);
   EXPECT_EQ(service->robotServiceSetRealTimeJointStatusPush(true), 0);
   EXPECT_EQ(service->robotServiceSetRealTimeEndSpeedPush(false), 0);
@@ -335,7 +348,9 @@ TEST_F(ServiceSim, PushSwitchEmptiesTheSlotUntilRegisteredAgain) {
     EXPECT_TRUE(cb.roadPoints.empty());
     EXPECT_EQ(cb.steps.size(), 2u);
   }
-  EXPECT_EQ(service->robotServiceRegisterRealTimeRoadPointCallback(&ServiceCallbacks::onRoadPoint, &cb), 0);
+  EXPECT_EQ(
+      service->robotServiceRegisterRealTimeRoadPointCallback(&ServiceCallbacks::onRoadPoint, &cb),
+      0);
   push("R1_actual_q", packet);
   ASSERT_TRUE(eventually([&] { return cb.stepCount() == 3; }));
   std::lock_guard<std::mutex> lk(cb.mu);
@@ -343,7 +358,10 @@ TEST_F(ServiceSim, PushSwitchEmptiesTheSlotUntilRegisteredAgain) {
 }
 
 json message(int code, const std::vector<std::string>& args) {
-  return {{"timestamp", 1700000000000}, {"level", "ERROR"}, {"code", code}, {"source", "sim"},
+  return {{"timestamp", 1700000000000},
+          {"level", "ERROR"},
+          {"code", code},
+          {"source", "sim"},
           {"args", args}};
 }
 
@@ -352,7 +370,8 @@ TEST_F(ServiceSim, MessagesBecomeRobotEvents) {
   auto stop = zudiro_test::resetAtScopeEnd(service);
   cb.registerOn(*service);
   loginOk();
-  auto& flag = reinterpret_cast<std::unique_ptr<ServiceInterface::Impl>&>(*service)->callbacks->eventFlag;
+  auto& flag =
+      reinterpret_cast<std::unique_ptr<ServiceInterface::Impl>&>(*service)->callbacks->eventFlag;
 
   // An empty list calls nothing and leaves the event flag.
   push("R1_message", json::array({json::array()}));
@@ -385,15 +404,16 @@ TEST_F(ServiceSim, MessagesBecomeRobotEvents) {
 
 TEST(ServiceHandlers, EventTypeTable) {
   const std::pair<int, int> rows[] = {
-      {10001, 2102}, {10022, 2123}, {10023, 10000}, {20001, 2201}, {20007, 2207}, {20008, 2301},
-      {20014, 2307}, {20015, 2405}, {20018, 2408},  {20019, 10000}, {30001, 18},  {30010, 18},
-      {30002, 2402}, {30009, 2402}, {30011, 2402},  {30016, 2402}, {30017, 10000}, {30018, 2402},
-      {30044, 2402}, {30020, 1101}, {30021, 1101},  {30033, 1101}, {30034, 1101}, {30040, 1101},
-      {30041, 1101}, {30022, 16},   {30023, 1004},  {30025, 1004}, {30047, 1102}, {30048, 1102},
-      {30050, 1006}, {30082, 1104}, {30083, 10000}, {30084, 1104}, {30085, 1104}, {0, 10000},
+      {10001, 2102}, {10022, 2123}, {10023, 10000}, {20001, 2201},  {20007, 2207},  {20008, 2301},
+      {20014, 2307}, {20015, 2405}, {20018, 2408},  {20019, 10000}, {30001, 18},    {30010, 18},
+      {30002, 2402}, {30009, 2402}, {30011, 2402},  {30016, 2402},  {30017, 10000}, {30018, 2402},
+      {30044, 2402}, {30020, 1101}, {30021, 1101},  {30033, 1101},  {30034, 1101},  {30040, 1101},
+      {30041, 1101}, {30022, 16},   {30023, 1004},  {30025, 1004},  {30047, 1102},  {30048, 1102},
+      {30050, 1006}, {30082, 1104}, {30083, 10000}, {30084, 1104},  {30085, 1104},  {0, 10000},
       {-1, 10000},
   };
-  for (const auto& r : rows) EXPECT_EQ(kesh::robot_service::eventTypeOf(r.first), r.second) << r.first;
+  for (const auto& r : rows)
+    EXPECT_EQ(kesh::robot_service::eventTypeOf(r.first), r.second) << r.first;
 }
 
 TEST_F(ServiceSim, MalformedPacketsAreDroppedAndTheNextOneArrives) {
@@ -401,8 +421,8 @@ TEST_F(ServiceSim, MalformedPacketsAreDroppedAndTheNextOneArrives) {
   auto stop = zudiro_test::resetAtScopeEnd(service);
   cb.registerOn(*service);
   loginOk();
-  const json good = statePacket({1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0},
-                                {0, 0, 0, 0, 0, 0});
+  const json good =
+      statePacket({1, 1, 1, 1, 1, 1}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
   json shortList = good;
   shortList[5] = {0.1, 0.2, 0.3};  // a tool pose of three values
   json stringList = good;
@@ -519,8 +539,10 @@ TEST(ServiceLifetime, DestroyedFromItsOwnCallback) {
   owner.service->robotServiceRegisterRobotEventInfoCallback(&dropService, &owner);
   ASSERT_EQ(owner.service->robotServiceLogin("127.0.0.1", sim.basePort(), "u", "p"), 0);
   ASSERT_TRUE(sim.command({{"cmd", "rtde_wait_frames"}, {"n", 2}, {"chanel", 100}})["ok"]);
-  sim.command({{"cmd", "rtde_push"}, {"topic", "R1_message"},
-               {"values", json::array({json::array({message(10002, {"3"}), message(10003, {"1"})})})}});
+  sim.command(
+      {{"cmd", "rtde_push"},
+       {"topic", "R1_message"},
+       {"values", json::array({json::array({message(10002, {"3"}), message(10003, {"1"})})})}});
   {
     std::unique_lock<std::mutex> lk(owner.mu);
     ASSERT_TRUE(owner.cv.wait_for(lk, std::chrono::seconds(5), [&] { return owner.gone; }));

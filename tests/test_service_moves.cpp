@@ -20,10 +20,10 @@
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 using Doubles = std::vector<double>;
-using zudiro_test::requestText;
-using zudiro_test::withoutId;
 using zudiro_test::expectNear;
 using zudiro_test::quietly;
+using zudiro_test::requestText;
+using zudiro_test::withoutId;
 
 using namespace zudiro_test::method;
 
@@ -31,9 +31,8 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-
 const double kTarget[6] = {0.1, -0.2, 0.3, -0.4, 0.5, -0.6};
-const Doubles kPose = {0.4, -0.1, 0.6, 0.1, 0.2, 0.3};      // FK of the target
+const Doubles kPose = {0.4, -0.1, 0.6, 0.1, 0.2, 0.3};       // FK of the target
 const Doubles kCurrent = {0.0, -0.1, 0.2, -0.3, 0.4, -0.5};  // the robot's joints
 const Doubles kIkJoints = {0.11, -0.21, 0.31, -0.41, 0.51, -0.61};
 const Doubles kIkPose = {0.41, -0.11, 0.61, 0.11, 0.21, 0.31};  // FK of kIkJoints
@@ -41,9 +40,8 @@ const Doubles kIkPose = {0.41, -0.11, 0.61, 0.11, 0.21, 0.31};  // FK of kIkJoin
 // Three taught points whose positions define the frame kFrame (calibration
 // type 0: x from p0 to p1, p2 on the positive-y side): origin (0.5, 0, 0.2),
 // x along base y, z along base z.
-const Doubles kFramePoints[3] = {{0.5, 0.0, 0.2, 0, 0, 0},
-                                 {0.5, 1.0, 0.2, 0, 0, 0},
-                                 {0.0, 0.5, 0.2, 0, 0, 0}};
+const Doubles kFramePoints[3] = {
+    {0.5, 0.0, 0.2, 0, 0, 0}, {0.5, 1.0, 0.2, 0, 0, 0}, {0.0, 0.5, 0.2, 0, 0, 0}};
 const Doubles kFrame = {0.5, 0.0, 0.2, 0.0, 0.0, kPi / 2};
 
 json fkAnswer(const Doubles& pose, int code = 0) { return {{"result", json::array({pose, code})}}; }
@@ -148,12 +146,10 @@ class ServiceMoves : public zudiro_test::LoggedInService {
   }
 };
 
-const std::string kJointMoveText =
-    R"({"a":1.0,"blend_radius":0.019999999552965164,"duration":0.0,)"
-    R"("q":[0.1,-0.2,0.3,-0.4,0.5,-0.6],"v":3.0})";
-const std::string kLineMoveText =
-    R"({"a":0.5,"blend_radius":0.019999999552965164,"duration":0.0,)"
-    R"("pose":[0.4,-0.1,0.6,0.1,0.2,0.3],"v":0.25})";
+const std::string kJointMoveText = R"({"a":1.0,"blend_radius":0.019999999552965164,"duration":0.0,)"
+                                   R"("q":[0.1,-0.2,0.3,-0.4,0.5,-0.6],"v":3.0})";
+const std::string kLineMoveText = R"({"a":0.5,"blend_radius":0.019999999552965164,"duration":0.0,)"
+                                  R"("pose":[0.4,-0.1,0.6,0.1,0.2,0.3],"v":0.25})";
 
 // ---- move commands ------------------------------------------------------------------
 
@@ -165,14 +161,26 @@ TEST_F(ServiceMoves, CommandsCarryTheProfileWithoutOffset) {
     std::string method, text;  // the move command and its exact text
   };
   const Row rows[] = {
-      {"joint waypoint", [&] { return service->robotServiceJointMove(waypoint(), false); },
-       {kMoveJoint}, kMoveJoint, kJointMoveText},
-      {"joint angles", [&] { return service->robotServiceJointMove(kTarget, false); },
-       {kMoveJoint}, kMoveJoint, kJointMoveText},
-      {"line waypoint", [&] { return service->robotServiceLineMove(waypoint(), false); },
-       {kFk, kMoveLine}, kMoveLine, kLineMoveText},
-      {"line angles", [&] { return service->robotServiceLineMove(kTarget, false); },
-       {kFk, kMoveLine}, kMoveLine, kLineMoveText},
+      {"joint waypoint",
+       [&] { return service->robotServiceJointMove(waypoint(), false); },
+       {kMoveJoint},
+       kMoveJoint,
+       kJointMoveText},
+      {"joint angles",
+       [&] { return service->robotServiceJointMove(kTarget, false); },
+       {kMoveJoint},
+       kMoveJoint,
+       kJointMoveText},
+      {"line waypoint",
+       [&] { return service->robotServiceLineMove(waypoint(), false); },
+       {kFk, kMoveLine},
+       kMoveLine,
+       kLineMoveText},
+      {"line angles",
+       [&] { return service->robotServiceLineMove(kTarget, false); },
+       {kFk, kMoveLine},
+       kMoveLine,
+       kLineMoveText},
   };
   sim.setAction(kFk, fkAnswer(kPose));
   for (const Row& r : rows) {
@@ -188,8 +196,8 @@ TEST_F(ServiceMoves, CommandsCarryTheProfileWithoutOffset) {
 TEST_F(ServiceMoves, FollowModeReturnsTheControllerAnswer) {
   sim.setAction(kFollow, {{"result", 5}});
   EXPECT_EQ(service->robotServiceFollowModeJointMove(kTarget), 5);
-  EXPECT_EQ(texts(kFollow),
-            std::vector<std::string>{requestText(kFollow, R"({"q":[0.1,-0.2,0.3,-0.4,0.5,-0.6]})")});
+  EXPECT_EQ(texts(kFollow), std::vector<std::string>{
+                                requestText(kFollow, R"({"q":[0.1,-0.2,0.3,-0.4,0.5,-0.6]})")});
 }
 
 // ---- relative offset of the service ---------------------------------------------------
@@ -236,7 +244,8 @@ TEST_F(ServiceMoves, LineMoveWithUserFrameOffsetRequestOrder) {
   fkTable();
   sim.setAction(kIk, {{"result", json::array({kIkJoints, 0})}});
   EXPECT_EQ(service->robotServiceLineMove(waypoint(), false), 0);
-  EXPECT_EQ(methods(), (std::vector<std::string>{kFk, kFk, kFk, kFk, kJoints, kIk, kFk, kMoveLine}));
+  EXPECT_EQ(methods(),
+            (std::vector<std::string>{kFk, kFk, kFk, kFk, kJoints, kIk, kFk, kMoveLine}));
   const auto fk = params(kFk);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(fk[i]["q"], json(taughtPoint(i))) << i;
   EXPECT_EQ(fk[3]["q"], json(Doubles(kTarget, kTarget + 6)));
@@ -254,11 +263,20 @@ TEST_F(ServiceMoves, RelativeOffsetFailures) {
   };
   const Row rows[] = {
       {"fk code", fkAnswer(kPose, 3), {{"result", json::array({kIkJoints, 0})}}, 10011, {kFk}},
-      {"ik code", fkAnswer(kPose), {{"result", json::array({kIkJoints, -1})}}, 21104,
+      {"ik code",
+       fkAnswer(kPose),
+       {{"result", json::array({kIkJoints, -1})}},
+       21104,
        {kFk, kJoints, kIk}},
-      {"ik short", fkAnswer(kPose), {{"result", json::array({Doubles{0.1, 0.2, 0.3, 0.4, 0.5}, 0})}},
-       10010, {kFk, kJoints, kIk}},
-      {"fk short", fkAnswer({0.4, -0.1, 0.6}), {{"result", json::array({kIkJoints, 0})}}, 10010,
+      {"ik short",
+       fkAnswer(kPose),
+       {{"result", json::array({Doubles{0.1, 0.2, 0.3, 0.4, 0.5}, 0})}},
+       10010,
+       {kFk, kJoints, kIk}},
+      {"fk short",
+       fkAnswer({0.4, -0.1, 0.6}),
+       {{"result", json::array({kIkJoints, 0})}},
+       10010,
        {kFk}},
   };
   for (const Row& r : rows) {
@@ -268,10 +286,12 @@ TEST_F(ServiceMoves, RelativeOffsetFailures) {
       sim.setAction(kFk, r.fk);
       sim.setAction(kIk, r.ik);
       std::string err;
-      EXPECT_EQ(quietly([&] {
-                  return line ? service->robotServiceLineMove(kTarget, true)
-                              : service->robotServiceJointMove(kTarget, true);
-                }, &err),
+      EXPECT_EQ(quietly(
+                    [&] {
+                      return line ? service->robotServiceLineMove(kTarget, true)
+                                  : service->robotServiceJointMove(kTarget, true);
+                    },
+                    &err),
                 r.expected);
       EXPECT_EQ(methods(), r.methods);  // no move, no wait
       EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), r.expected == 10010 ? 1 : 0) << err;
@@ -327,8 +347,8 @@ TEST_F(ServiceMoves, ProfileLineMoveAddsTheProfileOffset) {
 
 TEST_F(ServiceMoves, ProfileLineMoveWaitsForTheInverseKinematicsJoints) {
   sim.setAction(kFk, fkAnswer(kPose));
-  sim.command({{"cmd", "motion"}, {"q", kCurrent}, {"mode", "polls"}, {"polls", 5},
-               {"line_q", kIkJoints}});
+  sim.command(
+      {{"cmd", "motion"}, {"q", kCurrent}, {"mode", "polls"}, {"polls", 5}, {"line_q", kIkJoints}});
   sim.setAction(kIk, {{"result", json::array({kIkJoints, 2})}});  // 2 counts as success here
   EXPECT_EQ(service->robotServiceLineMove(profile(ns::BaseFrame, relative(false)), kTarget, true),
             0);
@@ -366,9 +386,10 @@ TEST_F(ServiceMoves, ProfileJointMoveUsesThePathOffsetAndTurnsItOff) {
   EXPECT_EQ(service->robotServiceJointMove(profile(ns::BaseFrame, rel), kTarget, false), 0);
   EXPECT_EQ(methods(), (std::vector<std::string>{kFk, kFk, kFk, kFk, kOffsetEnable, kOffsetSet,
                                                  kJoints, kIk, kMoveJoint, kOffsetDisable}));
-  EXPECT_EQ(texts(kOffsetSet),
-            std::vector<std::string>{requestText(
-                kOffsetSet, R"({"offset":[0.10000000149011612,0.0,-0.25,0.0,-0.0,0.0],"type":1})")});
+  EXPECT_EQ(
+      texts(kOffsetSet),
+      std::vector<std::string>{requestText(
+          kOffsetSet, R"({"offset":[0.10000000149011612,0.0,-0.25,0.0,-0.0,0.0],"type":1})")});
   EXPECT_EQ(params(kIk).at(0)["pose"], json(kPose));  // the pose stays; the controller offsets
   // The joint limits of the profile: joint 1's velocity as "a", acceleration as "v".
   EXPECT_EQ(texts(kMoveJoint),
@@ -379,11 +400,11 @@ TEST_F(ServiceMoves, ProfileJointMoveUsesThePathOffsetAndTurnsItOff) {
   // End frame: composed here, no path offset.
   sim.command({{"cmd", "clear"}});
   EXPECT_EQ(service->robotServiceJointMove(profile(ns::EndFrame, rel), kTarget, false), 0);
-  EXPECT_EQ(methods(),
-            (std::vector<std::string>{kFk, kFk, kFk, kFk, kJoints, kIk, kMoveJoint}));
-  expectNear(toDoubles(params(kIk).at(0)["pose"]),
-             kesh::robot_math::pose_trans(kPose, offsetPose(rel.offsetPosition, rel.offsetOrientation)),
-             1e-12, "end-frame pose");
+  EXPECT_EQ(methods(), (std::vector<std::string>{kFk, kFk, kFk, kFk, kJoints, kIk, kMoveJoint}));
+  expectNear(
+      toDoubles(params(kIk).at(0)["pose"]),
+      kesh::robot_math::pose_trans(kPose, offsetPose(rel.offsetPosition, rel.offsetOrientation)),
+      1e-12, "end-frame pose");
 
   // A failed inverse kinematics turns the path offset off too.
   sim.command({{"cmd", "clear"}});
@@ -403,13 +424,12 @@ TEST_F(ServiceMoves, ForwardKinematicsFailureSendsNoMove) {
   };
   const Row rows[] = {
       {"line waypoint", [&] { return service->robotServiceLineMove(waypoint(), true); }},
-      {"line profile", [&] {
-         return service->robotServiceLineMove(profile(0, relative(false)), kTarget, true);
-       }},
-      {"joint profile", [&] {
-         return service->robotServiceJointMove(profile(0, relative(false)), kTarget, true);
-       }},
-      {"joint with offset", [&] {
+      {"line profile",
+       [&] { return service->robotServiceLineMove(profile(0, relative(false)), kTarget, true); }},
+      {"joint profile",
+       [&] { return service->robotServiceJointMove(profile(0, relative(false)), kTarget, true); }},
+      {"joint with offset",
+       [&] {
          service->robotServiceSetMoveRelativeParam(relative(true));
          return service->robotServiceJointMove(kTarget, true);
        }},
@@ -477,8 +497,8 @@ TEST_F(ServiceMoves, WaitArriveExecutionIdScripts) {
   EXPECT_EQ(params(kExecId).at(0), nullptr);
 
   sim.command({{"cmd", "clear"}});
-  sim.script(kExecId, {{{"result", 7}}, {{"result", 7}}, {{"result", 7}}, {{"result", 7}},
-                       {{"result", 8}}});
+  sim.script(kExecId,
+             {{{"result", 7}}, {{"result", 7}}, {{"result", 7}}, {{"result", 7}}, {{"result", 8}}});
   sim.setAction(kExecId, {{"result", 9}});  // read only if the wait misses the 8
   EXPECT_EQ(service->waitarrive(), 0);
   EXPECT_EQ(count(kExecId), 5);
@@ -505,7 +525,7 @@ class ServiceMovesJointWait : public ServiceMoves {
   void SetUp() override {
     ServiceMoves::SetUp();
     sim.setAction(kFk, fkAnswer(kPose));
-    }
+  }
   void TearDown() override {
     ServiceInterface::Impl::jointStallLimitMs = ServiceInterface::Impl::kJointStallLimitMs;
   }
@@ -515,7 +535,10 @@ class ServiceMovesJointWait : public ServiceMoves {
 };
 
 TEST_F(ServiceMovesJointWait, ArrivesAfterPolls) {
-  sim.command({{"cmd", "motion"}, {"q", kCurrent}, {"mode", "polls"}, {"polls", 40},
+  sim.command({{"cmd", "motion"},
+               {"q", kCurrent},
+               {"mode", "polls"},
+               {"polls", 40},
                {"line_q", kIkJoints}});
   sim.setAction(kIk, {{"result", json::array({kIkJoints, 0})}});
   EXPECT_EQ(waitedLineMove(), 0);

@@ -92,8 +92,9 @@ TEST_F(ServicePower, StartupConfiguresTheArmAfterAFailedBrakeRelease) {
   // No wait: the one mode read is the final report.
   EXPECT_EQ(methods(), (Strings{kPowerOn, kStartup, kInertial, kCollision, kMode}));
   auto reqs = sim.requests();
-  EXPECT_EQ(reqs[2]["json"]["params"],
-            json({{"m", 2.0}, {"com", {0.0, 0.0, 0.1}}, {"inertial", json(std::vector<double>(6))}}));
+  EXPECT_EQ(
+      reqs[2]["json"]["params"],
+      json({{"m", 2.0}, {"com", {0.0, 0.0, 0.1}}, {"inertial", json(std::vector<double>(6))}}));
   EXPECT_EQ(reqs[3]["json"]["params"], json({{"level", 200}}));
   EXPECT_FALSE(d().startupFlag1);
   EXPECT_FALSE(d().startupFlag2);
@@ -108,7 +109,8 @@ TEST_F(ServicePower, StartupConfiguresTheArmAfterAFailedBrakeRelease) {
 }
 
 TEST_F(ServicePower, StartupWaitsForRunning) {
-  sim.script(kMode, {{{"result", "PowerOn"}}, {{"result", "BrakeReleasing"}}, {{"result", "Idle"}}});
+  sim.script(kMode,
+             {{{"result", "PowerOn"}}, {{"result", "BrakeReleasing"}}, {{"result", "Idle"}}});
   ns::ROBOT_SERVICE_STATE state = kUntouched;
   testing::internal::CaptureStdout();
   EXPECT_EQ(startup(state, 3), 0);
@@ -226,12 +228,10 @@ TEST_F(ServicePower, ControlCommands) {
     int answer;
     Strings requests;
   } rows[] = {
-      {16, -1, {}},          {-1, -1, {}},         {INT_MIN, -1, {}},
-      {INT_MAX, -1, {}},     {2, 0, {}},           {3, 0, {}},
-      {6, 0, {}},            {7, 0, {}},           {10, 0, {}},
-      {11, 0, {}},           {14, 0, {}},          {15, 0, {}},
-      {0, 0, {kStartup}},    {1, 0, {kPowerOff}},  {4, 0, {kFcDisable}},
-      {5, 0, {kFcEnable}},
+      {16, -1, {}},       {-1, -1, {}},        {INT_MIN, -1, {}},    {INT_MAX, -1, {}},
+      {2, 0, {}},         {3, 0, {}},          {6, 0, {}},           {7, 0, {}},
+      {10, 0, {}},        {11, 0, {}},         {14, 0, {}},          {15, 0, {}},
+      {0, 0, {kStartup}}, {1, 0, {kPowerOff}}, {4, 0, {kFcDisable}}, {5, 0, {kFcEnable}},
   };
   for (const auto& r : rows) {
     sim.command({{"cmd", "clear"}});
@@ -287,16 +287,15 @@ TEST(ServicePowerOffline, NeverLoggedIn) {
       {"handshake", [&] { return s.robotServiceRobotHandShake(true); }, 10004, 1},
       {"control 0", [&] { return s.rootServiceRobotControl(ns::ControlReleaseBrake); }, 0, 1},
       {"control 1", [&] { return s.rootServiceRobotControl(ns::ControlPowerOff); }, 10004, 1},
-      {"control 4",
-       [&] { return s.rootServiceRobotControl(ns::ControlForceControlDisable); }, 10004, 1},
-      {"control 5",
-       [&] { return s.rootServiceRobotControl(ns::ControlForceControlEnable); }, 10004, 1},
+      {"control 4", [&] { return s.rootServiceRobotControl(ns::ControlForceControlDisable); },
+       10004, 1},
+      {"control 5", [&] { return s.rootServiceRobotControl(ns::ControlForceControlEnable); }, 10004,
+       1},
       {"control 9", [&] { return s.rootServiceRobotControl(ns::ControlStartupFlag1Off); }, 0, 0},
       // Power, brake, tool load, collision class and the final read each
       // report their failure.
-      {"startup",
-       [&] { return s.rootServiceRobotStartup(load, 3, false, false, 4, state, false); }, 10004,
-       5},
+      {"startup", [&] { return s.rootServiceRobotStartup(load, 3, false, false, 4, state, false); },
+       10004, 5},
   };
   for (const auto& r : rows) {
     testing::internal::CaptureStderr();

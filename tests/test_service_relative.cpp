@@ -65,8 +65,8 @@ Doubles rawOffset() {
   const ns::MoveRelative rel = offset();
   ns::Rpy rpy{};
   ServiceInterface::quaternionToRPY(rel.offsetOrientation, rpy);
-  return {rel.offsetPosition[0], rel.offsetPosition[1], rel.offsetPosition[2],
-          rpy.rx,                rpy.ry,                rpy.rz};
+  return {
+      rel.offsetPosition[0], rel.offsetPosition[1], rel.offsetPosition[2], rpy.rx, rpy.ry, rpy.rz};
 }
 
 void expectNear(const json& got, const Doubles& want, double tol) {
@@ -166,14 +166,28 @@ TEST_F(ServiceRelative, RefusedStepsSwitchThePathOffsetOff) {
     int expected;
     Methods methods;
   } rows[] = {
-      {"enable refused", false, {{kOffsetEnable, answer(5)}}, 10001, {kFk, kFk, kFk, kTcp, kOffsetEnable}},
-      {"enable refused, line", true, {{kOffsetEnable, answer(5)}}, 10001,
+      {"enable refused",
+       false,
+       {{kOffsetEnable, answer(5)}},
+       10001,
+       {kFk, kFk, kFk, kTcp, kOffsetEnable}},
+      {"enable refused, line",
+       true,
+       {{kOffsetEnable, answer(5)}},
+       10001,
        {kFk, kFk, kFk, kTcp, kOffsetEnable}},
       {"set refused", false, {{kOffsetSet, answer(2)}}, 10001, concat(kHead, {kOffsetDisable})},
-      {"set refused, line", true, {{kOffsetSet, answer(2)}}, 10001, concat(kHead, {kOffsetDisable})},
+      {"set refused, line",
+       true,
+       {{kOffsetSet, answer(2)}},
+       10001,
+       concat(kHead, {kOffsetDisable})},
       {"joint move refused", false, {{kMoveJoint, answer(-1)}}, 10019, kJointForm},
       {"line move refused", true, {{kMoveLine, answer(-1)}}, 10019, kLineForm},
-      {"no solution", false, {{kIk, ikAnswer(kIkJoints, -1)}}, 21104,
+      {"no solution",
+       false,
+       {{kIk, ikAnswer(kIkJoints, -1)}},
+       21104,
        concat(kHead, {kJoints, kIk, kOffsetDisable})},
       {"solution code 2", false, {{kIk, ikAnswer(kIkJoints, 2)}}, 0, kJointForm},
       {"disable refused", false, {{kOffsetDisable, answer(1)}}, 10001, kJointForm},
@@ -212,8 +226,8 @@ TEST_F(ServiceRelative, JointFormWaitsForItsTarget) {
 }
 
 TEST_F(ServiceRelative, LineFormWaitsForTheSolutionOfThePose) {
-  sim.command({{"cmd", "motion"}, {"q", kCurrent}, {"mode", "polls"}, {"polls", 4},
-               {"line_q", kIkJoints}});
+  sim.command(
+      {{"cmd", "motion"}, {"q", kCurrent}, {"mode", "polls"}, {"polls", 4}, {"line_q", kIkJoints}});
   EXPECT_EQ(move(true, true), 0);
   EXPECT_EQ(methods(), concat(kLineForm, {kJoints, kIk, kJoints, kJoints, kJoints}));
   EXPECT_EQ(params(kIk).at(0)["pose"], json(kTcpPose));
@@ -240,8 +254,9 @@ TEST(ServiceRelativeUnconnected, AnswersSocketDisconnect) {
   ServiceInterface service;
   for (bool line : {false, true}) {
     testing::internal::CaptureStderr();
-    const int rc = line ? service.robotMoveLineToTargetPositionByRelative(frame(true), offset(), true)
-                        : service.robotMoveJointToTargetPositionByRelative(frame(true), offset(), true);
+    const int rc =
+        line ? service.robotMoveLineToTargetPositionByRelative(frame(true), offset(), true)
+             : service.robotMoveJointToTargetPositionByRelative(frame(true), offset(), true);
     EXPECT_EQ(rc, 10004);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

@@ -115,7 +115,8 @@ TEST_F(ServiceSafetySim, OperationalModeTable) {
   const struct {
     std::uint8_t mode;
     const char* name;
-  } rows[] = {{0, "Disabled"}, {1, "Automatic"}, {2, "Manual"}, {3, "Automatic"}, {255, "Automatic"}};
+  } rows[] = {
+      {0, "Disabled"}, {1, "Automatic"}, {2, "Manual"}, {3, "Automatic"}, {255, "Automatic"}};
   for (const auto& r : rows) {
     sim.command({{"cmd", "clear"}});
     EXPECT_EQ(service->robotServiceSetRobotSafetyConfig(sampleConfig(r.mode)), 0) << int(r.mode);
@@ -158,7 +159,7 @@ TEST_F(ServiceSafetySim, EnableSendsTheSpeedFraction) {
     double fraction;
   } rows[] = {
       {2.0, 1.0, 0.5},
-      {2.0, 2.0, 1.0},   // equal is not above
+      {2.0, 2.0, 1.0},    // equal is not above
       {2.0, -1.0, -0.5},  // a negative speed is never above: sent as it is
       {-2.0, -4.0, 2.0},
   };

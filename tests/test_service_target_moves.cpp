@@ -22,10 +22,10 @@ namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 using Doubles = std::vector<double>;
 using zudiro_test::allBytes;
-using zudiro_test::requestText;
-using zudiro_test::withoutId;
 using zudiro_test::expectNear;
 using zudiro_test::quietly;
+using zudiro_test::requestText;
+using zudiro_test::withoutId;
 using namespace zudiro_test::target_moves;
 
 namespace {
@@ -48,9 +48,10 @@ ns::Ori answeredOri() { return ns::Ori{kQuat[0], kQuat[1], kQuat[2], kQuat[3]}; 
 Doubles rotate(const ns::Ori& q, const Doubles& v) {
   const double n = std::sqrt(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z);
   const double w = q.w / n, x = q.x / n, y = q.y / n, z = q.z / n;
-  return {(1 - 2 * (y * y + z * z)) * v[0] + 2 * (x * y - w * z) * v[1] + 2 * (x * z + w * y) * v[2],
-          2 * (x * y + w * z) * v[0] + (1 - 2 * (x * x + z * z)) * v[1] + 2 * (y * z - w * x) * v[2],
-          2 * (x * z - w * y) * v[0] + 2 * (y * z + w * x) * v[1] + (1 - 2 * (x * x + y * y)) * v[2]};
+  return {
+      (1 - 2 * (y * y + z * z)) * v[0] + 2 * (x * y - w * z) * v[1] + 2 * (x * z + w * y) * v[2],
+      2 * (x * y + w * z) * v[0] + (1 - 2 * (x * x + z * z)) * v[1] + 2 * (y * z - w * x) * v[2],
+      2 * (x * z - w * y) * v[0] + 2 * (y * z + w * x) * v[1] + (1 - 2 * (x * x + y * y)) * v[2]};
 }
 
 ns::CoordCalibrateByJointAngleAndTool frameOfType(int type, bool distinctPoints = true) {
@@ -111,9 +112,13 @@ TEST_F(ServiceTargetMoves, BaseFrameSearchAndMoves) {
   };
   const ns::ToolInEndDesc none = toolAlongZ(0.0);
   const Row rows[] = {
-      {"joint move", [&] { return service->robotMoveJointToTargetPosition(frameOfType(0), kTarget, none, false); },
+      {"joint move",
+       [&] {
+         return service->robotMoveJointToTargetPosition(frameOfType(0), kTarget, none, false);
+       },
        {kMoveJoint}},
-      {"line move", [&] { return service->robotMoveLineToTargetPosition(frameOfType(0), kTarget, none, false); },
+      {"line move",
+       [&] { return service->robotMoveLineToTargetPosition(frameOfType(0), kTarget, none, false); },
        {kFk, kMoveLine}},
   };
   for (const Row& r : rows) {
@@ -143,8 +148,8 @@ TEST_F(ServiceTargetMoves, BaseFrameSearchAndMoves) {
             0);
   const Doubles back = rotate(answeredOri(), {0.0, 0.0, 0.1});
   expectNear(toDoubles(params(kIk).at(0)["pose"]),
-             {kTarget.x - back[0], kTarget.y - back[1], kTarget.z - back[2], o.rx, o.ry, o.rz}, 1e-7,
-             "ik pose with tool");
+             {kTarget.x - back[0], kTarget.y - back[1], kTarget.z - back[2], o.rx, o.ry, o.rz},
+             1e-7, "ik pose with tool");
   EXPECT_EQ(std::memcmp(found.jointAngles, kIkJoints.data(), sizeof found.jointAngles), 0);
   EXPECT_NEAR(found.position.x, kTarget.x - back[0], 1e-7);
   EXPECT_EQ(std::memcmp(&found.orientation, kQuat.data(), sizeof found.orientation), 0);
@@ -206,17 +211,34 @@ TEST_F(ServiceTargetMoves, SearchFailuresSendNoMove) {
   };
   const Row rows[] = {
       {"end frame", [] {}, frameOfType(ns::EndFrame), 10002, kSearch, 0},
-      {"solve fails", [&] { sim.setAction(kIk, {{"result", json::array({kIkJoints, -5})}}); },
+      {"solve fails",
+       [&] {
+         sim.setAction(kIk, {{"result", json::array({kIkJoints, -5})}});
+       },
        frameOfType(0), -5, after(kSearch, {kTcpOffset, kIk}), 0},
-      {"solve answers a positive code", [&] { sim.setAction(kIk, {{"result", json::array({kIkJoints, 2})}}); },
+      {"solve answers a positive code",
+       [&] {
+         sim.setAction(kIk, {{"result", json::array({kIkJoints, 2})}});
+       },
        frameOfType(0), 2, after(kSearch, {kTcpOffset, kIk}), 0},
-      {"short tool pose", [&] { sim.setAction(kTcpPose, {{"result", Doubles(5, 0.1)}}); },
-       frameOfType(0), 10010, {kTcpPose}, 1},
-      {"short quaternion", [&] { sim.setAction(kRpyToQuat, {{"result", Doubles(3, 0.1)}}); },
+      {"short tool pose",
+       [&] {
+         sim.setAction(kTcpPose, {{"result", Doubles(5, 0.1)}});
+       },
+       frameOfType(0),
+       10010,
+       {kTcpPose},
+       1},
+      {"short quaternion",
+       [&] {
+         sim.setAction(kRpyToQuat, {{"result", Doubles(3, 0.1)}});
+       },
        frameOfType(0), 10010, kSearch, 1},
-      {"quaternion refused", [&] {
+      {"quaternion refused",
+       [&] {
          sim.setAction(kRpyToQuat, {{"error", {{"code", -3}, {"message", "no"}}}});
-       }, frameOfType(0), 10003, kSearch, 1},
+       },
+       frameOfType(0), 10003, kSearch, 1},
   };
   for (const Row& r : rows) {
     for (int form = 0; form < 3; ++form) {
@@ -232,8 +254,10 @@ TEST_F(ServiceTargetMoves, SearchFailuresSendNoMove) {
           [&] {
             const ns::ToolInEndDesc tool = toolAlongZ(0.0);
             switch (form) {
-              case 0: return service->robotMoveJointToTargetPosition(r.frame, kTarget, tool, true);
-              case 1: return service->robotMoveLineToTargetPosition(r.frame, kTarget, tool, true);
+              case 0:
+                return service->robotMoveJointToTargetPosition(r.frame, kTarget, tool, true);
+              case 1:
+                return service->robotMoveLineToTargetPosition(r.frame, kTarget, tool, true);
               default:
                 return service->getJointAngleByTargetPositionKeepCurrentOri(r.frame, kTarget, tool,
                                                                             angles);
@@ -254,8 +278,8 @@ TEST_F(ServiceTargetMoves, SearchFailuresSendNoMove) {
                                                                  toolAlongZ(0.0), angles),
             0);
   EXPECT_EQ(Doubles(angles, angles + 6), kIkJoints);
-  EXPECT_EQ(service->getJointAngleByTargetPositionKeepCurrentOri(frameOfType(0), kTarget,
-                                                                 toolAlongZ(0.0), static_cast<double*>(nullptr)),
+  EXPECT_EQ(service->getJointAngleByTargetPositionKeepCurrentOri(
+                frameOfType(0), kTarget, toolAlongZ(0.0), static_cast<double*>(nullptr)),
             10002);
 }
 
@@ -291,7 +315,12 @@ TEST_F(ServiceTargetMoves, RotateMoveComposesTheTurnWithThePose) {
       {"any other type is the base", 7, z1, kPi / 2, {0, 0, 0, 0, 0, kPi / 2}, true},
       {"no turn", ns::BaseFrame, z1, 0.0, {0, 0, 0, 0, 0, 0}, true},
       // (cos h, 0, 0, 2 sin h) is not normalised: the yaw is not pi/3.
-      {"long axis", ns::BaseFrame, z2, kPi / 3, {0, 0, 0, 0, 0, std::atan2(std::sqrt(3.0), 0.5)}, true},
+      {"long axis",
+       ns::BaseFrame,
+       z2,
+       kPi / 3,
+       {0, 0, 0, 0, 0, std::atan2(std::sqrt(3.0), 0.5)},
+       true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -311,8 +340,9 @@ TEST_F(ServiceTargetMoves, RotateMoveComposesTheTurnWithThePose) {
     EXPECT_EQ(params(kMoveLine).at(0)["pose"], json(Doubles{0.3, -0.2, 0.5, 0.4, 0.5, 0.6}));
   }
   const std::string line = withoutId(sim.requests().back()["text"]);
-  EXPECT_EQ(line, requestText(kMoveLine, R"({"a":0.5,"blend_radius":0.019999999552965164,)"
-                                         R"("duration":0.0,"pose":[0.3,-0.2,0.5,0.4,0.5,0.6],"v":0.25})"));
+  EXPECT_EQ(line, requestText(kMoveLine,
+                              R"({"a":0.5,"blend_radius":0.019999999552965164,)"
+                              R"("duration":0.0,"pose":[0.3,-0.2,0.5,0.4,0.5,0.6],"v":0.25})"));
 }
 
 TEST_F(ServiceTargetMoves, RotateMoveInAUserFrame) {
@@ -365,7 +395,11 @@ TEST_F(ServiceTargetMoves, RotateMoveFrameBecomesTheRelativeOffsetFrame) {
   ASSERT_EQ(service->robotServiceJointMove(wp, false), 0);
   // Along the tool's z: kIkPose turned by its own angles, not base z + 0.25.
   const Doubles along = rotate(
-      [] { ns::Ori o{}; ServiceInterface::RPYToQuaternion({0.11, 0.21, 0.31}, o); return o; }(),
+      [] {
+        ns::Ori o{};
+        ServiceInterface::RPYToQuaternion({0.11, 0.21, 0.31}, o);
+        return o;
+      }(),
       {0, 0, 0.25});
   const Doubles pose = toDoubles(params(kIk).at(0)["pose"]);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(pose[i], kIkPose[i] + along[i], 1e-6) << i;
@@ -387,18 +421,32 @@ TEST_F(ServiceTargetMoves, RotateMoveAnswersAndWaits) {
     int errLines;
   };
   const Row rows[] = {
-      {"refused, no wait: the answer as it is", [&] { sim.setAction(kMoveLine, {{"result", 5}}); },
+      {"refused, no wait: the answer as it is",
+       [&] {
+         sim.setAction(kMoveLine, {{"result", 5}});
+       },
        false, 5, 0, 0},
-      {"refused with wait: no wait at all", [&] { sim.setAction(kMoveLine, {{"result", 5}}); },
+      {"refused with wait: no wait at all",
+       [&] {
+         sim.setAction(kMoveLine, {{"result", 5}});
+       },
        true, 5, 0, 0},
       {"accepted with wait", [] {}, true, 0, 6, 0},
-      {"short tool pose", [&] { sim.setAction(kTcpPose, {{"result", Doubles(4, 0.0)}}); }, true,
-       10010, 0, 1},
-      {"short composition", [&] { sim.setAction(kPoseTrans, {{"result", Doubles(5, 0.0)}}); },
+      {"short tool pose",
+       [&] {
+         sim.setAction(kTcpPose, {{"result", Doubles(4, 0.0)}});
+       },
        true, 10010, 0, 1},
-      {"composition refused", [&] {
+      {"short composition",
+       [&] {
+         sim.setAction(kPoseTrans, {{"result", Doubles(5, 0.0)}});
+       },
+       true, 10010, 0, 1},
+      {"composition refused",
+       [&] {
          sim.setAction(kPoseTrans, {{"error", {{"code", -3}, {"message", "no"}}}});
-       }, true, 10003, 0, 1},
+       },
+       true, 10003, 0, 1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -463,7 +511,9 @@ TEST(ServiceTargetMovesUnconnected, AnswersSocketDisconnect) {
   const double z[3] = {0, 0, 1};
   const std::function<int()> calls[] = {
       [&] { return s.getTargetWaypointByPosition(wp, base, kTarget, tool, wp); },
-      [&] { return s.getTargetWaypointByPosition(wp, frameOfType(ns::UserFrame), kTarget, tool, wp); },
+      [&] {
+        return s.getTargetWaypointByPosition(wp, frameOfType(ns::UserFrame), kTarget, tool, wp);
+      },
       [&] { return s.getJointAngleByTargetPositionKeepCurrentOri(base, kTarget, tool, wp); },
       [&] { return s.getJointAngleByTargetPositionKeepCurrentOri(base, kTarget, tool, angles); },
       [&] { return s.robotMoveJointToTargetPosition(base, kTarget, tool, true); },

@@ -132,8 +132,7 @@ TEST_F(ServiceTeach, KindStaysWrittenWhenTheCommandFails) {
   sim.script(kSpeedLine, {{{"error", {{"code", -32000}, {"message", "not ready"}}}}});
   testing::internal::CaptureStderr();
   EXPECT_EQ(service->robotServiceTeachStart(ns::TeachMoveY, true), 10008);
-  EXPECT_EQ(serviceOutput(testing::internal::GetCapturedStderr()),
-            "speedLine--32000: not ready\n");
+  EXPECT_EQ(serviceOutput(testing::internal::GetCapturedStderr()), "speedLine--32000: not ready\n");
   EXPECT_EQ(teachKind(), 1);
   EXPECT_EQ(service->robotServiceTeachStop(), 14);
   EXPECT_EQ(sim.requests().back()["method"], kStopLine);
@@ -183,16 +182,40 @@ TEST_F(ServiceTeach, UserFrameTurnsTheVelocityIntoTheBaseFrame) {
     double tolerance;
   } rows[] = {
       // Axes equal the base axes: only the origin differs.
-      {"base axes", {0.3, 0.1, 0.2}, {0.5, 0.1, 0.2}, {0.3, 0.4, 0.2}, ns::TeachMoveX, true,
-       {0.25, 0, 0, 0, 0, 0}, 1e-9},
-      {"base axes, negative", {0.3, 0.1, 0.2}, {0.5, 0.1, 0.2}, {0.3, 0.4, 0.2}, ns::TeachMoveX,
-       false, {-0.25, 0, 0, 0, 0, 0}, 1e-9},
+      {"base axes",
+       {0.3, 0.1, 0.2},
+       {0.5, 0.1, 0.2},
+       {0.3, 0.4, 0.2},
+       ns::TeachMoveX,
+       true,
+       {0.25, 0, 0, 0, 0, 0},
+       1e-9},
+      {"base axes, negative",
+       {0.3, 0.1, 0.2},
+       {0.5, 0.1, 0.2},
+       {0.3, 0.4, 0.2},
+       ns::TeachMoveX,
+       false,
+       {-0.25, 0, 0, 0, 0, 0},
+       1e-9},
       // Rotated by 90 degrees about z: the frame's x is the base's y, and a
       // turn about the frame's x is a turn about the base's y.
-      {"turned", {0.3, 0.1, 0.2}, {0.3, 0.5, 0.2}, {0.1, 0.1, 0.2}, ns::TeachMoveX, true,
-       {0, 0.25, 0, 0, 0, 0}, 1e-9},
-      {"turned, rotation", {0.3, 0.1, 0.2}, {0.3, 0.5, 0.2}, {0.1, 0.1, 0.2}, ns::TeachRotateX,
-       true, {0, 0, 0, 0, 0.75, 0}, 1e-6},
+      {"turned",
+       {0.3, 0.1, 0.2},
+       {0.3, 0.5, 0.2},
+       {0.1, 0.1, 0.2},
+       ns::TeachMoveX,
+       true,
+       {0, 0.25, 0, 0, 0, 0},
+       1e-9},
+      {"turned, rotation",
+       {0.3, 0.1, 0.2},
+       {0.3, 0.5, 0.2},
+       {0.1, 0.1, 0.2},
+       ns::TeachRotateX,
+       true,
+       {0, 0, 0, 0, 0.75, 0},
+       1e-6},
   };
   setTeachFrame(ns::UserFrame, 0);
   for (const auto& r : rows) {
@@ -204,8 +227,7 @@ TEST_F(ServiceTeach, UserFrameTurnsTheVelocityIntoTheBaseFrame) {
       }
     }
     sim.script(kFk, answers);
-    EXPECT_EQ(service->robotServiceTeachStart(static_cast<ns::teach_mode>(r.mode), r.direction),
-              12)
+    EXPECT_EQ(service->robotServiceTeachStart(static_cast<ns::teach_mode>(r.mode), r.direction), 12)
         << r.what;
     auto reqs = sim.requests();
     ASSERT_EQ(reqs.size(), 7u) << r.what;
@@ -298,10 +320,8 @@ TEST(ServiceTeachOffline, NeverLoggedInAnswers10004) {
       {"teach stop", [&] { return s.robotServiceTeachStop(); }, 10004},
       {"stop", [&] { return s.robotMoveStop(); }, 10004},
       {"fast stop", [&] { return s.robotMoveFastStop(); }, 10004},
-      {"control 0",
-       [&] { return s.rootServiceRobotMoveControl(ns::MoveControlStop); }, 10004},
-      {"control 2",
-       [&] { return s.rootServiceRobotMoveControl(ns::MoveControlResume); }, 10004},
+      {"control 0", [&] { return s.rootServiceRobotMoveControl(ns::MoveControlStop); }, 10004},
+      {"control 2", [&] { return s.rootServiceRobotMoveControl(ns::MoveControlResume); }, 10004},
       {"control 5",
        [&] { return s.rootServiceRobotMoveControl(static_cast<ns::RobotMoveControlCommand>(5)); },
        0},

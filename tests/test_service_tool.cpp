@@ -97,9 +97,11 @@ TEST_F(ServiceTool, KinematicsConfirmedByTheStatus) {
 TEST_F(ServiceTool, KinematicsNeverConfirmed) {
   answer(kTcpOffset, 0);
   const ns::ToolInEndDesc tool = makeTool(1, 2, 3, ns::Ori{0, 1, 0, 0});
-  const json misses[] = {
-      {"setTcpOffset", "RUNNING"}, {"moveLine", "FINISHED"}, {"setTcpOffse", "FINISHED"},
-      {"setTcpOffset", "FINISHED "}, {"", ""}};
+  const json misses[] = {{"setTcpOffset", "RUNNING"},
+                         {"moveLine", "FINISHED"},
+                         {"setTcpOffse", "FINISHED"},
+                         {"setTcpOffset", "FINISHED "},
+                         {"", ""}};
   for (const auto& miss : misses) {
     forget();
     answer(kStatus, miss);
@@ -182,10 +184,9 @@ TEST_F(ServiceTool, Dynamics) {
   for (int i = 0; i < 6; ++i) load.inertia.components[i] = 0.5 + i;
   answer(kInertial, 6);
   EXPECT_EQ(service->robotServiceSetToolDynamicsParam(load), 6);
-  EXPECT_EQ(params(kInertial),
-            (std::vector<json>{{{"m", 2.0},
-                                {"com", {0.0, 0.0, 0.1}},
-                                {"inertial", {0.5, 1.5, 2.5, 3.5, 4.5, 5.5}}}}));
+  EXPECT_EQ(params(kInertial), (std::vector<json>{{{"m", 2.0},
+                                                   {"com", {0.0, 0.0, 0.1}},
+                                                   {"inertial", {0.5, 1.5, 2.5, 3.5, 4.5, 5.5}}}}));
   EXPECT_TRUE(sameLoad(ServiceToolTestPeer::dynamics(*service), load));
 
   // No load: zeros sent, the cache keeps the load.
@@ -221,10 +222,10 @@ TEST_F(ServiceTool, DigitalOutputsAndDirections) {
         << name;
   }
   const std::vector<json> expected = {
-      {{"index", 2}, {"value", true}}, {{"index", 2}, {"value", false}},
+      {{"index", 2}, {"value", true}},  {{"index", 2}, {"value", false}},
       {{"index", 2}, {"value", false}}, {{"index", 3}, {"value", true}},
-      {{"index", 1}, {"value", true}}, {{"index", 0}, {"value", true}},
-      {{"index", 0}, {"value", true}}, {{"index", 0}, {"value", true}},
+      {{"index", 1}, {"value", true}},  {{"index", 0}, {"value", true}},
+      {{"index", 0}, {"value", true}},  {{"index", 0}, {"value", true}},
       {{"index", 0}, {"value", true}},
   };
   EXPECT_EQ(params(io("setToolDigitalOutput")), expected);
@@ -236,10 +237,9 @@ TEST_F(ServiceTool, DigitalOutputsAndDirections) {
                                                         static_cast<ns::ToolIOType>(d)),
               0);
   }
-  EXPECT_EQ(params(io("setToolIoInput")),
-            (std::vector<json>{{{"index", 1}, {"input", true}},
-                               {{"index", 1}, {"input", false}},
-                               {{"index", 1}, {"input", false}}}));
+  EXPECT_EQ(params(io("setToolIoInput")), (std::vector<json>{{{"index", 1}, {"input", true}},
+                                                             {{"index", 1}, {"input", false}},
+                                                             {{"index", 1}, {"input", false}}}));
 
   // Failures are mapped and printed, by name through the operation by point.
   sim.setAction(io("setToolDigitalOutput"), serverError());
@@ -293,14 +293,14 @@ TEST_F(ServiceTool, ReadByName) {
 }
 
 TEST_F(ServiceTool, DigitalListing) {
-  sim.script(io("isToolIoInput"), json::array({{{"result", true}},
-                                               {{"result", true}},
-                                               {{"result", false}},
-                                               {{"result", false}}}));
-  sim.script(io("getToolDigitalInput"), json::array({{{"result", true}},
-                                                     {{"result", false}},
-                                                     {{"result", true}},
-                                                     {{"result", false}}}));
+  sim.script(
+      io("isToolIoInput"),
+      json::array(
+          {{{"result", true}}, {{"result", true}}, {{"result", false}}, {{"result", false}}}));
+  sim.script(
+      io("getToolDigitalInput"),
+      json::array(
+          {{{"result", true}}, {{"result", false}}, {{"result", true}}, {{"result", false}}}));
   std::vector<ns::RobotIoDesc> list(1);
   list[0].address = 1234;
   EXPECT_EQ(service->robotServiceGetAllToolDigitalIOStatus(list), 0);
@@ -316,10 +316,10 @@ TEST_F(ServiceTool, DigitalListing) {
     EXPECT_EQ(d.value, values[p]) << p;
     EXPECT_EQ(std::string(d.label, sizeof d.label), std::string(sizeof d.label, '\0'));
   }
-  EXPECT_EQ(methods(), (Strings{io("isToolIoInput"), io("getToolDigitalInput"),
-                                io("isToolIoInput"), io("getToolDigitalInput"),
-                                io("isToolIoInput"), io("getToolDigitalInput"),
-                                io("isToolIoInput"), io("getToolDigitalInput")}));
+  EXPECT_EQ(methods(),
+            (Strings{io("isToolIoInput"), io("getToolDigitalInput"), io("isToolIoInput"),
+                     io("getToolDigitalInput"), io("isToolIoInput"), io("getToolDigitalInput"),
+                     io("isToolIoInput"), io("getToolDigitalInput")}));
 
   // A failed state read prints, keeps 0.0 and the listing goes on.
   forget();
@@ -362,8 +362,7 @@ TEST_F(ServiceTool, AnalogListing) {
   EXPECT_EQ(list[3].name, std::string("T_AI_01"));
   EXPECT_EQ(list[3].address, 1);
   EXPECT_EQ(list[3].value, -3.5);
-  EXPECT_EQ(params(io("getToolAnalogInput")),
-            (std::vector<json>{{{"index", 0}}, {{"index", 1}}}));
+  EXPECT_EQ(params(io("getToolAnalogInput")), (std::vector<json>{{{"index", 0}}, {{"index", 1}}}));
 
   sim.script(io("getToolAnalogInput"), json::array({{{"result", 0.5}}, serverError()}));
   list.clear();
@@ -395,12 +394,10 @@ TEST_F(ServiceTool, Supply) {
   for (int t : {0, 1, 2, 3, -1}) {
     EXPECT_EQ(service->robotServiceSetToolPowerVoltageType(static_cast<ns::ToolPowerType>(t)), 4);
   }
-  EXPECT_EQ(params(io("setToolVoltageOutputDomain")),
-            (std::vector<json>{{{"domain", 0}},
-                               {{"domain", 12}},
-                               {{"domain", 24}},
-                               {{"domain", 0}},
-                               {{"domain", 0}}}));
+  EXPECT_EQ(
+      params(io("setToolVoltageOutputDomain")),
+      (std::vector<json>{
+          {{"domain", 0}}, {{"domain", 12}}, {{"domain", 24}}, {{"domain", 0}}, {{"domain", 0}}}));
 
   // Failures are mapped; the outputs keep what they held.
   sim.setAction(io("getToolVoltageOutputDomain"), serverError());
@@ -419,9 +416,8 @@ TEST_F(ServiceTool, Supply) {
 TEST_F(ServiceTool, SupplyAndDirectionsTogether) {
   answer(io("setToolVoltageOutputDomain"), 0);
   answer(io("setToolIoInput"), 0);
-  EXPECT_EQ(service->robotServiceSetToolPowerTypeAndDigitalIOType(ns::OUT_24V, ns::IO_IN,
-                                                                  ns::IO_OUT, ns::IO_OUT,
-                                                                  ns::IO_IN),
+  EXPECT_EQ(service->robotServiceSetToolPowerTypeAndDigitalIOType(
+                ns::OUT_24V, ns::IO_IN, ns::IO_OUT, ns::IO_OUT, ns::IO_IN),
             30000);
   const auto reqs = sim.requests();
   ASSERT_EQ(reqs.size(), 5u);
@@ -501,8 +497,8 @@ TEST_F(ServiceTool, Firmware) {
     EXPECT_EQ(service->robotServiceGetBoardFirmwareUpdateResultService(result), 0);
     EXPECT_EQ(result, answerValue != 0);
     const unsigned char image[] = {1, 2, 3};
-    EXPECT_EQ(service->robotServiceUpdateRobotBoardFirmware(ns::UPDATE_BOARD_FIRMWARE_CMD_0,
-                                                            image, sizeof image),
+    EXPECT_EQ(service->robotServiceUpdateRobotBoardFirmware(ns::UPDATE_BOARD_FIRMWARE_CMD_0, image,
+                                                            sizeof image),
               answerValue);
   }
   EXPECT_EQ(params(kFirmware), std::vector<json>(4, json{{"fw", ""}}));
@@ -511,9 +507,9 @@ TEST_F(ServiceTool, Firmware) {
   bool result = true;
   testing::internal::CaptureStderr();
   EXPECT_EQ(service->robotServiceGetBoardFirmwareUpdateResultService(result), 10008);
-  EXPECT_EQ(service->robotServiceUpdateRobotBoardFirmware(ns::UPDATE_BOARD_FIRMWARE_CMD_0,
-                                                          nullptr, 0),
-            10008);
+  EXPECT_EQ(
+      service->robotServiceUpdateRobotBoardFirmware(ns::UPDATE_BOARD_FIRMWARE_CMD_0, nullptr, 0),
+      10008);
   EXPECT_EQ(serviceLines(testing::internal::GetCapturedStderr()), 2);
   EXPECT_TRUE(result);
 }

@@ -126,7 +126,7 @@ TEST_F(ServiceTrack, KindAndCountAnswersWithoutRequests) {
   const struct {
     int kind, waypoints, expected;
   } rows[] = {
-      {4, 3, 30000}, {0, 3, 30000}, {-1, 3, 30000}, {3, 0, 0},      {10, 0, 30000},
+      {4, 3, 30000},  {0, 3, 30000},  {-1, 3, 30000}, {3, 0, 0},      {10, 0, 30000},
       {11, 2, 10002}, {11, 4, 10002}, {12, 2, 10002}, {12, 4, 10002},
   };
   for (const auto& r : rows) {
@@ -138,8 +138,8 @@ TEST_F(ServiceTrack, KindAndCountAnswersWithoutRequests) {
   }
   // An unknown kind does not even take the waypoint lock.
   std::unique_lock<std::mutex> held(ServiceInterface::Impl::of(*service).waypointMutex);
-  auto unknown = std::async(std::launch::async,
-                            [&] { return service->robotServiceTrackMove(ns::move_track(4), true); });
+  auto unknown = std::async(
+      std::launch::async, [&] { return service->robotServiceTrackMove(ns::move_track(4), true); });
   const bool returned = unknown.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
   held.unlock();
   EXPECT_TRUE(returned);
@@ -196,8 +196,8 @@ TEST_F(ServiceTrack, StartCheckToleranceByKind) {
     double away;  // joint 1 of the robot from the solution
     int expected;
   } rows[] = {
-      {10, 0.00005, 0},       {10, 0.00015, 21007}, {11, 0.00015, 0}, {11, 0.0002, 21007},
-      {12, 0.00015, 0},       {12, 0.0002, 21007},
+      {10, 0.00005, 0},    {10, 0.00015, 21007}, {11, 0.00015, 0},
+      {11, 0.0002, 21007}, {12, 0.00015, 0},     {12, 0.0002, 21007},
   };
   useWaypoints(3);
   for (const auto& r : rows) {
@@ -273,9 +273,9 @@ TEST_F(ServiceTrack, WaitedLineSegmentsSolveAndWaitEach) {
   sim.script(kExecId, quickWait());
   sim.script(kIk, {ikAnswer(kStart, -1), ikAnswer(kStart, 0)});
   EXPECT_EQ(track(3, true), 0);
-  EXPECT_EQ(commands(), (std::vector<std::string>{kMoveLine, kJoints, kIk, kJoints, kIk, kExecId,
-                                                  kMoveLine, kJoints, kIk, kExecId, kExecId,
-                                                  kExecId}));
+  EXPECT_EQ(commands(),
+            (std::vector<std::string>{kMoveLine, kJoints, kIk, kJoints, kIk, kExecId, kMoveLine,
+                                      kJoints, kIk, kExecId, kExecId, kExecId}));
   const auto ik = params(kIk);
   EXPECT_EQ(ik.at(1)["pose"], json(poseOf(0)));
   EXPECT_EQ(ik.at(2)["pose"], json(poseOf(1)));

@@ -126,8 +126,9 @@ TEST(Simulator, ByParamChoosesTheAnswerByOneParameter) {
   EXPECT_EQ(ask(fk, ""), R"({"id":"1","jsonrpc":"2.0","result":"other"})");
   // A scripted table is used up by one request; without a default an
   // unmatched value is an error.
-  EXPECT_EQ(ask("Test.m", R"({"q":2})"),
-            R"({"error":{"code":-32602,"message":"no case for parameter"},"id":"1","jsonrpc":"2.0"})");
+  EXPECT_EQ(
+      ask("Test.m", R"({"q":2})"),
+      R"({"error":{"code":-32602,"message":"no case for parameter"},"id":"1","jsonrpc":"2.0"})");
   EXPECT_EQ(ask("Test.m", R"({"q":1})"),
             R"({"error":{"code":-32601,"message":"Method not found"},"id":"1","jsonrpc":"2.0"})");
   ::close(fd);

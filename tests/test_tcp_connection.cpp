@@ -80,14 +80,16 @@ TEST(TcpConnection, ProbeTakesNothingAndSeesTheEndOfTheStream) {
   LoopbackPeer peer({LoopbackPeer::write("ab"), LoopbackPeer::pause(100), LoopbackPeer::close()});
   Descriptor fd(connectTo(peer, ChannelOptions{}));
   EXPECT_FALSE(kesh::vorn_sdk::tcp::probe(fd.get()));  // alive, nothing yet or "ab"
-  ASSERT_TRUE(kesh::vorn_sdk::tcp::waitFor(fd.get(), POLLIN, Clock::now() + std::chrono::seconds(2)));
+  ASSERT_TRUE(
+      kesh::vorn_sdk::tcp::waitFor(fd.get(), POLLIN, Clock::now() + std::chrono::seconds(2)));
   EXPECT_FALSE(kesh::vorn_sdk::tcp::probe(fd.get()));  // a byte waits: alive
   char buffer[8];
   std::size_t n = 0;
   EXPECT_FALSE(kesh::vorn_sdk::tcp::receive(fd.get(), buffer, sizeof buffer, n));
   EXPECT_EQ(std::string(buffer, n), "ab");  // the probe took nothing
   ASSERT_TRUE(peer.waitDone());
-  ASSERT_TRUE(kesh::vorn_sdk::tcp::waitFor(fd.get(), POLLIN, Clock::now() + std::chrono::seconds(2)));
+  ASSERT_TRUE(
+      kesh::vorn_sdk::tcp::waitFor(fd.get(), POLLIN, Clock::now() + std::chrono::seconds(2)));
   EXPECT_EQ(kesh::vorn_sdk::tcp::probe(fd.get()), asio::error::eof);
   EXPECT_EQ(kesh::vorn_sdk::tcp::receive(fd.get(), buffer, sizeof buffer, n), asio::error::eof);
   EXPECT_EQ(kesh::vorn_sdk::tcp::probe(-1), asio::error::bad_descriptor);
@@ -120,7 +122,8 @@ TEST(TcpConnection, LogSlotKeepsItsHandlerAndRecordsGoWhole) {
     texts.push_back(text);
   });
   slot.set(kesh::LogHandler());  // ignored
-  TCP_RECORD("channel.h", slot, 2) << "one " << 2 << "\n" << "lines";
+  TCP_RECORD("channel.h", slot, 2) << "one " << 2 << "\n"
+                                   << "lines";
   TCP_RECORD("channel.h", slot, 2) << "";  // nothing streamed: no record
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], "one 2\nlines");
@@ -131,12 +134,14 @@ TEST(TcpConnection, WorkerAcknowledgesLoginAtItsGateAndPausesOnRequest) {
   asio::io_context io;
   auto guard = asio::make_work_guard(io);
   ChannelWorker worker(io);
-  ChannelWorker::start(&worker, "tcp_test", [&] { worker.stop(); }, [&] {
-    while (worker.enter()) {
-      if (!worker.logined()) continue;
-      worker.poll(nullptr, nullptr);
-    }
-  });
+  ChannelWorker::start(
+      &worker, "tcp_test", [&] { worker.stop(); },
+      [&] {
+        while (worker.enter()) {
+          if (!worker.logined()) continue;
+          worker.poll(nullptr, nullptr);
+        }
+      });
   std::chrono::microseconds waited;
   EXPECT_TRUE(worker.login(std::chrono::seconds(1), waited));
   // Polling: a second login is not acknowledged, and the flag stays.

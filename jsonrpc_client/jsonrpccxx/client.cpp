@@ -43,8 +43,8 @@ void writeRequest(std::string& out, std::string_view id, std::string_view prefix
   if (plainJsonText(id.data(), id.size()) && plainJsonText(prefix.data(), prefix.size()) &&
       plainJsonText(name.data(), name.size())) {
     // The usual request: every size is known, so it is written in one go.
-    const std::size_t size = sizeof kOpen - 1 + id.size() + 2 + sizeof kMethod - 1 +
-                             prefix.size() + name.size() + 2 +
+    const std::size_t size = sizeof kOpen - 1 + id.size() + 2 + sizeof kMethod - 1 + prefix.size() +
+                             name.size() + 2 +
                              (members ? sizeof kParams - 1 + members->size() + 1 : 0) + 1;
     out.clear();
     out.resize(size);
@@ -91,9 +91,8 @@ json& readReply(CallBuffers& b) {
   bool found[3];
   bool is_object;
   try {
-    is_object =
-        kesh::vorn_sdk::parsePeerJsonMembers(b.reply.data(), b.reply.size(), kReplyMembers, outs,
-                                             found, 3);
+    is_object = kesh::vorn_sdk::parsePeerJsonMembers(b.reply.data(), b.reply.size(), kReplyMembers,
+                                                     outs, found, 3);
   } catch (const json::parse_error& e) {
     throw JsonRpcException(-32700, std::string("invalid JSON response from server: ") + e.what());
   } catch (const kesh::vorn_sdk::PeerDepthError& e) {

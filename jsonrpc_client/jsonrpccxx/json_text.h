@@ -55,7 +55,9 @@ class SmallText {
     }
   }
   // Room for `n` bytes to be written in place, or null; commit() what was.
-  char* room(std::size_t n) noexcept { return !spilled_ && size_ + n <= Inline ? inline_ + size_ : nullptr; }
+  char* room(std::size_t n) noexcept {
+    return !spilled_ && size_ + n <= Inline ? inline_ + size_ : nullptr;
+  }
   void commit(std::size_t n) noexcept { size_ += n; }
 
  private:

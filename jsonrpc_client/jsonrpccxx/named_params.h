@@ -112,7 +112,9 @@ class ZUDIRO_API NamedParams {
     }
     static void write(Text& out, double v) { appendJsonNumber(out, v); }
     static void write(Text& out, float v) { appendJsonNumber(out, static_cast<double>(v)); }
-    static void write(Text& out, const std::string& v) { appendJsonString(out, v.data(), v.size()); }
+    static void write(Text& out, const std::string& v) {
+      appendJsonString(out, v.data(), v.size());
+    }
     static void write(Text& out, const char* v) { appendJsonString(out, v, std::strlen(v)); }
     static void write(Text& out, const nlohmann::json& v) { appendJson(out, v); }
     template <typename T, typename = std::enable_if_t<isInteger<T>()>>

@@ -82,7 +82,8 @@ void AsioTcp::setLogHandler(LogHandler handler) { log_.set(std::move(handler)); 
 void AsioTcp::start(const std::shared_ptr<AsioTcp>& self) {
   AsioTcp* raw = self.get();
   // The thread holds the transport until it ends.
-  tcp::ChannelWorker::start(raw, "rtde", [raw] { raw->stopThread(); }, [self] { self->run(); });
+  tcp::ChannelWorker::start(
+      raw, "rtde", [raw] { raw->stopThread(); }, [self] { self->run(); });
 }
 
 void AsioTcp::run() {
@@ -261,9 +262,9 @@ int AsioTcp::connect(const std::string& ip, int port) {
   bool too_large = false;
   if (!readTable(sock.native_handle(), noted, text, rest, ec, too_large)) {
     keep();
-    TCP_RECORD(kLogFile, log_, 1)
-        << "RTDE client recv connect info FAILED: "
-        << (too_large ? std::string("connection table too large") : ec.message());
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv connect info FAILED: "
+                                  << (too_large ? std::string("connection table too large")
+                                                : ec.message());
     return -1;
   }
   json table;
@@ -296,9 +297,8 @@ int AsioTcp::connect(const std::string& ip, int port) {
     }
   }
   sock.close(ignored);
-  TCP_RECORD(kLogFile, log_, 1)
-      << "RTDE client recv connect info FAILED: "
-      << asio::error_code(asio::error::operation_aborted).message();
+  TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv connect info FAILED: "
+                                << asio::error_code(asio::error::operation_aborted).message();
   return -1;
 }
 

@@ -200,7 +200,9 @@ class AsioTcp {
   // Test seams. The current connection (null when none).
   std::shared_ptr<Conn> currentConn();
   // Replaces kTableDeadline for the next connects.
-  void setTableDeadline(std::chrono::milliseconds deadline) { table_deadline_ms_ = deadline.count(); }
+  void setTableDeadline(std::chrono::milliseconds deadline) {
+    table_deadline_ms_ = deadline.count();
+  }
   // Frame bytes of publishes waiting for the socket now (see kMaxQueuedWriteBytes).
   std::size_t queuedWriteBytes() const { return queued_bytes_; }
   // The rest of a half-written frame the current connection still owes.
@@ -224,8 +226,8 @@ class AsioTcp {
   bool connectCancelled(unsigned noted) const;
   asio::error_code waitReady(int fd, short events, const Clock::time_point* deadline,
                              unsigned noted);
-  bool readTable(int fd, unsigned noted, std::string& text, std::string& rest,
-                 asio::error_code& ec, bool& too_large);
+  bool readTable(int fd, unsigned noted, std::string& text, std::string& rest, asio::error_code& ec,
+                 bool& too_large);
   void requestParserReset(std::string leftover);
   void feed(const char* data, std::size_t n);
   void startRead(const std::shared_ptr<Conn>& conn);

@@ -234,8 +234,8 @@ int AsioTcp::readOn(const std::shared_ptr<Conn>& conn) {
       if (conn_ != conn || conn->reading || !conn->socket.is_open()) return 0;
       asio::error_code ignored;
       setIntOption(conn->socket, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
-      ec = tcp::receive(conn->socket.native_handle(), conn->buffer.data(), conn->buffer.size(),
-                        got);
+      ec =
+          tcp::receive(conn->socket.native_handle(), conn->buffer.data(), conn->buffer.size(), got);
     }
     if (!ec) {
       feed(conn->buffer.data(), got);
@@ -287,7 +287,8 @@ int AsioTcp::publish(int chanel, const PublisherCallback& callback) {
   try {
     buildRtdeFrame(cbor, frame);
   } catch (const std::length_error&) {
-    TCP_RECORD(kLogFile, log_, 1) << "RTDE send failed: packet too large (" << cbor.size() << " bytes)";
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE send failed: packet too large (" << cbor.size()
+                                  << " bytes)";
     return -1;
   }
   return send(frame, Clock::now() + kSendWait);
@@ -302,8 +303,8 @@ int AsioTcp::send(const std::vector<std::uint8_t>& frame, Clock::time_point dead
   const std::size_t before = queued_bytes_.fetch_add(size);
   if (before + size > kMaxQueuedWriteBytes) {
     queued_bytes_ -= size;
-    TCP_RECORD(kLogFile, log_, 1) << "RTDE send queue full: " << before << " bytes waiting, at most "
-                             << kMaxQueuedWriteBytes;
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE send queue full: " << before
+                                  << " bytes waiting, at most " << kMaxQueuedWriteBytes;
     return -1;
   }
   struct Unqueue {

@@ -83,7 +83,7 @@ int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, dou
   }
   if (recipe.chanel < 0) {
     TCP_RECORD(kLogFile, log_, 1) << (to_server ? "setTopic: Run out of input chanels."
-                                           : "setTopic: Run out of Output chanels.");
+                                                : "setTopic: Run out of Output chanels.");
     return -2;
   }
   // The registry lock is released: the "rtde" thread needs it for every

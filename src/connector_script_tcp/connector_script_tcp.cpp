@@ -608,14 +608,12 @@ int ConnectorScriptTcp::parseEvent(std::string event) {
     }
     return 0;
   } catch (const std::exception& e) {
-    TCP_RECORD(kLogFile, log_, 2) << "Parse json string |"
-                                  << (quoted ? event : quotedEvent(event)) << "| FAILED:"
-                                  << e.what();
+    TCP_RECORD(kLogFile, log_, 2) << "Parse json string |" << (quoted ? event : quotedEvent(event))
+                                  << "| FAILED:" << e.what();
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must go on
   } catch (...) {
-    TCP_RECORD(kLogFile, log_, 2) << "Parse json string |"
-                                  << (quoted ? event : quotedEvent(event))
+    TCP_RECORD(kLogFile, log_, 2) << "Parse json string |" << (quoted ? event : quotedEvent(event))
                                   << "| FAILED:unknown exception";
   }
   return -1;
@@ -670,8 +668,8 @@ int ConnectorScriptTcp::writeScript(const std::string& text, bool is_file, Pendi
   // The descriptor stays valid while we hold a copy of the socket and the
   // send lock: nobody else closes a socket that others still hold.
   tcp::Gather bytes(text.data(), text.size(), kScriptTerminator, kScriptTerminatorSize);
-  const asio::error_code ec = fd < 0 ? asio::error_code(asio::error::bad_descriptor)
-                                     : tcp::writeAll(fd, bytes, deadline);
+  const asio::error_code ec =
+      fd < 0 ? asio::error_code(asio::error::bad_descriptor) : tcp::writeAll(fd, bytes, deadline);
   if (!ec) return 0;
   SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client write FAILED: " << ec.message();
   asio::error_code close_error;

@@ -76,7 +76,8 @@ void buildRtdeFrame(const std::vector<std::uint8_t>& payload, std::vector<std::u
 }
 
 FrameParser::FrameParser(FrameCallback callback, std::size_t max_payload)
-    : callback_(std::move(callback)), max_payload_(std::min<std::size_t>(max_payload, kMaxLength)) {}
+    : callback_(std::move(callback)),
+      max_payload_(std::min<std::size_t>(max_payload, kMaxLength)) {}
 
 int FrameParser::parse(const char* data, std::size_t size, const FrameCallback& callback) {
   int result = 0;

@@ -25,7 +25,8 @@ inline std::uint64_t specialBytes(std::uint64_t v) noexcept {
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   const std::uint64_t quote = v ^ (kOnes * '"');
   const std::uint64_t backslash = v ^ (kOnes * '\\');
-  return (v | (v - kOnes * 0x20) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) &
+  return (v | (v - kOnes * 0x20) | ((quote - kOnes) & ~quote) |
+          ((backslash - kOnes) & ~backslash)) &
          kHigh;
 }
 }  // namespace json_scan_detail
@@ -44,10 +45,9 @@ inline const char* plainJsonRunEnd(const char* p, const char* end) noexcept {
     // '"' or '\\'. Exact per byte, so earlier plain bytes never flag.
     const auto special = [](const char* at) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-      const __m128i flags =
-          _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
-                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
-                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
+      const __m128i flags = _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))));
       return static_cast<unsigned>(_mm_movemask_epi8(flags));
     };
     for (; end - p >= 16; p += 16) {

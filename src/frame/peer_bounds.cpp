@@ -362,15 +362,32 @@ class QuickReader {
         if (end_ - p_ < 2) return false;
         char decoded;
         switch (p_[1]) {
-          case '"': decoded = '"'; break;
-          case '\\': decoded = '\\'; break;
-          case '/': decoded = '/'; break;
-          case 'b': decoded = '\b'; break;
-          case 'f': decoded = '\f'; break;
-          case 'n': decoded = '\n'; break;
-          case 'r': decoded = '\r'; break;
-          case 't': decoded = '\t'; break;
-          default: return false;  // \u and anything else
+          case '"':
+            decoded = '"';
+            break;
+          case '\\':
+            decoded = '\\';
+            break;
+          case '/':
+            decoded = '/';
+            break;
+          case 'b':
+            decoded = '\b';
+            break;
+          case 'f':
+            decoded = '\f';
+            break;
+          case 'n':
+            decoded = '\n';
+            break;
+          case 'r':
+            decoded = '\r';
+            break;
+          case 't':
+            decoded = '\t';
+            break;
+          default:
+            return false;  // \u and anything else
         }
         if (out != nullptr) out->push_back(decoded);
         p_ += 2;
@@ -595,7 +612,8 @@ class QuickCbor {
       case 1:
         ++p_;
         if (!argument(b, arg) || arg > static_cast<std::uint64_t>(INT64_MAX)) return false;
-        put<json::value_t::number_integer, json::number_integer_t>(into, -1 - static_cast<json::number_integer_t>(arg));
+        put<json::value_t::number_integer, json::number_integer_t>(
+            into, -1 - static_cast<json::number_integer_t>(arg));
         return true;
       case 3:
         if (into.is_string()) return text(into.get_ref<json::string_t&>(), true);
@@ -635,9 +653,15 @@ class QuickCbor {
   bool simple(json& into) {
     const unsigned b = *p_++;
     switch (b) {
-      case 0xF4: into = false; return true;
-      case 0xF5: into = true; return true;
-      case 0xF6: into = nullptr; return true;
+      case 0xF4:
+        into = false;
+        return true;
+      case 0xF5:
+        into = true;
+        return true;
+      case 0xF6:
+        into = nullptr;
+        return true;
       case 0xFA: {
         if (left() < 4) return false;
         std::uint32_t bits = 0;

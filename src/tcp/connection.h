@@ -171,7 +171,6 @@ asio::error_code connectSocket(int fd, const asio::ip::tcp::endpoint& endpoint, 
   return ec;
 }
 
-
 }  // namespace tcp
 }  // namespace vorn_sdk
 }  // namespace kesh

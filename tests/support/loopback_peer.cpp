@@ -14,8 +14,7 @@
 
 namespace zudiro_test {
 
-LoopbackPeer::LoopbackPeer(std::vector<Step> steps, int receive_buffer)
-    : steps_(std::move(steps)) {
+LoopbackPeer::LoopbackPeer(std::vector<Step> steps, int receive_buffer) : steps_(std::move(steps)) {
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   // Set before listening: accepted connections inherit it with its window.
   if (listen_fd_ >= 0 && receive_buffer > 0)

@@ -32,7 +32,9 @@ class LoopbackPeer {
   // The same bytes `times` times over (a stream of them).
   static Step repeat(std::string b, size_t times) { return {Step::Write, times, std::move(b), 0}; }
   // One byte at a time, `gap_ms` after each.
-  static Step trickle(std::string b, int gap_ms) { return {Step::Trickle, 0, std::move(b), gap_ms}; }
+  static Step trickle(std::string b, int gap_ms) {
+    return {Step::Trickle, 0, std::move(b), gap_ms};
+  }
   // Accepts the client's next connection; the earlier one stays open, unread.
   static Step accept() { return {Step::Accept, 0, {}, 0}; }
   // Reads nothing and waits (at most `ms`) until the client closes its end.

@@ -42,7 +42,6 @@ Outcome outcomeOf(F&& f) {
   return {};
 }
 
-
 // Collects the records of a component's log handler. Thread-safe.
 class Records {
  public:

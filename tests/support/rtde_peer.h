@@ -35,9 +35,7 @@ inline std::string frameHeader(char type, std::uint32_t length) {
 
 // `depth` CBOR arrays, each the only element of the one outside it; the
 // innermost is empty.
-inline std::string cborNested(std::size_t depth) {
-  return std::string(depth - 1, '\x81') + '\x80';
-}
+inline std::string cborNested(std::size_t depth) { return std::string(depth - 1, '\x81') + '\x80'; }
 
 // The frame a test's client publishes right after login ([9], 8 bytes):
 // a peer that reads it knows the client reads the socket now, so what it

@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "robot_service/service_interface.h"
-#include "tests/support/service_methods.h"
 #include "tests/support/rtde_support.h"
+#include "tests/support/service_methods.h"
 #include "tests/support/sim_process.h"
 
 namespace zudiro_test {
@@ -121,8 +121,8 @@ bool allBytes(const T& record, unsigned char byte) {
 // pushing one controller message on "R1_message"; the reply waits 300 ms, so
 // the service has surely received the message by then.
 inline nlohmann::json afterControllerMessage(nlohmann::json reply) {
-  const nlohmann::json message = {{"timestamp", 1}, {"level", "ERROR"}, {"code", 10002},
-                                  {"source", "s"},   {"args", {"1"}}};
+  const nlohmann::json message = {
+      {"timestamp", 1}, {"level", "ERROR"}, {"code", 10002}, {"source", "s"}, {"args", {"1"}}};
   reply["delay_ms"] = 300;
   reply["rtde_push"] = {{"topic", "R1_message"},
                         {"values", nlohmann::json::array({nlohmann::json::array({message})})}};

@@ -171,8 +171,7 @@ bool SimProcess::waitRequests(int n, int timeout_ms) {
 
 void SimProcess::setByParam(const std::string& method, const std::string& param,
                             const nlohmann::json& cases, const nlohmann::json& fallback) {
-  setAction(method,
-            {{"by_param", {{"param", param}, {"cases", cases}, {"default", fallback}}}});
+  setAction(method, {{"by_param", {{"param", param}, {"cases", cases}, {"default", fallback}}}});
 }
 
 std::string typeOneFrame(const std::string& payload) {

@@ -45,8 +45,8 @@ class SimProcess {
   // Default action of `method` chosen by the request's parameter `param`:
   // `cases` is an array of [value, action] pairs, `fallback` the action when
   // no value matches (see by_param in controller_sim.py).
-  void setByParam(const std::string& method, const std::string& param,
-                  const nlohmann::json& cases, const nlohmann::json& fallback);
+  void setByParam(const std::string& method, const std::string& param, const nlohmann::json& cases,
+                  const nlohmann::json& fallback);
 
  private:
   nlohmann::json exchange(const nlohmann::json& cmd, std::chrono::milliseconds timeout);
