@@ -41,6 +41,20 @@ inline std::string frameOf(const std::string& payload) {
   return f + payload;
 }
 
+// A socket listening on 127.0.0.1 at a port the system chose (into `port`).
+inline int listenLoopback(int& port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), len);
+  ::listen(fd, 1);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  port = ntohs(a.sin_port);
+  return fd;
+}
+
 // A client socket connected to 127.0.0.1:port, no-delay set.
 inline int connectLoopback(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -160,15 +174,7 @@ class Peer {
  public:
   Peer(size_t reply_size, bool raw, PeerMode mode = PeerMode::Rpc)
       : reply_size_(reply_size), raw_(raw), mode_(mode) {
-    lfd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(lfd_, reinterpret_cast<sockaddr*>(&a), len);
-    ::listen(lfd_, 1);
-    ::getsockname(lfd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    lfd_ = listenLoopback(port_);
     thread_ = std::thread([this] { serve(); });
   }
   ~Peer() {

@@ -44,17 +44,7 @@ class LoopPeer {
   using Clock = std::chrono::steady_clock;
 
   // `table`: the peer sends the real-time connection table first.
-  explicit LoopPeer(bool table) : table_(table) {
-    lfd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(lfd_, reinterpret_cast<sockaddr*>(&a), len);
-    ::listen(lfd_, 1);
-    ::getsockname(lfd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
-  }
+  explicit LoopPeer(bool table) : table_(table) { lfd_ = listenLoopback(port_); }
   ~LoopPeer() { ::close(lfd_); }
   int port() const { return port_; }
 
