@@ -91,8 +91,10 @@ class FullListener {
   int port_ = 0;
 };
 
-// Whether a socket of this host waits in SYN_SENT for 127.0.0.1:port.
-inline bool synSentTo(int port) {
+// The row of /proc/net/tcp of this host's socket to 127.0.0.1:port in
+// `state` (hex: "01" established, "02" SYN_SENT): its queues ("tx:rx", hex)
+// into `queues`; false when there is none.
+inline bool socketTo(int port, const char* state, std::string& queues) {
   std::ifstream tcp("/proc/net/tcp");
   std::string line;
   std::getline(tcp, line);  // the header
@@ -100,29 +102,25 @@ inline bool synSentTo(int port) {
   std::snprintf(remote, sizeof remote, "0100007F:%04X", port);
   while (std::getline(tcp, line)) {
     std::istringstream fields(line);
-    std::string slot, local, rem, state;
-    fields >> slot >> local >> rem >> state;
-    if (rem == remote && state == "02") return true;
+    std::string slot, local, rem, st;
+    fields >> slot >> local >> rem >> st >> queues;
+    if (rem == remote && st == state) return true;
   }
   return false;
+}
+
+// Whether a socket of this host waits in SYN_SENT for 127.0.0.1:port.
+inline bool synSentTo(int port) {
+  std::string queues;
+  return socketTo(port, "02", queues);
 }
 
 // The bytes a socket of this host has queued but the peer at
 // 127.0.0.1:port has not taken (its send queue), 0 when there is none.
 inline std::size_t unsentBytesTo(int port) {
-  std::ifstream tcp("/proc/net/tcp");
-  std::string line;
-  std::getline(tcp, line);  // the header
-  char remote[32];
-  std::snprintf(remote, sizeof remote, "0100007F:%04X", port);
-  while (std::getline(tcp, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, rem, state, queues;
-    fields >> slot >> local >> rem >> state >> queues;
-    if (rem == remote && state == "01")
-      return std::stoul(queues.substr(0, queues.find(':')), nullptr, 16);
-  }
-  return 0;
+  std::string queues;
+  if (!socketTo(port, "01", queues)) return 0;
+  return std::stoul(queues.substr(0, queues.find(':')), nullptr, 16);
 }
 
 }  // namespace script_peer
