@@ -32,10 +32,6 @@ class ZUDIRO_API ApiImpl {
   ApiImpl(ClientPtr client, std::string prefix)
       : client_(std::move(client)), prefix_(std::move(prefix)) {}
 
-  // The name sent as "method": the prefix and the method, the robot name unchanged.
-  std::string methodName(const std::string& method) const { return prefix_ + method; }
-  jsonrpccxx::JsonRpcClient& client() const { return *client_; }
-
   // One call of `method` with a fresh id, in `buffers`; returns the reply's
   // "result" inside them. Throws as JsonRpcClient::CallMethodNamed.
   json& call(jsonrpccxx::CallBuffers& buffers, const char* method, const Params& params) const {

@@ -19,9 +19,8 @@ using Clock = std::chrono::steady_clock;
 struct Entry {
   const void* key = nullptr;
   std::function<void()> stop;  // empty once the thread left
-  bool owned = false;          // begun by start(): the registry may join it
   bool left = false;
-  // start() only: the thread, until a joiner takes it out (or it is detached).
+  // The thread, until a joiner takes it out (or it is detached).
   std::thread thread;
   std::thread::id id;
   bool joining = false;  // taken out by a joiner
@@ -54,8 +53,7 @@ void leaveEntry(const EntryPtr& entry) noexcept {
     std::lock_guard<std::mutex> lock(r.mutex);
     entry->left = true;
     stop.swap(entry->stop);
-    // The owner's join() or stopAll() forgets a thread it can join.
-    if (!entry->owned) r.forget(entry);
+    // The owner's join() or stopAll() forgets it, once joined.
   }
   r.changed.notify_all();
 }
@@ -74,7 +72,6 @@ void start(const void* key, std::function<void()> stop, std::function<void()> bo
   auto entry = std::make_shared<Entry>();
   entry->key = key;
   entry->stop = std::move(stop);
-  entry->owned = true;
   {
     std::lock_guard<std::mutex> lock(r.mutex);
     r.threads[key] = entry;
@@ -101,7 +98,7 @@ void join(const void* key) noexcept {
   Registry& r = registry();
   std::unique_lock<std::mutex> lock(r.mutex);
   const auto it = r.threads.find(key);
-  if (it == r.threads.end() || !it->second->owned) return;
+  if (it == r.threads.end()) return;
   const EntryPtr entry = it->second;
   if (entry->id == std::this_thread::get_id()) {
     // The thread ends its own owner: it cannot wait for itself.
@@ -122,27 +119,6 @@ void join(const void* key) noexcept {
     r.changed.wait(lock, [&entry] { return entry->joined || !entry->joining; });
   }
   r.forget(entry);
-}
-
-void enter(const void* key, std::function<void()> stop) {
-  auto entry = std::make_shared<Entry>();
-  entry->key = key;
-  entry->stop = std::move(stop);
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  r.threads[key] = std::move(entry);
-}
-
-void leave(const void* key) noexcept {
-  Registry& r = registry();
-  EntryPtr entry;
-  {
-    std::lock_guard<std::mutex> lock(r.mutex);
-    const auto it = r.threads.find(key);
-    if (it == r.threads.end() || it->second->owned) return;
-    entry = it->second;
-  }
-  leaveEntry(entry);
 }
 
 bool stopAll(std::chrono::milliseconds limit) noexcept {
@@ -190,7 +166,7 @@ bool stopAll(std::chrono::milliseconds limit) noexcept {
   bool all_joined = true;
   for (auto& item : r.threads) {
     const EntryPtr& entry = item.second;
-    if (!entry->owned || !entry->left) continue;
+    if (!entry->left) continue;
     if (entry->thread.joinable()) {
       entry->joining = true;
       joins.emplace_back(entry, std::move(entry->thread));

@@ -8,12 +8,9 @@
 // stops them with stopAll() before static destruction begins. Nothing else
 // calls stopAll(), so programs that do not see no change.
 //
-// Two ways to note a thread:
-// - start() makes the thread itself and keeps it, so stopAll() can join it
-//   (a thread that ended but was never joined is a leak, and its last steps
-//   may still touch the statics); the owner ends it with join().
-// - enter() / leave() note a thread that its owner makes and joins itself;
-//   stopAll() then waits for its leave() but cannot join it.
+// start() makes the thread itself and keeps it, so stopAll() can join it (a
+// thread that ended but was never joined is a leak, and its last steps may
+// still touch the statics); the owner ends it with join().
 
 #include <chrono>
 #include <functional>
@@ -38,27 +35,10 @@ void start(const void* key, std::function<void()> stop, std::function<void()> bo
 // Thread-safe; no throw.
 void join(const void* key) noexcept;
 
-// Notes a client thread about to start, under the key of the object it runs
-// for; `stop` asks that thread to end soon. `stop` runs with the registry
-// locked: it must not wait for the thread nor call enter/leave, and it must
-// stay valid until leave(). Thread-safe; throws std::bad_alloc.
-void enter(const void* key, std::function<void()> stop);
-
-// Called by the thread itself as its last use of the library, also by a
-// thread that never started (its starter calls it). Thread-safe; no throw.
-void leave(const void* key) noexcept;
-
-// Leaves when destroyed, at the end of the thread's function: also when the
-// thread is unwound (the Python interpreter stops threads that way).
-struct Leaving {
-  const void* key;
-  ~Leaving() { leave(key); }
-};
-
-// Stops every noted thread, waits until all have left and joins those begun
-// by start(), all within `limit`: a stop that blocks (behind a client call
+// Stops every noted thread, waits until all have left and joins them, all
+// within `limit`: a stop that blocks (behind a client call
 // that holds the client's lock) holds up nobody beyond it. Returns whether
-// every thread left (and, if begun by start(), was joined). Only for the end
+// every thread left and was joined. Only for the end
 // of the process: the clients stay but their threads are gone (calls fail as
 // without a connection). Thread-safe; no throw.
 bool stopAll(std::chrono::milliseconds limit) noexcept;
