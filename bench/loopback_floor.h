@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "tests/support/listen_loopback.h"
 #include "tests/support/read_exactly.h"
 
 namespace zudiro_bench {
@@ -41,19 +42,7 @@ inline std::string frameOf(const std::string& payload) {
   return f + payload;
 }
 
-// A socket listening on 127.0.0.1 at a port the system chose (into `port`).
-inline int listenLoopback(int& port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), len);
-  ::listen(fd, 1);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  port = ntohs(a.sin_port);
-  return fd;
-}
+using zudiro_test::listenLoopback;
 
 // A client socket connected to 127.0.0.1:port, no-delay set.
 inline int connectLoopback(int port) {

@@ -1,4 +1,5 @@
 #include "tests/support/loopback_peer.h"
+#include "tests/support/listen_loopback.h"
 #include "tests/support/read_exactly.h"
 
 #include <arpa/inet.h>
@@ -15,21 +16,7 @@
 namespace zudiro_test {
 
 LoopbackPeer::LoopbackPeer(std::vector<Step> steps, int receive_buffer) : steps_(std::move(steps)) {
-  listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  // Set before listening: accepted connections inherit it with its window.
-  if (listen_fd_ >= 0 && receive_buffer > 0)
-    ::setsockopt(listen_fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-      ::listen(listen_fd_, 4) != 0 ||
-      ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-    if (listen_fd_ >= 0) ::close(listen_fd_);
-    throw std::runtime_error("loopback peer: cannot listen");
-  }
-  port_ = ntohs(addr.sin_port);
+  listen_fd_ = listenLoopback(port_, 4, receive_buffer);
   thread_ = std::thread([this] { run(); });
 }
 

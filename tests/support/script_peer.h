@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/listen_loopback.h"
 #include "tests/support/loopback_peer.h"
 
 namespace zudiro_test {
@@ -62,19 +63,15 @@ inline std::vector<LoopbackPeer::Step> chunked(const std::string& text, std::siz
 class FullListener {
  public:
   FullListener() {
-    listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listen_fd_ = listenLoopback(port_, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port_));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-        ::listen(listen_fd_, 0) != 0 ||
-        ::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-      throw std::runtime_error("full listener: cannot listen");
-    port_ = ntohs(addr.sin_port);
     // A backlog of 0 holds one connection; it fills the queue.
     filler_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (filler_fd_ < 0 || ::connect(filler_fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0)
+    if (filler_fd_ < 0 ||
+        ::connect(filler_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
       throw std::runtime_error("full listener: cannot fill the queue");
   }
   ~FullListener() {
