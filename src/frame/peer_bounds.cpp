@@ -662,19 +662,18 @@ class QuickCbor {
       case 0xF6:
         into = nullptr;
         return true;
-      case 0xFA: {
-        if (left() < 4) return false;
-        std::uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i) bits = bits << 8 | *p_++;
+      case 0xFA: {  // the argument's bytes are the float's
+        std::uint64_t arg;
+        if (!argument(b, arg)) return false;
+        const std::uint32_t bits = static_cast<std::uint32_t>(arg);
         float f;
         std::memcpy(&f, &bits, sizeof f);
         put<json::value_t::number_float, json::number_float_t>(into, f);
         return true;
       }
       case 0xFB: {
-        if (left() < 8) return false;
-        std::uint64_t bits = 0;
-        for (int i = 0; i < 8; ++i) bits = bits << 8 | *p_++;
+        std::uint64_t bits;
+        if (!argument(b, bits)) return false;
         double d;
         std::memcpy(&d, &bits, sizeof d);
         put<json::value_t::number_float, json::number_float_t>(into, d);
