@@ -12,6 +12,8 @@
 #include "tests/support/rtde_support.h"
 #include "tests/support/script_support.h"
 
+namespace test_client_threads {
+
 namespace {
 
 using kesh::vorn_sdk::InputParser;
@@ -46,3 +48,5 @@ TEST_F(ClientThreadsExit, StopsPollingAndIdleThreadsButNotDestroyedClients) {
 }
 
 }  // namespace
+
+}  // namespace test_client_threads

@@ -18,6 +18,8 @@
 #include "tests/support/loopback_peer.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_connector_asio {
+
 using kesh::common_interface::VornException;
 using kesh::vorn_sdk::ConnectorAsio;
 using zudiro_test::LoopbackPeer;
@@ -369,3 +371,5 @@ TEST(ConnectorAsioHostile, BusyTextQuotesABoundedPreviewOfTheRequest) {
   EXPECT_EQ(busy.what.back(), ')');
   EXPECT_EQ(first.get().code, -6);
 }
+
+}  // namespace test_connector_asio

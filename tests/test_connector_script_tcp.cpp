@@ -22,6 +22,8 @@
 #include "tests/support/script_support.h"
 #include "tests/support/temp_file.h"
 
+namespace test_connector_script_tcp {
+
 using kesh::vorn_sdk::ConnectorScriptTcp;
 using kesh::vorn_sdk::ScriptWriter;
 using zudiro_test::CapturingScriptConnector;
@@ -472,3 +474,5 @@ TEST(ScriptEventBatch, CutsLikeTheBoundaryPatternOutsideStrings) {
     EXPECT_EQ(out, c.texts) << c.batch;
   }
 }
+
+}  // namespace test_connector_script_tcp

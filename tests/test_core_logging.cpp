@@ -8,6 +8,8 @@
 #include "common_interface/logging.h"
 #include "common_interface/vorn_exception.h"
 
+namespace test_core_logging {
+
 namespace {
 
 using kesh::LogHandler;
@@ -198,3 +200,5 @@ TEST(Log, DefaultHandlerLevelNames) {
 }
 
 }  // namespace
+
+}  // namespace test_core_logging

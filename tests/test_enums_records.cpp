@@ -14,6 +14,8 @@
 #include "common_interface/json_forms.h"
 #include "common_interface/type_def.h"
 
+namespace test_enums_records {
+
 using namespace kesh::common_interface;
 using nlohmann::json;
 
@@ -336,3 +338,5 @@ TEST(Records, RtdeRecipeObject) {
   EXPECT_EQ(json(r).dump(),
             R"({"chanel":3,"frequency":200.0,"segments":["b","a"],"to_server":true,"trigger":0})");
 }
+
+}  // namespace test_enums_records

@@ -9,6 +9,8 @@
 #include "common_interface/error_code_texts.h"
 #include "common_interface/vorn_error_codes.h"
 
+namespace test_error_texts {
+
 namespace {
 
 using kesh::common_interface::errorCode2Str;
@@ -241,3 +243,5 @@ TEST(ReturnValueTexts, AllTextsAreValidUtf8) {
 }
 
 }  // namespace
+
+}  // namespace test_error_texts

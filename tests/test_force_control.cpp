@@ -13,6 +13,8 @@
 #include "jsonrpc_client/force_control1.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_force_control {
+
 using kesh::common_interface::ForceControl;
 using kesh::common_interface::FRAME_FORCE;
 using kesh::common_interface::MOTION_FORCE;
@@ -179,3 +181,7 @@ TEST(ForceControlDecoding, DynamicModelReadsElementTwoFirst) {
   }
   EXPECT_EQ(withoutId(conn->sent.at(0)), requestText("rob1.ForceControl.getDynamicModel"));
 }
+
+#undef CALL
+
+}  // namespace test_force_control

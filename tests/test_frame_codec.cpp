@@ -8,6 +8,8 @@
 
 #include "src/frame/frame_codec.h"
 
+namespace test_frame_codec {
+
 namespace {
 
 using kesh::vorn_sdk::buildFrame;
@@ -348,3 +350,5 @@ TEST(BuildFrame, ParsesBack) {
 }
 
 }  // namespace
+
+}  // namespace test_frame_codec

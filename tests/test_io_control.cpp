@@ -18,6 +18,8 @@
 #include "src/rpc/rpc.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_io_control {
+
 using kesh::common_interface::IoControl;
 using kesh::common_interface::StandardInputAction;
 using kesh::common_interface::StandardOutputRunState;
@@ -348,3 +350,7 @@ TEST(IoTwoRobots, EachSendsItsOwnNameOverTheOneConnection) {
   }
   EXPECT_EQ(r1, kCalls);
 }
+
+#undef CALL
+
+}  // namespace test_io_control

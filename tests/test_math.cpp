@@ -12,6 +12,8 @@
 #include "jsonrpc_client/math1.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_math {
+
 using kesh::common_interface::Math;
 using kesh::common_interface::ResultWithCode;
 using kesh::jsonrpc_client::Math1;
@@ -121,3 +123,7 @@ TEST_F(MathSim, ResultWithCodeAndTypedResultFailures) {
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "transferRefFrame-interface object has no implementation");
 }
+
+#undef CALL
+
+}  // namespace test_math

@@ -17,6 +17,8 @@
 #include "jsonrpc_client/motion_control1.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_motion_control {
+
 using kesh::common_interface::CircleParameters;
 using kesh::common_interface::MotionControl;
 using kesh::jsonrpc_client::ClientPtr;
@@ -356,3 +358,9 @@ TEST_F(MotionCanned, WorkObjectHoldDecoder) {
   }
   EXPECT_EQ(conn->sent.size(), rows.size());
 }
+
+#undef CALL
+#undef Q
+#undef P
+
+}  // namespace test_motion_control

@@ -15,6 +15,8 @@
 #include "src/frame/peer_bounds.h"
 #include "tests/support/heap_use.h"
 
+namespace test_peer_bounds {
+
 namespace {
 
 using kesh::vorn_sdk::decodePeerCbor;
@@ -478,3 +480,5 @@ TEST(JsonScan, PlainRunEndsAtTheFirstSpecialByte) {
 }
 
 }  // namespace
+
+}  // namespace test_peer_bounds

@@ -15,6 +15,8 @@
 #include "jsonrpc_client/register_control1.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_register_control {
+
 using kesh::common_interface::RegisterControl;
 using kesh::common_interface::StandardInputAction;
 using kesh::common_interface::StandardOutputRunState;
@@ -280,3 +282,7 @@ TEST_F(Registers, FailuresCarryTheBareMethodName) {
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "getInt16Register-interface object has no implementation");
 }
+
+#undef CALL
+
+}  // namespace test_register_control

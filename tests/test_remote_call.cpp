@@ -46,6 +46,8 @@
 #include "tests/support/loopback_peer.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_remote_call {
+
 using kesh::common_interface::ResultWithCode;
 using kesh::common_interface::SystemInfo;
 using kesh::common_interface::VornException;
@@ -689,3 +691,7 @@ TEST_F(RemoteCallCanned, BuffersLetALargeReplyGo) {
   EXPECT_LE((*lease).reply.capacity(), kesh::vorn_sdk::kKeptReadBytes);
   EXPECT_TRUE((*lease).result.is_null());
 }
+
+#undef EXPECT_SAME_PARAMS
+
+}  // namespace test_remote_call

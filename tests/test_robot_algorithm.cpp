@@ -14,6 +14,8 @@
 #include "jsonrpc_client/robot_algorithm1.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_robot_algorithm {
+
 using kesh::common_interface::Enveloping;
 using kesh::common_interface::EnvelopingShapeType;
 using kesh::common_interface::MoveAxisType;
@@ -266,3 +268,7 @@ TEST_F(AlgorithmSim, FailuresCarryTheBareMethodName) {
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "generatePayloadIdentifyTraj-interface object has no implementation");
 }
+
+#undef CALL
+
+}  // namespace test_robot_algorithm

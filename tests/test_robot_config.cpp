@@ -18,6 +18,8 @@
 #include "jsonrpc_client/robot_config1.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_robot_config {
+
 using kesh::common_interface::Payload;
 using kesh::common_interface::RobotConfig;
 using kesh::common_interface::RobotSafetyParameterRange;
@@ -373,3 +375,7 @@ TEST_F(ConfigSim, FailuresCarryTheBareMethodName) {
   o = outcomeOf([&] { bare.getFirmwareUpdateProcess(); });
   EXPECT_EQ(o.what, "getFirmwareUpdateProcess-interface object has no implementation");
 }
+
+#undef CALL
+
+}  // namespace test_robot_config

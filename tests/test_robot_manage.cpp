@@ -11,6 +11,8 @@
 #include "jsonrpc_client/robot_manage1.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_robot_manage {
+
 using kesh::common_interface::OperationalModeType;
 using kesh::common_interface::RobotControlModeType;
 using kesh::common_interface::RobotManage;
@@ -119,3 +121,7 @@ TEST_F(ManageSim, FailuresCarryTheBareMethodName) {
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "setOperationalMode-interface object has no implementation");
 }
+
+#undef CALL
+
+}  // namespace test_robot_manage

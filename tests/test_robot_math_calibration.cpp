@@ -18,6 +18,8 @@
 #include "robot_math/robot_math.h"
 #include "robot_math/tool_point_estimator.h"
 
+namespace test_robot_math_calibration {
+
 namespace rm = kesh::robot_math;
 using Vec = std::vector<double>;
 
@@ -313,3 +315,5 @@ TEST(RobotMathCalibration, DegenerateFrameInputsLeaveOutUntouched) {
 }
 
 }  // namespace
+
+}  // namespace test_robot_math_calibration

@@ -20,6 +20,8 @@
 #include "robot_math/geometry.h"
 #include "robot_math/robot_math.h"
 
+namespace test_robot_math_geometry {
+
 namespace rm = kesh::robot_math;
 using Vec = std::vector<double>;
 using Path = std::vector<Vec>;
@@ -507,3 +509,5 @@ TEST(RobotMathGeometry, PayloadAgreesWithTheParallelAxisTheorem) {
 }
 
 }  // namespace
+
+}  // namespace test_robot_math_geometry

@@ -18,6 +18,8 @@
 
 #include "robot_math/robot_math.h"
 
+namespace test_robot_math_pose {
+
 namespace rm = kesh::robot_math;
 using Vec = std::vector<double>;
 
@@ -722,3 +724,5 @@ TEST(RobotMathPose, NonFiniteInputPropagatesAsNaN) {
 }
 
 }  // namespace
+
+}  // namespace test_robot_math_pose

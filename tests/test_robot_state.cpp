@@ -13,6 +13,8 @@
 #include "src/connector_asio/connector_asio.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_robot_state {
+
 using kesh::common_interface::JointServoModeType;
 using kesh::common_interface::JointStateType;
 using kesh::common_interface::RobotModeType;
@@ -221,3 +223,7 @@ TEST_F(StateSim, RobotNameIsUsedUnchanged) {
   EXPECT_EQ(reqs[0]["method"], ".RobotState.isPowerOn");
   EXPECT_EQ(reqs[1]["method"], "a.b c.RobotState.isPowerOn");
 }
+
+#undef CALL
+
+}  // namespace test_robot_state

@@ -18,6 +18,8 @@
 #include "src/rpc/rpc.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_rpc_client {
+
 using kesh::common_interface::RobotInterface;
 using kesh::common_interface::VornApi;
 using kesh::common_interface::VornException;
@@ -286,3 +288,5 @@ TEST_F(Rpc, BusyCallsAndLookupsDuringSlowDiscovery) {
   EXPECT_NE(client->getRobotInterface("slow"), nullptr);
   EXPECT_EQ(relogin.get(), 0);
 }
+
+}  // namespace test_rpc_client

@@ -16,6 +16,8 @@
 #include "src/client_threads.h"
 #include "tests/support/rtde_support.h"
 
+namespace test_rtde_connection {
+
 using kesh::vorn_sdk::InputParser;
 using kesh::vorn_sdk::RtdeClient;
 using nlohmann::json;
@@ -260,3 +262,5 @@ TEST(RtdeDestruction, FromItsOwnThread) {
   // The detached thread ends by itself, before the process exits under it.
   EXPECT_TRUE(kesh::vorn_sdk::client_threads::stopAll(std::chrono::seconds(5)));
 }
+
+}  // namespace test_rtde_connection

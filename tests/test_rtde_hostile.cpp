@@ -20,6 +20,8 @@
 #include "tests/support/heap_use.h"
 #include "tests/support/rtde_peer.h"
 
+namespace test_rtde_hostile {
+
 using kesh::vorn_sdk::InputParser;
 using kesh::vorn_sdk::OutputBuilder;
 using kesh::vorn_sdk::rtde::AsioTcp;
@@ -497,3 +499,5 @@ TEST(RtdeConnectCutShort, ByStopOrDestruction) {
 }
 
 }  // namespace
+
+}  // namespace test_rtde_hostile

@@ -11,6 +11,8 @@
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
 #include "tests/support/rtde_support.h"
 
+namespace test_rtde_packets {
+
 using kesh::common_interface::RobotModeType;
 using kesh::common_interface::RuntimeState;
 using kesh::common_interface::SafetyModeType;
@@ -426,3 +428,5 @@ TEST_F(RtdeReadCompletion, CancelledReadOfAClosedConnection) {
   for (int i = 0; i < 3; ++i) fail(c);
   EXPECT_TRUE(tcp->hasConnected());
 }
+
+}  // namespace test_rtde_packets

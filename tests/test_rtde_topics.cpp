@@ -8,6 +8,8 @@
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
 #include "tests/support/rtde_support.h"
 
+namespace test_rtde_topics {
+
 using kesh::common_interface::RtdeRecipe;
 using kesh::vorn_sdk::InputParser;
 using kesh::vorn_sdk::OutputBuilder;
@@ -299,3 +301,5 @@ TEST_F(RtdeTopics, SlowWatchdogWarnsOfAShortfall) {
   EXPECT_GE(warned("7"), 2);
   EXPECT_EQ(warned("8"), early8);
 }
+
+}  // namespace test_rtde_topics

@@ -15,6 +15,8 @@
 #include "jsonrpc_client/runtime_machine1.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_runtime_machine {
+
 using kesh::common_interface::RuntimeMachine;
 using kesh::common_interface::RuntimeState;
 using kesh::jsonrpc_client::RuntimeMachine1;
@@ -268,3 +270,7 @@ TEST_F(RuntimeSim, FailuresCarryTheBareMethodName) {
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "getPlanContext-interface object has no implementation");
 }
+
+#undef CALL
+
+}  // namespace test_runtime_machine

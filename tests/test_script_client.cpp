@@ -17,6 +17,8 @@
 #include "tests/support/rpc_support.h"
 #include "tests/support/script_support.h"
 
+namespace test_script_client {
+
 using kesh::vorn_sdk::ConnectorScriptTcp;
 using kesh::vorn_sdk::ScriptClient;
 using kesh::vorn_sdk::ScriptWriter;
@@ -286,3 +288,5 @@ TEST(ScriptClientEndToEnd, ReleasedByItsOwnCallback) {
   EXPECT_EQ(records.count("Script Tcp Client logout"), 1);
   EXPECT_EQ(records.count("SCRIPT Tcp client disconnected."), 1);
 }
+
+}  // namespace test_script_client

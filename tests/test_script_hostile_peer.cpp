@@ -24,6 +24,8 @@
 #include "tests/support/script_peer.h"
 #include "tests/support/script_support.h"
 
+namespace test_script_hostile_peer {
+
 namespace {
 
 using kesh::vorn_sdk::kMaxPeerMessageBytes;
@@ -357,3 +359,5 @@ TEST(ScriptTeardownParse, DestructionWhileALargeEventIsParsedEndsPromptly) {
 }
 
 }  // namespace
+
+}  // namespace test_script_hostile_peer

@@ -13,6 +13,8 @@
 #include "jsonrpc_client/serial1.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_serial {
+
 using kesh::common_interface::Serial;
 using kesh::jsonrpc_client::Serial1;
 using nlohmann::json;
@@ -97,3 +99,5 @@ TEST_F(SerialSim, ResultsAndFailures) {
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "serialSendByte-interface object has no implementation");
 }
+
+}  // namespace test_serial

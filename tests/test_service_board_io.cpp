@@ -14,6 +14,8 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_board_io {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 
@@ -497,3 +499,5 @@ TEST(ServiceBoardIoRecords, Layout) {
 }
 
 }  // namespace
+
+}  // namespace test_service_board_io

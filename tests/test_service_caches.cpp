@@ -14,6 +14,8 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_caches {
+
 namespace ns = vorn_robot_namespace;
 
 namespace {
@@ -361,3 +363,7 @@ TEST_F(ServiceCachesInertSim, LoggedInMakesNoRequest) {
 }
 
 }  // namespace
+
+#undef INERT
+
+}  // namespace test_service_caches

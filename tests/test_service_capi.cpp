@@ -24,6 +24,8 @@
 #include "robot_service/rs_boundary.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_capi {
+
 namespace ns = vorn_robot_namespace;
 namespace rs = kesh::robot_service;
 using nlohmann::json;
@@ -417,3 +419,5 @@ TEST_F(ServiceCapiTable, DestroyWhileACallbackCallsIntoTheTable) {
 }
 
 }  // namespace
+
+}  // namespace test_service_capi

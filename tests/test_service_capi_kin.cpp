@@ -16,6 +16,8 @@
 #include "tests/support/service_support.h"
 #include "tests/support/temp_file.h"
 
+namespace test_service_capi_kin {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 using zudiro_test::allBytes;
@@ -601,3 +603,5 @@ TEST(ServiceCapiKinTexts, ErrorTextsHaveStaticStorage) {
 }
 
 }  // namespace
+
+}  // namespace test_service_capi_kin

@@ -20,6 +20,8 @@
 #include "tests/support/rpc_support.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_capi_move {
+
 namespace ns = vorn_robot_namespace;
 namespace rs = kesh::robot_service;
 using nlohmann::json;
@@ -580,3 +582,5 @@ TEST_F(ServiceCapiMove, EachFunctionSendsTheRequestsOfItsOperation) {
 }
 
 }  // namespace
+
+}  // namespace test_service_capi_move

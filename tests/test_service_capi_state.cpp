@@ -15,6 +15,8 @@
 #include "robot_service/rs_boundary.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_capi_state {
+
 namespace ns = vorn_robot_namespace;
 namespace rs = kesh::robot_service;
 using nlohmann::json;
@@ -584,3 +586,5 @@ TEST_F(ServiceCapiState, TransportFailureOnAStateReadLeavesTheOutput) {
 }
 
 }  // namespace
+
+}  // namespace test_service_capi_state

@@ -15,6 +15,8 @@
 #include "tests/support/service_support.h"
 #include "tests/support/target_moves_support.h"
 
+namespace test_service_capi_target {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 using Doubles = std::vector<double>;
@@ -212,3 +214,5 @@ TEST_F(ServiceCapiTarget, RotateFunctionsForward) {
 }
 
 }  // namespace
+
+}  // namespace test_service_capi_target

@@ -16,6 +16,8 @@
 #include "tests/support/rpc_support.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_capi_tool_io {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 using zudiro_test::allBytes;
@@ -417,3 +419,5 @@ TEST_F(ServiceCapiToolIo, ArgumentsAndResultsPassThrough) {
 }
 
 }  // namespace
+
+}  // namespace test_service_capi_tool_io

@@ -12,6 +12,8 @@
 #include "robot_service/rs_boundary.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_capi_track {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 using zudiro_test::SimProcess;
@@ -96,3 +98,5 @@ TEST_F(ServiceCapiTrack, ForwardsKindAndWait) {
 }
 
 }  // namespace
+
+}  // namespace test_service_capi_track

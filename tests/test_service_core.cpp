@@ -19,6 +19,8 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/sim_process.h"
 
+namespace test_service_core {
+
 namespace ns = vorn_robot_namespace;
 using kesh::common_interface::VornException;
 
@@ -535,3 +537,5 @@ TEST(ServiceRecords, UsableFromC) {
   EXPECT_EQ(serviceTypesFromC(), 10019);
 }
 }  // namespace
+
+}  // namespace test_service_core

@@ -12,6 +12,8 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_diagnosis {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 
@@ -210,3 +212,5 @@ TEST(ServiceDiagnosisOffline, NeverLoggedIn) {
 }
 
 }  // namespace
+
+}  // namespace test_service_diagnosis

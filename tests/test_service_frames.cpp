@@ -16,6 +16,8 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_frames {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 
@@ -553,3 +555,5 @@ TEST_F(ServiceFramesFromJoints, NoToolNoReportedCalibrationFailure) {
 }
 
 }  // namespace
+
+}  // namespace test_service_frames

@@ -12,6 +12,8 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_joints {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 
@@ -311,3 +313,5 @@ TEST(ServiceJointRecords, PackedLayouts) {
 }
 
 }  // namespace
+
+}  // namespace test_service_joints

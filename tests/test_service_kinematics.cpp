@@ -12,6 +12,8 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_kinematics {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 
@@ -239,3 +241,5 @@ TEST_F(ServiceFk, RemoteErrorIsMapped) {
 }
 
 }  // namespace
+
+}  // namespace test_service_kinematics

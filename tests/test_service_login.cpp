@@ -18,6 +18,8 @@
 #include "src/client_threads.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_login {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 using zudiro_test::eventually;
@@ -556,3 +558,5 @@ TEST(ServiceLifetime, DestroyedFromItsOwnCallback) {
 }
 
 }  // namespace
+
+}  // namespace test_service_login

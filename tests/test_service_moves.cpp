@@ -17,6 +17,8 @@
 #include "tests/support/rpc_support.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_moves {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 using Doubles = std::vector<double>;
@@ -593,3 +595,5 @@ TEST_F(ServiceMoves, AddGlobalWayPointFromJoints) {
 }
 
 }  // namespace
+
+}  // namespace test_service_moves

@@ -23,6 +23,8 @@
 #include "tests/support/service_support.h"
 #include "tests/support/temp_file.h"
 
+namespace test_service_offline {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 
@@ -576,3 +578,5 @@ TEST_F(ServiceOfflineNoLogin, RemoteOperationsAnswer10004) {
 }
 
 }  // namespace
+
+}  // namespace test_service_offline

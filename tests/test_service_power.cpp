@@ -13,6 +13,8 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_power {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 
@@ -309,3 +311,5 @@ TEST(ServicePowerOffline, NeverLoggedIn) {
 }
 
 }  // namespace
+
+}  // namespace test_service_power

@@ -14,6 +14,8 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_relative {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 using Doubles = std::vector<double>;
@@ -264,3 +266,5 @@ TEST(ServiceRelativeUnconnected, AnswersSocketDisconnect) {
 }
 
 }  // namespace
+
+}  // namespace test_service_relative

@@ -11,6 +11,8 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_safety {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 
@@ -264,3 +266,5 @@ TEST(ServiceSafetyOffline, NeverLoggedIn) {
 }
 
 }  // namespace
+
+}  // namespace test_service_safety

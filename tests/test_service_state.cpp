@@ -11,6 +11,8 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_state {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 
@@ -188,3 +190,5 @@ TEST(ServiceStateOffline, NeverLoggedIn) {
 }
 
 }  // namespace
+
+}  // namespace test_service_state

@@ -18,6 +18,8 @@
 #include "tests/support/service_support.h"
 #include "tests/support/target_moves_support.h"
 
+namespace test_service_target_moves {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 using Doubles = std::vector<double>;
@@ -531,3 +533,5 @@ TEST(ServiceTargetMovesUnconnected, AnswersSocketDisconnect) {
 }
 
 }  // namespace
+
+}  // namespace test_service_target_moves

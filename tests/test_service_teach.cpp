@@ -13,6 +13,8 @@
 #include "tests/support/rpc_support.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_teach {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 
@@ -337,3 +339,5 @@ TEST(ServiceTeachOffline, NeverLoggedInAnswers10004) {
 }
 
 }  // namespace
+
+}  // namespace test_service_teach

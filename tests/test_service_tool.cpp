@@ -12,18 +12,21 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/service_support.h"
 
-namespace ns = vorn_robot_namespace;
-using nlohmann::json;
-
-// Reads the tool caches, which have no getter of their own here.
+// Reads the tool caches, which have no getter of their own here. Outside the
+// file's namespace: the service names it as a friend.
 struct ServiceToolTestPeer {
-  static ns::ToolInEndDesc kinematics(const ServiceInterface& s) {
+  static vorn_robot_namespace::ToolInEndDesc kinematics(const ServiceInterface& s) {
     return s.impl_->toolKinematicsCache;
   }
-  static ns::ToolDynamicsParam dynamics(const ServiceInterface& s) {
+  static vorn_robot_namespace::ToolDynamicsParam dynamics(const ServiceInterface& s) {
     return s.impl_->toolDynamicsCache;
   }
 };
+
+namespace test_service_tool {
+
+namespace ns = vorn_robot_namespace;
+using nlohmann::json;
 
 namespace {
 
@@ -569,3 +572,5 @@ TEST(ServiceToolOffline, NeverLoggedIn) {
 }
 
 }  // namespace
+
+}  // namespace test_service_tool

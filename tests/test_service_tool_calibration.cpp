@@ -10,6 +10,8 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_tool_calibration {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 
@@ -214,3 +216,5 @@ TEST_F(ServiceToolCalibrationNoLogin, NotConnectedAnswers10004) {
 }
 
 }  // namespace
+
+}  // namespace test_service_tool_calibration

@@ -17,6 +17,8 @@
 #include "robot_service/service_interface.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_track {
+
 namespace ns = vorn_robot_namespace;
 using nlohmann::json;
 using Doubles = std::vector<double>;
@@ -479,3 +481,5 @@ TEST(ServiceTrackMath, VectorDistanceAndCrossProduct) {
 }
 
 }  // namespace
+
+}  // namespace test_service_track

@@ -15,6 +15,8 @@
 #include "robot_service/rs_api.h"
 #include "tests/support/service_support.h"
 
+namespace test_service_transport_errors {
+
 using nlohmann::json;
 using zudiro_test::quietly;
 
@@ -167,3 +169,5 @@ TEST_F(ServiceTransportErrors, CFunctionsGiveTheSameResults) {
 }
 
 }  // namespace
+
+}  // namespace test_service_transport_errors

@@ -12,6 +12,8 @@
 
 #include "tests/support/sim_process.h"
 
+namespace test_simulator {
+
 using zudiro_test::SimProcess;
 using zudiro_test::typeOneFrame;
 
@@ -133,3 +135,5 @@ TEST(Simulator, ByParamChoosesTheAnswerByOneParameter) {
             R"({"error":{"code":-32601,"message":"Method not found"},"id":"1","jsonrpc":"2.0"})");
   ::close(fd);
 }
+
+}  // namespace test_simulator

@@ -13,6 +13,8 @@
 #include "jsonrpc_client/socket1.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_socket {
+
 using kesh::common_interface::Socket;
 using kesh::jsonrpc_client::Socket1;
 using nlohmann::json;
@@ -103,3 +105,5 @@ TEST_F(SocketSim, ResultsAndFailures) {
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "socketSendAllString-interface object has no implementation");
 }
+
+}  // namespace test_socket

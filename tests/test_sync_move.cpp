@@ -13,6 +13,8 @@
 #include "jsonrpc_client/sync_move1.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_sync_move {
+
 using kesh::common_interface::SyncMove;
 using kesh::jsonrpc_client::SyncMove1;
 using nlohmann::json;
@@ -90,3 +92,7 @@ TEST_F(SyncSim, FailuresCarryTheBareMethodName) {
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "syncMoveOn-interface object has no implementation");
 }
+
+#undef CALL
+
+}  // namespace test_sync_move

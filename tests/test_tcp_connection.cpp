@@ -19,6 +19,8 @@
 #include "src/tcp/log_slot.h"
 #include "support/loopback_peer.h"
 
+namespace test_tcp_connection {
+
 namespace {
 
 using kesh::vorn_sdk::tcp::ChannelOptions;
@@ -161,3 +163,5 @@ TEST(TcpConnection, WorkerAcknowledgesLoginAtItsGateAndPausesOnRequest) {
 }
 
 }  // namespace
+
+}  // namespace test_tcp_connection

@@ -12,6 +12,8 @@
 #include "jsonrpc_client/trace1.h"
 #include "tests/support/rpc_support.h"
 
+namespace test_trace {
+
 using kesh::common_interface::ERROR;
 using kesh::common_interface::INFO;
 using kesh::common_interface::RobotMsg;
@@ -110,3 +112,5 @@ TEST_F(TraceSim, FailuresCarryTheBareMethodName) {
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "peek-interface object has no implementation");
 }
+
+}  // namespace test_trace
