@@ -2,6 +2,7 @@
 // with its bad inputs, subscriber failures, and the read completion.
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -172,6 +173,7 @@ TEST_F(RtdePublish, FromASubscriberWritesAtOnceInOrder) {
   connectAndLogin();
   constexpr int kPackets = 20;
   std::mutex mu;
+  std::condition_variable cv;
   std::vector<int> results;
   double slowest = 0;
   auto stop = stopClientAtScopeEnd();
@@ -182,13 +184,17 @@ TEST_F(RtdePublish, FromASubscriberWritesAtOnceInOrder) {
     std::lock_guard<std::mutex> lk(mu);
     slowest = std::max(slowest, secondsSince(t0));
     results.push_back(r);
+    cv.notify_all();
   });
   for (int i = 0; i < kPackets; ++i) sendPacket({3, i});
   ASSERT_TRUE(waitFrames(kPackets, 4));
   auto sent = frames(4);
   ASSERT_EQ(sent.size(), static_cast<size_t>(kPackets));
   for (int i = 0; i < kPackets; ++i) EXPECT_EQ(sent[i]["value"], json::array({4, i, 0.5 * i}));
-  std::lock_guard<std::mutex> lk(mu);
+  // The last frame can reach the peer before its callback stores the result.
+  std::unique_lock<std::mutex> lk(mu);
+  cv.wait_for(lk, std::chrono::seconds(5),
+              [&] { return results.size() >= static_cast<size_t>(kPackets); });
   EXPECT_EQ(results, std::vector<int>(kPackets, 0));
   EXPECT_LT(slowest, 0.05);  // far below the 100 ms a wait for the thread itself would take
   EXPECT_EQ(records.count("RTDE send TIMEOUT"), 0);
