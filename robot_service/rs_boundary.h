@@ -40,7 +40,7 @@
 #include <utility>
 
 #include "common_interface/vorn_exception.h"
-#include "robot_service/rs_api.h"
+#include "robot_service/rs_context_api.h"
 #include "robot_service/service_errors.h"
 #include "robot_service/service_interface.h"
 

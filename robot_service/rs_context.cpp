@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "robot_service/rs_api.h"
 #include "robot_service/rs_boundary.h"
+#include "robot_service/rs_context_api.h"
 
 namespace ns = vorn_robot_namespace;
 

@@ -3,8 +3,10 @@
 
 Data flows one way (socket -> frame -> JSON-RPC -> stub -> facade -> Python,
 service or C API); an include that runs back up is reported with its file
-and line, and the check fails. Quoted includes only: system and library
-headers are not the project's layers.
+and line, and the check fails. A project include names its folder (a bare
+"name.h" would hide which layer it reaches); one written in angle brackets
+is read as if quoted. System and library headers are not the project's
+layers.
 """
 
 import os
@@ -24,14 +26,17 @@ RULES = {
     # The client-thread registry at the root of src/.
     "src": ["common_interface"],
     "src/tcp": ["common_interface", "src/frame", "src"],
-    # The remote API's call convention and stubs: the frame's shared parse.
-    "jsonrpc_client": ["common_interface", "src/frame"],
+    # The JSON-RPC 2.0 client library (the project's own): request writing and
+    # reply reading, below the call convention and its decoders.
+    "jsonrpc_client/jsonrpccxx": ["common_interface", "src/frame"],
+    # The remote API's call convention and stubs.
+    "jsonrpc_client": ["common_interface", "src/frame", "jsonrpc_client/jsonrpccxx"],
     # The JSON-RPC transport implements the JSON-RPC client's connector.
-    "src/connector_asio": BELOW_CHANNELS + ["jsonrpc_client"],
+    "src/connector_asio": BELOW_CHANNELS + ["jsonrpc_client/jsonrpccxx"],
     "src/connector_rtde_tcp": BELOW_CHANNELS,
     "src/connector_script_tcp": BELOW_CHANNELS,
-    "src/rpc": BELOW_CHANNELS + ["jsonrpc_client"] + CHANNELS,
-    "python": BELOW_CHANNELS + ["jsonrpc_client", "src/rpc"] + CHANNELS,
+    "src/rpc": BELOW_CHANNELS + ["jsonrpc_client", "jsonrpc_client/jsonrpccxx"] + CHANNELS,
+    "python": BELOW_CHANNELS + ["jsonrpc_client", "jsonrpc_client/jsonrpccxx", "src/rpc"] + CHANNELS,
     "robot_service": ["common_interface", "robot_math", "src/rpc"] + CHANNELS,
 }
 
@@ -43,14 +48,33 @@ SERVICE_FILE = re.compile(r"robot_service/service_[^/]+$")
 # The C API reaches the service through its public interface only.
 SERVICE_PRIVATE = {"robot_service/service_impl.h"}
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+# The context table and the call boundary sit below the rs_ areas: they reach
+# the context functions, never an area's header or the umbrella over them.
+CONTEXT_TABLE = {"robot_service/rs_context.cpp", "robot_service/rs_boundary.h"}
+AREA_HEADER = re.compile(r"robot_service/rs_(api|[a-z_]+_api)\.h$")
+CONTEXT_HEADER = "robot_service/rs_context_api.h"
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<([^>]+)>)')
 
 
 def folder(path):
     parts = path.split("/")
     if parts[0] == "src":
         return "src/" + parts[1] if len(parts) > 2 else "src"
+    if parts[0] == "jsonrpc_client" and len(parts) > 2 and parts[1] == "jsonrpccxx":
+        return "jsonrpc_client/jsonrpccxx"
     return parts[0]
+
+
+def project_target(path, quoted, name):
+    """The project path an include names, or None for a system or library header.
+
+    A quoted name without a folder that is a file beside the includer is the
+    project's; so is an angle-bracket path whose top folder is a layer's."""
+    if "/" not in name:
+        beside = os.path.join(ROOT, os.path.dirname(path), name)
+        return os.path.relpath(beside, ROOT) if quoted and os.path.isfile(beside) else None
+    return name if folder(name) in RULES else None
 
 
 def cycles(graph):
@@ -95,18 +119,24 @@ def main():
                 with open(os.path.join(ROOT, path), encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
                         m = INCLUDE.match(line)
-                        if not m or "/" not in m.group(1):
+                        if not m:
                             continue
-                        target = m.group(1)
+                        quoted = m.group(1) is not None
+                        name = m.group(1) if quoted else m.group(2)
+                        target = project_target(path, quoted, name)
+                        if target is None:
+                            continue  # a system or library header
                         tfolder = folder(target)
-                        if tfolder not in RULES:
-                            continue  # a library header written with quotes
+                        if "/" not in name:
+                            bad.append(f'{path}:{number}: write the folder: "{target}", not "{name}"')
                         if tfolder not in allowed:
                             bad.append(f"{path}:{number}: {source} may not include {target}")
                         elif SERVICE_FILE.match(path) and C_API_FILE.match(target):
                             bad.append(f"{path}:{number}: the service may not include the C API's {target}")
                         elif path.startswith("robot_service/rs_") and target in SERVICE_PRIVATE:
                             bad.append(f"{path}:{number}: the C API may not include the service's private {target}")
+                        elif path in CONTEXT_TABLE and AREA_HEADER.match(target) and target != CONTEXT_HEADER:
+                            bad.append(f"{path}:{number}: the context table may include {CONTEXT_HEADER}, not {target}")
                         if target.endswith((".h", ".hpp")):
                             graph.setdefault(path, []).append((target, number))
     bad += cycles(graph)
