@@ -84,8 +84,8 @@ class ZUDIRO_API RobotAlgorithm {
   /// A result of fewer than five elements fails with code -1.
   std::tuple<Doubles, Doubles, double, Doubles, double> calibrateTcpForceSensor2(const Rows& forces,
                                                                                  const Rows& poses);
-  /// Identifies the joint friction model from series of joint positions, speeds, accelerations
-  /// and temperatures; returns the controller's answer.
+  /// Identifies the joint friction model from series of joint data; the controller's answer.
+  /// q, qd, qdd and temp: joint positions, speeds, accelerations and temperatures.
   bool frictionModelIdentify(const Rows& q, const Rows& qd, const Rows& qdd, const Rows& temp);
 
   // Payload identification.

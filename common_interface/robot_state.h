@@ -137,8 +137,8 @@ class ZUDIRO_API RobotState {
   std::vector<double> getToolPose();
   /// Reads the target pose of the tool centre point: x, y, z (metres), rx, ry, rz (radians).
   std::vector<double> getTargetTcpPose();
-  /// Reads the current pose of the tool centre point: x, y, z (metres), roll, pitch, yaw
-  /// (radians).
+  /// Reads the current pose of the tool centre point.
+  /// x, y, z (metres), roll, pitch, yaw (radians).
   std::vector<double> getTcpPose();
 
   // Safety and mode state.
