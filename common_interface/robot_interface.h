@@ -32,14 +32,23 @@ class ZUDIRO_API RobotInterface {
   RobotInterface(const RobotInterface&) = delete;
   RobotInterface& operator=(const RobotInterface&) = delete;
 
+  /// Hands out this robot's configuration: limits, tool, payload, sensors, safety parameters.
   std::shared_ptr<RobotConfig> getRobotConfig();
+  /// Hands out this robot's motion commands.
   std::shared_ptr<MotionControl> getMotionControl();
+  /// Hands out this robot's force control.
   std::shared_ptr<ForceControl> getForceControl();
+  /// Hands out this robot's digital and analog IO.
   std::shared_ptr<IoControl> getIoControl();
+  /// Hands out this robot's synchronised moves.
   std::shared_ptr<SyncMove> getSyncMove();
+  /// Hands out this robot's algorithms run by the controller: kinematics, calibration, payload.
   std::shared_ptr<RobotAlgorithm> getRobotAlgorithm();
+  /// Hands out this robot's management: power, drive modes, recording, operational mode.
   std::shared_ptr<RobotManage> getRobotManage();
+  /// Hands out this robot's read-only state: electrical, joint, tool and safety data.
   std::shared_ptr<RobotState> getRobotState();
+  /// Hands out this robot's trace: alarms, pop-ups, text messages, the controller's messages.
   std::shared_ptr<Trace> getTrace();
 
  protected:

@@ -31,34 +31,52 @@ class ZUDIRO_API RobotManage {
   RobotManage& operator=(const RobotManage&) = delete;
 
   // Power and recovery; no parameters.
+  /// Switches the robot's power on; 0 for success.
   int poweron();
-  // Starts the powered robot up (releases its brakes).
+  /// Starts the powered robot up and releases its brakes; 0 for success.
   int startup();
+  /// Switches the robot's power off; 0 for success.
   int poweroff();
+  /// Clears a protective stop so that the robot can move again; 0 for success.
   int setUnlockProtectiveStop();
+  /// Restarts the robot's interface board; 0 for success.
   int restartInterfaceBoard();
 
   // Drive modes: each setter sends {"enable": bool}.
+  /// Switches freedrive on (True) or off (False); 0 for success.
   int freedrive(bool enable);
+  /// Tells whether freedrive is on.
   bool isFreedriveEnabled();
+  /// Switches backdrive on (True) or off (False); 0 for success.
   int backdrive(bool enable);
+  /// Tells whether backdrive is on.
   bool isBackdriveEnabled();
+  /// Switches the simulation mode on (True) or off (False); 0 for success.
   int setSim(bool enable);
+  /// Tells whether the simulation mode is on.
   bool isSimulationEnabled();
+  /// Switches link mode on (True) or off (False); 0 for success.
   int setLinkModeEnable(bool enable);
+  /// Tells whether link mode is on.
   bool isLinkModeEnabled();
 
   // Recording into a named file on the controller.
+  /// Starts recording into the file named file_name; 0 for success.
   int startRecord(const std::string& file_name);
+  /// Pauses the recording (True) or lets it go on (False); 0 for success.
   int pauseRecord(bool pause);
+  /// Ends the recording; 0 for success.
   int stopRecord();
 
-  // Never fails on the result: any value that is no name of the table (other
-  // case, a number, null, ...) reads as Disabled.
+  /// Reads the robot's operational mode: Disabled, Automatic or Manual.
+  /// Never fails on the result: any value that names no mode (other case, a number, null, ...)
+  /// reads as Disabled.
   OperationalModeType getOperationalMode();
-  // Sends the mode's name; a value outside the table sends "Disabled".
+  /// Sets the robot's operational mode; 0 for success.
+  /// Sends the mode's name; a value outside the table sends "Disabled".
   int setOperationalMode(OperationalModeType mode);
-  // As getOperationalMode; the fallback is Unknown.
+  /// Reads the kind of control that the controller exerts on the robot now.
+  /// As getOperationalMode: any value that names no mode reads as Unknown.
   RobotControlModeType getRobotControlMode();
 
  protected:

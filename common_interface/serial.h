@@ -34,21 +34,36 @@ class ZUDIRO_API Serial {
   Serial(const Serial&) = delete;
   Serial& operator=(const Serial&) = delete;
 
-  // stop_bits travels as the float widened to double (1.2f is 1.2000000476837158).
+  /// Has the controller open the serial device at baud rate baud as serial_name; 0 for success.
+  /// stop_bits travels as the single-precision value widened (1.2 goes as 1.2000000476837158);
+  /// even goes as given.
   int serialOpen(const std::string& device, int baud, float stop_bits, int even,
                  const std::string& serial_name);
+  /// Closes the serial port serial_name; 0 for success.
   int serialClose(const std::string& serial_name);
 
   // Reads into the controller-side variable `variable`.
+  /// Has the controller read one byte from serial_name into its variable variable; 0 for success.
   int serialReadByte(const std::string& variable, const std::string& serial_name);
+  /// Has the controller read number bytes from serial_name into its variable variable.
+  /// 0 for success.
   int serialReadByteList(int number, const std::string& variable, const std::string& serial_name);
+  /// Has the controller read a text between prefix and suffix from serial_name into variable.
+  /// interpret_escape goes as given (its meaning is the controller's); 0 for success.
   int serialReadString(const std::string& variable, const std::string& serial_name,
                        const std::string& prefix, const std::string& suffix, bool interpret_escape);
 
+  /// Sends one byte, value, through serial_name; 0 for success.
+  /// Python passes a one-character string (code point 0 to 255).
   int serialSendByte(char value, const std::string& serial_name);
+  /// Sends the integer value through serial_name; 0 for success.
   int serialSendInt(int value, const std::string& serial_name);
+  /// Sends the text str as a line through serial_name; 0 for success.
   int serialSendLine(const std::string& str, const std::string& serial_name);
+  /// Sends the text str through serial_name; 0 for success.
   int serialSendString(const std::string& str, const std::string& serial_name);
+  /// Sends the bytes str through serial_name; is_check goes as given; 0 for success.
+  /// Python passes a list of one-character strings.
   int serialSendAllString(bool is_check, std::vector<char> str, const std::string& serial_name);
 
  protected:

@@ -34,22 +34,41 @@ class ZUDIRO_API Socket {
   Socket(const Socket&) = delete;
   Socket& operator=(const Socket&) = delete;
 
+  /// Has the controller open a socket to address and port as socket_name; 0 for success.
   int socketOpen(const std::string& address, int port, const std::string& socket_name);
+  /// Closes the socket socket_name; 0 for success.
   int socketClose(const std::string& socket_name);
 
   // Reads into the controller-side variable `variable`.
+  /// Has the controller read number ASCII-written numbers from socket_name into variable.
+  /// 0 for success.
   int socketReadAsciiFloat(int number, const std::string& variable, const std::string& socket_name);
+  /// Has the controller read number binary integers from socket_name into variable.
+  /// 0 for success.
   int socketReadBinaryInteger(int number, const std::string& variable,
                               const std::string& socket_name);
+  /// Has the controller read number bytes from socket_name into its variable variable.
+  /// 0 for success.
   int socketReadByteList(int number, const std::string& variable, const std::string& socket_name);
+  /// Has the controller read a text between prefix and suffix from socket_name into variable.
+  /// interpret_escape goes as given (its meaning is the controller's); 0 for success.
   int socketReadString(const std::string& variable, const std::string& socket_name,
                        const std::string& prefix, const std::string& suffix, bool interpret_escape);
+  /// Has the controller read all text available from socket_name into variable.
+  /// 0 for success.
   int socketReadAllString(const std::string& variable, const std::string& socket_name);
 
+  /// Sends one byte, value, through socket_name; 0 for success.
+  /// Python passes a one-character string (code point 0 to 255).
   int socketSendByte(char value, const std::string& socket_name);
+  /// Sends the integer value through socket_name; 0 for success.
   int socketSendInt(int value, const std::string& socket_name);
+  /// Sends the text str as a line through socket_name; 0 for success.
   int socketSendLine(const std::string& str, const std::string& socket_name);
+  /// Sends the text str through socket_name; 0 for success.
   int socketSendString(const std::string& str, const std::string& socket_name);
+  /// Sends the bytes str through socket_name; is_check goes as given; 0 for success.
+  /// Python passes a list of one-character strings.
   int socketSendAllString(bool is_check, std::vector<char> str, const std::string& socket_name);
 
  protected:

@@ -26,12 +26,19 @@ class ZUDIRO_API SystemInfo {
   SystemInfo(const SystemInfo&) = delete;
   SystemInfo& operator=(const SystemInfo&) = delete;
 
-  // major * 1000000 + minor * 1000 + patch of the controller's remote interface.
+  /// Reads the version code of the controller's remote interface.
+  /// major * 1000000 + minor * 1000 + patch; connect accepts major 0 with minor 22 or later.
   int getInterfaceVersionCode();
+  /// Reads the version code of the controller's control software.
+  /// Its encoding is the controller's.
   int getControlSoftwareVersionCode();
+  /// Reads the version hash of the controller's control software, as text.
   std::string getControlSoftwareVersionHash();
+  /// Reads the build date of the controller's control software, as text.
   std::string getControlSoftwareBuildDate();
-  // Passed on as the controller gives it (a negative integer modulo 2^64).
+  /// Reads the controller's system time; its unit and epoch are the controller's.
+  /// A negative integer is taken modulo 2^64, a non-negative float truncated toward zero;
+  /// any other result, a boolean included, fails with code -1.
   std::uint64_t getControlSystemTime();
 
  protected:

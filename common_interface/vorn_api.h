@@ -33,17 +33,26 @@ class ZUDIRO_API VornApi {
   VornApi& operator=(const VornApi&) = delete;
 
   // The same object on every call; never null on an RpcClient.
+  /// Hands out the controller's math service: pose arithmetic computed by the controller.
   std::shared_ptr<Math> getMath();
+  /// Hands out the controller's system information: versions, build date, system time.
   std::shared_ptr<SystemInfo> getSystemInfo();
+  /// Hands out the controller's program runtime: load, run, pause, step, tasks, timers.
   std::shared_ptr<RuntimeMachine> getRuntimeMachine();
+  /// Hands out the controller's registers, named variables and modbus signals.
   std::shared_ptr<RegisterControl> getRegisterControl();
+  /// Hands out the sockets that the controller opens.
   std::shared_ptr<Socket> getSocket();
+  /// Hands out the controller's serial ports.
   std::shared_ptr<Serial> getSerial();
 
-  // The robot names of the last discovery, in the controller's order.
+  /// Lists the robot names of the last login's discovery, in the controller's order.
+  /// Empty before login and after logout. Waits while a login's discovery runs (its remote
+  /// call, up to the request timeout).
   std::vector<std::string> getRobotNames();
-  // The robot of that name, the same object until the next login or logout.
-  // Throws VornException(-1, "No candidate robot names") when there is none.
+  /// Hands out the robot called name: the same object until the next login or logout.
+  /// Throws VornException(-1, "No candidate robot names") for a name not found (also before
+  /// login and after logout). Waits while a login's discovery runs, as getRobotNames.
   std::shared_ptr<RobotInterface> getRobotInterface(const std::string& name);
 
  protected:
