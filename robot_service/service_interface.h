@@ -150,10 +150,12 @@ class ZUDIRO_API ServiceInterface {
 
   // ---- move profile (no remote call) ----------------------------------------
   // Joint limits: every |value| <= 180 or 10018 with a printed text.
-  /// Sets the profile's six joint acceleration limits, sent to the controller as they are.
+  /// Sets the profile's six joint acceleration limits, sent to the controller unconverted.
+  /// The joint moves send only joint 1's value, and as "v" (the speed limit goes as "a").
   /// 10018 with "moveMaxAcc is greater than 180°/s2!" printed when a value is refused.
   int robotServiceSetGlobalMoveJointMaxAcc(const vorn_robot_namespace::JointVelcAccParam& p);
-  /// Sets the profile's six joint speed limits, sent to the controller as they are.
+  /// Sets the profile's six joint speed limits, sent to the controller unconverted.
+  /// The joint moves send only joint 1's value, and as "a"; a joint jog uses its joint's.
   /// 10018 with "moveMaxVelc is greater than 180°/s!" printed when a value is refused.
   int robotServiceSetGlobalMoveJointMaxVelc(const vorn_robot_namespace::JointVelcAccParam& p);
   /// Copies out the profile's six joint acceleration limits (0 until the profile reset).
@@ -682,8 +684,9 @@ class ZUDIRO_API ServiceInterface {
   int robotServiceIsOnlineMode(bool& on);
   /// Writes whether the robot is in online master mode (board input "CI01").
   int robotServiceIsOnlineMasterMode(bool& on);
-  /// Asks the board firmware update with an empty "fw" text; result = its answer is not 0.
-  /// 0; result unchanged on a failure.
+  /// Asks the controller's board firmware update with an empty "fw" text.
+  /// result is true when the controller answers other than 0. 0; result unchanged on a
+  /// failure.
   int robotServiceGetBoardFirmwareUpdateResultService(bool& result);
   /// Sends the board firmware update request; command, image and length are not sent.
   /// The controller's int answer.
@@ -707,7 +710,7 @@ class ZUDIRO_API ServiceInterface {
   /// Copies out the kept regulate-speed parameters (zero before the first set).
   int robotServiceGetRegulateSpeedModeParam(
       vorn_robot_namespace::RegulateSpeedModeParamConfig_t& param);
-  /// Scales the speed once by the first joint's speed over the kept referenceSpeed.
+  /// Enables the regulate-speed mode: sets the speed fraction once from joint 1's speed.
   /// false: 0, no request. true (under the convention): reads the joint speeds; with s
   /// the first and r the kept referenceSpeed, 10002 without a further request when s > r
   /// or s / r is not finite (r 0 before the first set), 10010 for an empty answer;
