@@ -11,11 +11,12 @@
 extern "C" {
 #endif
 
-/* Runs the context's global waypoints as the given kind of track, waiting
- * for the motion with `wait` (robotServiceTrackMove): 0, 10002 (waypoint
- * count, or a full circle without a circle), 10012, 21007 (the robot is not
- * at the first waypoint), 30000 (unknown kind or no spline waypoints), a
- * refused command's answer, the wait's answer or a mapped code; 1002. */
+/// Runs the global waypoints of the context handle as the given kind of track.
+/// robotServiceTrackMove; with wait, waits for the motion without a time limit once it
+/// runs. 0, 10002 (waypoint count, or a full circle without a circle), 10012, 21007 (the
+/// robot is not at the first waypoint), 30000 (unknown kind or no spline waypoints), a
+/// refused command's answer, the wait's answer or a mapped code; 1002 for an unknown
+/// handle.
 ZUDIRO_API int rs_move_track(uint16_t handle, ZUDIRO_RS_T(move_track) kind, bool wait);
 
 #ifdef __cplusplus
