@@ -9,6 +9,9 @@ if(ZUDIRO_SANITIZE_ADDRESS)
   add_link_options(-fsanitize=address,undefined)
 elseif(ZUDIRO_SANITIZE_THREAD)
   set(CMAKE_BUILD_TYPE Debug CACHE STRING "Build type" FORCE)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  # -Wno-tsan: asio's handler blocks use std::atomic_thread_fence, which the
+  # sanitizer does not model; GCC warns in every file that includes asio, and
+  # the warnings-as-errors build would stop there. Races stay reported.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
   add_link_options(-fsanitize=thread)
 endif()
