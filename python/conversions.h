@@ -206,8 +206,8 @@ py::object toPython(T& v) {
 }
 
 // The caster of std::function<R(Args...)>: any callable, or None as the empty
-// function. Each call takes the interpreter lock on the calling thread
-// (nesting when it holds it already); an int result converts with pybind11's
+// function (for send's writer: one that raises TypeError). Each call takes the interpreter lock on
+// the calling thread (nesting when it holds it already); an int result converts with pybind11's
 // cast, and a result that is no int (a writer that forgot its return) raises
 // TypeError naming what it must return. The publish and send callables run on their caller's
 // thread, and their Python exception leaves as py::error_already_set, so the caller gets the very
@@ -238,7 +238,17 @@ struct CallableCaster<std::function<R(Args...)>> {
   bool load(py::handle src, bool convert) {
     if (src.is_none()) {
       if (!convert) return false;
-      value = nullptr;
+      if constexpr (std::is_same<R, int>::value) {
+        // The library would call an empty writer ("bad_function_call"); the
+        // call still ends as usual when there is nothing to send to.
+        value = [](Args...) -> R {
+          throw py::type_error(
+              "ScriptClient.send needs a script writer callable (it takes the "
+              "ScriptWriter and returns an int, e.g. 0), not None");
+        };
+      } else {
+        value = nullptr;
+      }
       return true;
     }
     if (!PyCallable_Check(src.ptr())) return false;
