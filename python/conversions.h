@@ -48,6 +48,14 @@ class PyEntry {
   static bool nested();
 };
 
+// A Python exception taken out of the interpreter (Pending), its references
+// owned; empty when type is null.
+struct KeptError {
+  PyObject* type = nullptr;
+  PyObject* value = nullptr;
+  PyObject* trace = nullptr;
+};
+
 // The call guard of the client methods: the library call runs with the
 // interpreter lock released, so a client thread that needs the lock (a log
 // record for a Python handler, a Python subscriber) while holding a client
@@ -57,16 +65,62 @@ class PyEntry {
 // not take the lock back but waits for the process to end; a client thread
 // that called a client method from a callable does, the hook waiting for it
 // (unless the interpreter has finalised meanwhile).
+//
+// An exception that Pending kept during the call is raised by the guard once
+// it has the lock back: the call raises it instead of returning. A guard
+// outside a bound call (`in_call` false: the holder's deleter) and one left
+// by an exception of the call itself hand it to Pending::raiseLater.
 class ReleaseGuard {
  public:
-  ReleaseGuard();
-  ~ReleaseGuard();
+  explicit ReleaseGuard(bool in_call = true);
+  ~ReleaseGuard() noexcept(false);
   ReleaseGuard(const ReleaseGuard&) = delete;
   ReleaseGuard& operator=(const ReleaseGuard&) = delete;
 
  private:
   bool retake();
   PyThreadState* state_;
+  bool in_call_;
+  int exceptions_;  // std::uncaught_exceptions() when the call began
+  // What an enclosing guard of this thread had kept, set aside while this
+  // one runs.
+  KeptError outer_;
+};
+
+// The exceptions a program must see even when they come up inside a
+// callable that the library cannot pass them out of: a BaseException that is
+// no Exception (KeyboardInterrupt: the interpreter turns a Ctrl-C into one
+// wherever Python code runs next on the main thread, which may be a log
+// handler; SystemExit). A log handler's exception ends in the library's log
+// stream, so such an exception would be lost. Instead it stays pending on
+// the thread of the Python caller that waits for the library call, and is
+// raised when that call returns to Python; of several, the first. Ordinary
+// exceptions keep their documented fate (a log handler's is dropped with its
+// record), and on the library's own threads, where no caller waits, nothing
+// is kept. Everything here runs on the thread concerned, holding the lock.
+class Pending {
+ public:
+  // Counts the callables running on this thread, for raiseLater; one lives
+  // for each call of a callable.
+  class Scope {
+   public:
+    Scope();
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+  };
+
+  // Whether `e` is such an exception.
+  static bool mustSurface(const py::error_already_set& e);
+  // Keeps `e` for the Python caller waiting on this thread, if any: a bound
+  // call with the lock released gets it from its guard; one that keeps the
+  // lock (`lock_was_held`: an interface method) by raiseLater.
+  static void keep(const py::error_already_set& e, bool lock_was_held);
+  // Raises `kept` (its references taken over) in this thread's Python code
+  // when the interpreter next checks for signals outside the callables now
+  // running: on the main thread the very exception, on another one (whose
+  // check the module cannot steer) its type, at the next check.
+  static void raiseLater(KeptError kept);
 };
 
 using Unlocked = py::call_guard<ReleaseGuard>;
@@ -80,7 +134,7 @@ template <class T>
 std::shared_ptr<T> newClient() {
   return std::shared_ptr<T>(new T(), [](T* p) {
     if (PyGILState_Check()) {
-      ReleaseGuard unlocked;
+      ReleaseGuard unlocked(false);  // no bound call to raise from
       delete p;
     } else {
       delete p;
@@ -206,13 +260,14 @@ py::object toPython(T& v) {
 }
 
 // The caster of std::function<R(Args...)>: any callable, or None as the empty
-// function. Each call takes the interpreter lock on the calling thread
-// (nesting when it holds it already); an int result converts with pybind11's
+// function (for send's writer: one that raises TypeError). Each call takes the interpreter lock on
+// the calling thread (nesting when it holds it already); an int result converts with pybind11's
 // cast, and a result that is no int (a writer that forgot its return) raises
 // TypeError naming what it must return. The publish and send callables run on their caller's
 // thread, and their Python exception leaves as py::error_already_set, so the caller gets the very
-// exception; on the client threads it leaves as a plain std::runtime_error with the same text,
-// which can be read and dropped without the interpreter. After the exit hook, off its thread, a
+// exception; the others' leaves as a plain std::runtime_error with the same text, which can be
+// read and dropped without the interpreter (a KeyboardInterrupt or SystemExit on a caller's
+// thread is kept for that caller first: Pending). After the exit hook, off its thread, a
 // callable does not enter Python: the void forms return, publish and send throw.
 template <typename Fn>
 struct CallableCaster;
@@ -238,7 +293,17 @@ struct CallableCaster<std::function<R(Args...)>> {
   bool load(py::handle src, bool convert) {
     if (src.is_none()) {
       if (!convert) return false;
-      value = nullptr;
+      if constexpr (std::is_same<R, int>::value) {
+        // The library would call an empty writer ("bad_function_call"); the
+        // call still ends as usual when there is nothing to send to.
+        value = [](Args...) -> R {
+          throw py::type_error(
+              "ScriptClient.send needs a script writer callable (it takes the "
+              "ScriptWriter and returns an int, e.g. 0), not None");
+        };
+      } else {
+        value = nullptr;
+      }
       return true;
     }
     if (!PyCallable_Check(src.ptr())) return false;
@@ -246,8 +311,10 @@ struct CallableCaster<std::function<R(Args...)>> {
     value = [fn](Args... args) -> R {
       PyEntry entry;
       if (!PyEntry::allowed()) return refuse();
+      const bool lock_was_held = PyGILState_Check() != 0;
       py::gil_scoped_acquire gil;
       if (!PyEntry::allowed()) return refuse();  // the flag came while it waited
+      Pending::Scope scope;
       (markLive(args, 1), ...);
       struct Unmark {
         std::function<void()> f;
@@ -258,6 +325,7 @@ struct CallableCaster<std::function<R(Args...)>> {
         if constexpr (!std::is_same<R, void>::value) return resultOf(result);
       } catch (py::error_already_set& e) {
         if constexpr (kOnCallersThread) throw;
+        if (Pending::mustSurface(e)) Pending::keep(e, lock_was_held);
         throw std::runtime_error(e.what());
       }
     };

@@ -145,7 +145,9 @@ def test_send_writes_through_the_python_writer(sim, script):
                            r"must return an int \(e\.g\. 0; send ignores it\), not %s$" % kind):
             script.send("g", lambda w, r=result: r)
     assert script.send("h", lambda w: True) == 0  # bool is an int
-    with pytest.raises(RuntimeError, match="bad_function_call"):
+    # None in place of the writer: a TypeError that says what is needed.
+    with pytest.raises(TypeError, match=r"^ScriptClient\.send needs a script writer callable "
+                       r"\(it takes the ScriptWriter and returns an int, e\.g\. 0\), not None$"):
         script.send("g", None)
     assert _scripts(sim, 2) == [b"def f() \nx = 1\nababcend\n", b"def h() \nend\n"]
 

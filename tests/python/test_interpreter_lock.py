@@ -115,6 +115,8 @@ def test_script_writer_refuses_use_after_send(sim):
 
 @pytest.mark.parametrize("topic, raising, text", [
     ("speed_fraction", "raise ValueError('boom')", "ValueError: boom"),
+    # No caller waits on the client's thread: logged as any other.
+    ("speed_fraction", "raise KeyboardInterrupt('on rtde')", "KeyboardInterrupt: on rtde"),
     # A wrong-kind pop left uncaught is a Python error by then, not the JSON
     # library's type error.
     ("R1_robot_mode", "p.popDouble()", "RuntimeError: [json.exception.type_error.302]"),
