@@ -59,8 +59,11 @@ bool parsePeerJsonMembers(const char* first, std::size_t size, const std::string
 
 // Decodes exactly one CBOR item into `out` as parsePeerJson does. Returns
 // false (and leaves `out` null) when the bytes are not exactly one CBOR
-// item; throws PeerDepthError for nesting beyond kMaxPeerDepth (`out` null).
-// A declared length is never trusted beyond the bytes that arrive.
+// item, and when it holds a negative integer below -2^63, which no 64-bit
+// integer holds (the JSON library would wrap it to a positive number);
+// -2^63 itself is read. Throws PeerDepthError for nesting beyond
+// kMaxPeerDepth (`out` null). A declared length is never trusted beyond the
+// bytes that arrive.
 bool decodePeerCbor(const char* first, std::size_t size, nlohmann::json& out,
                     bool* saw_text = nullptr);
 
