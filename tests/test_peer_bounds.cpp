@@ -431,6 +431,31 @@ TEST(PeerBounds, CborNegativeIntegersBelowTheSigned64BitRangeAreRefused) {
   }
 }
 
+// A NUL byte ends a JSON text, as it does for the JSON library (a controller
+// may end its texts with one): what follows it is not read. A text that is
+// nothing but a NUL, or whose value is cut by one, is still a syntax error.
+TEST(PeerBounds, ANulByteEndsAJsonText) {
+  const std::string members = std::string(R"({"id":1,"result":[1]})") + '\0' + "xyz";
+  json outs[3];
+  json* const slots[] = {&outs[0], &outs[1], &outs[2]};
+  bool found[3];
+  EXPECT_TRUE(parsePeerJsonMembers(members.data(), members.size(), kNames, slots, found, 3));
+  EXPECT_EQ(outs[1], json::array({1}));
+  EXPECT_EQ(outs[2], 1);
+  json out;
+  for (const std::string& text :
+       {std::string("[1]") + '\0' + "xyz", std::string("[1]\0", 4), std::string(" [1] \0\0", 7)}) {
+    SCOPED_TRACE(zudiro_test::toHex(text));
+    parsePeerJson(text.data(), text.size(), out);
+    EXPECT_EQ(out, json::array({1}));
+  }
+  for (const std::string& text : {std::string("\0", 1), std::string("[1\0]", 4)}) {
+    SCOPED_TRACE(zudiro_test::toHex(text));
+    EXPECT_THROW(parsePeerJson(text.data(), text.size(), out), json::parse_error);
+    EXPECT_TRUE(out.is_null());
+  }
+}
+
 // The library's CBOR reader gives every negative item as a signed integer;
 // a signed one that is not negative is an item below -2^63 that it wrapped.
 bool holdsWrappedInteger(const json& v) {
