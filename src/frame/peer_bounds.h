@@ -3,11 +3,12 @@
 // Bounds on what a peer sends, one set for the three channels (JSON-RPC,
 // real-time, script): a value nested deeper than kMaxPeerDepth is refused
 // while it is parsed, before any recursive copy, dump or conversion could
-// run out of stack; one message (a reply frame, the real-time connection
-// table, a script event batch) is at most kMaxPeerMessageBytes; a read
-// buffer that grew for a large message is trimmed back to kKeptReadBytes.
-// A channel's own tighter bound (the real-time packet) is stated in its
-// header.
+// run out of stack; one message (the real-time connection table, a script
+// event batch) is at most kMaxPeerMessageBytes; a read buffer that grew for
+// a large message is trimmed back to kKeptReadBytes. A channel's own bound
+// is stated in its header: tighter for the real-time packet, and for a
+// JSON-RPC reply the frame's own (2^31 - 1 bytes, kMaxFramePayload), the
+// buffer growing only as its bytes arrive.
 
 #include <cstddef>
 #include <stdexcept>
