@@ -2,6 +2,7 @@
 // and a scripted loopback peer (exact bytes, split replies).
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -15,12 +16,15 @@
 
 #include "common_interface/vorn_exception.h"
 #include "src/connector_asio/connector_asio.h"
+#include "tests/support/heap_use.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/rpc_support.h"
 
 namespace test_connector_asio {
 
 using kesh::common_interface::VornException;
+using kesh::jsonrpc_client::ApiImpl;
+using kesh::jsonrpc_client::remoteCall;
 using kesh::vorn_sdk::ConnectorAsio;
 using zudiro_test::LoopbackPeer;
 using zudiro_test::Records;
@@ -252,10 +256,11 @@ TEST_F(ConnectorSim, ResetPeerFailsAndDisconnects) {
 }
 
 TEST_F(ConnectorSim, HugeLengthInReplyHeaderFailsAndDisconnects) {
+  // 2^31: beyond what the frame's signed length count holds.
   sim.setAction("Test.m", {{"raw_hex", "534f4601800000007b7d"}});
   zudiro_test::Outcome o;
   EXPECT_EQ((o = zudiro_test::outcomeOf([&] { conn.Send(request("1")); })).code, -7);
-  EXPECT_EQ(o.what.rfind("RPC client recv package failed: ", 0), 0u) << o.what;
+  EXPECT_EQ(o.what, "RPC client recv package failed: frame length 2147483648 exceeds 2147483647");
   EXPECT_FALSE(conn.hasConnected());
 }
 
@@ -352,6 +357,97 @@ TEST(ConnectorAsioHostile, TimeoutInsideAPartlyWrittenFrameClosesTheConnection) 
   EXPECT_EQ(o.code, -1);
   EXPECT_EQ(o.what, "RPC client has not connected");
   EXPECT_LT(msSince(t1), 150) << "fails at once, not by its time-out";
+}
+
+// A reply frame may be as long as its length field allows (2^31 - 1): one
+// just over 64 MiB arrives whole through a remote call, and the connection
+// serves the next call. Memory follows the bytes that arrive, and the
+// buffers let the large reply go after the call.
+TEST(ConnectorAsioLargeReply, ReplyOver64MiBArrivesWholeAndTheNextCallWorks) {
+  const std::size_t size = (std::size_t(64) << 20) + 1024;
+  // The result's characters follow a pattern, so no second copy is needed
+  // to check it.
+  const auto expected = [](std::size_t i) { return static_cast<char>('a' + i % 23); };
+  int calls = 0;
+  LoopbackPeer peer({LoopbackPeer::serve([&](const std::string& payload) {
+    const std::string id = nlohmann::json::parse(payload)["id"].dump();
+    std::string text = R"({"id":)" + id + R"(,"jsonrpc":"2.0","result":")";
+    if (calls++ == 0) {
+      const std::size_t head = text.size();
+      text.resize(head + size);
+      for (std::size_t i = 0; i < size; ++i) text[head + i] = expected(i);
+    } else {
+      text += "next";
+    }
+    text += "\"}";
+    return zudiro_test::typeOneFrame(text);
+  })});
+  auto conn = std::make_shared<ConnectorAsio>();
+  std::size_t before = zudiro_test::heapInUse();
+  std::size_t peak = before;
+  int reads = 0;
+  // The extra reads' records come on this thread while the reply arrives.
+  conn->setLogHandler([&](int, const char*, int, const std::string& text) {
+    if (text != "Read more ...") return;
+    ++reads;
+    peak = std::max(peak, zudiro_test::heapInUse());
+  });
+  ASSERT_NO_FATAL_FAILURE(connectTo(*conn, peer, 60000));
+  ApiImpl block(std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2),
+                "Test.");
+  before = zudiro_test::heapInUse();
+  peak = before;
+  {
+    std::string got;
+    const zudiro_test::Outcome o =
+        zudiro_test::outcomeOf([&] { got = remoteCall<std::string>(&block, "getBig"); });
+    ASSERT_EQ(o.what, "");
+    ASSERT_EQ(got.size(), size);
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < size; ++i) wrong += got[i] != expected(i);
+    EXPECT_EQ(wrong, 0u);
+  }
+  EXPECT_GT(reads, 1000);
+  // The peer's frame and the reply's buffer, each about the reply's size;
+  // nothing reserved ahead of the bytes.
+  EXPECT_LT(peak - before, 3 * size) << "peak " << peak << " before " << before;
+  EXPECT_EQ(remoteCall<std::string>(&block, "getNext"), "next");
+  EXPECT_TRUE(conn->hasConnected());
+  EXPECT_LT(zudiro_test::heapInUse(), before + (std::size_t(4) << 20))
+      << "the large reply's buffers were let go";
+}
+
+// A peer may declare a frame of 2^31 - 1 bytes and send only some: the
+// buffer holds what arrived, never the declared length, and lets it go when
+// the request ends.
+TEST(ConnectorAsioHostile, DeclaredLengthAtTheBoundAllocatesOnlyWhatArrives) {
+  const std::string req = request("h");
+  const std::size_t sent = std::size_t(2) << 20;
+  LoopbackPeer peer(
+      {LoopbackPeer::read(8 + req.size()),
+       LoopbackPeer::write(std::string("SOF\x01\x7f\xff\xff\xff", 8) + std::string(sent, 'x')),
+       LoopbackPeer::read(kSilentUntilTheEnd)});
+  ConnectorAsio conn;
+  std::size_t before = 0;
+  std::size_t peak = 0;
+  std::size_t arrived_reads = 0;
+  conn.setLogHandler([&](int, const char*, int, const std::string& text) {
+    if (text != "Read more ...") return;
+    ++arrived_reads;
+    peak = std::max(peak, zudiro_test::heapInUse());
+  });
+  ASSERT_NO_FATAL_FAILURE(connectTo(conn, peer, 1500));
+  before = zudiro_test::heapInUse();
+  peak = before;
+  const zudiro_test::Outcome o = zudiro_test::outcomeOf([&] { conn.Send(req); });
+  EXPECT_EQ(o.code, -6) << o.what;
+  EXPECT_EQ(o.what, "RPC request timeout.");
+  // Every byte sent was read (in reads of 1 KiB), into a buffer of about
+  // their size.
+  EXPECT_GE(arrived_reads, sent / 1024 - 1);
+  EXPECT_LT(peak - before, 4 * sent) << "peak " << peak << " before " << before;
+  EXPECT_LT(zudiro_test::heapInUse(), before + (std::size_t(1) << 20))
+      << "the partial frame's buffer was let go";
 }
 
 TEST(ConnectorAsioHostile, BusyTextQuotesABoundedPreviewOfTheRequest) {

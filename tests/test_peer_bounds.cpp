@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -14,6 +15,7 @@
 #include "src/frame/json_scan.h"
 #include "src/frame/peer_bounds.h"
 #include "tests/support/heap_use.h"
+#include "tests/support/sim_process.h"
 
 namespace test_peer_bounds {
 
@@ -388,25 +390,108 @@ TEST(PeerBounds, MembersAgreeWithTheLibraryOnRandomTexts) {
   }
 }
 
+// A CBOR negative integer is -1 - n for an unsigned 64-bit n: below -2^63
+// no 64-bit integer holds it, and the JSON library's reader wraps it to a
+// non-negative number. Such an item is refused wherever it stands; -2^63
+// itself still decodes, as the smallest signed integer.
+TEST(PeerBounds, CborNegativeIntegersBelowTheSigned64BitRangeAreRefused) {
+  const json refused(json::value_t::discarded);
+  struct Row {
+    const char* name;
+    std::string hex;
+    json value;  // refused: not decoded
+  } rows[] = {
+      {"-2^63 - 1", "3b8000000000000000", refused},
+      {"-2^64", "3bffffffffffffffff", refused},
+      {"-2^63 - 2^62", "3bbfffffffffffffff", refused},
+      {"in a packet", "82003b8000000000000000", refused},
+      {"nested in an array", "8200813b8000000000000000", refused},
+      {"a map's value", "8200a1616b3bffffffffffffffff", refused},
+      {"in an indefinite array", "9f003b8000000000000000ff", refused},
+      {"deep inside", "8200818181a1616b823bc000000000000000f6", refused},
+      {"-2^63", "3b7fffffffffffffff", json(INT64_MIN)},
+      {"-2^63 in a packet", "82003b7fffffffffffffff", json::array({0u, INT64_MIN})},
+      {"-2^63 + 1, indefinite", "9f3b7ffffffffffffffeff", json::array({INT64_MIN + 1})},
+      {"-2^32 - 1", "3b0000000100000000", json(-4294967297LL)},
+      {"-2^32", "3affffffff", json(-4294967296LL)},
+      {"-1", "20", json(-1)},
+  };
+  json out = json::array({1, 2, 3});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string bytes = zudiro_test::fromHex(row.hex);
+    const bool decoded = decodePeerCbor(bytes.data(), bytes.size(), out);
+    if (row.value.is_discarded()) {
+      EXPECT_FALSE(decoded) << out.dump();
+      EXPECT_TRUE(out.is_null()) << "a refused item leaves no partial tree";
+    } else {
+      ASSERT_TRUE(decoded);
+      EXPECT_TRUE(same(out, row.value)) << out.dump();
+    }
+  }
+}
+
+// A NUL byte ends a JSON text, as it does for the JSON library (a controller
+// may end its texts with one): what follows it is not read. A text that is
+// nothing but a NUL, or whose value is cut by one, is still a syntax error.
+TEST(PeerBounds, ANulByteEndsAJsonText) {
+  const std::string members = std::string(R"({"id":1,"result":[1]})") + '\0' + "xyz";
+  json outs[3];
+  json* const slots[] = {&outs[0], &outs[1], &outs[2]};
+  bool found[3];
+  EXPECT_TRUE(parsePeerJsonMembers(members.data(), members.size(), kNames, slots, found, 3));
+  EXPECT_EQ(outs[1], json::array({1}));
+  EXPECT_EQ(outs[2], 1);
+  json out;
+  for (const std::string& text :
+       {std::string("[1]") + '\0' + "xyz", std::string("[1]\0", 4), std::string(" [1] \0\0", 7)}) {
+    SCOPED_TRACE(zudiro_test::toHex(text));
+    parsePeerJson(text.data(), text.size(), out);
+    EXPECT_EQ(out, json::array({1}));
+  }
+  for (const std::string& text : {std::string("\0", 1), std::string("[1\0]", 4)}) {
+    SCOPED_TRACE(zudiro_test::toHex(text));
+    EXPECT_THROW(parsePeerJson(text.data(), text.size(), out), json::parse_error);
+    EXPECT_TRUE(out.is_null());
+  }
+}
+
+// The library's CBOR reader gives every negative item as a signed integer;
+// a signed one that is not negative is an item below -2^63 that it wrapped.
+bool holdsWrappedInteger(const json& v) {
+  if (v.is_number_integer() && !v.is_number_unsigned()) return v.get<std::int64_t>() >= 0;
+  if (v.is_structured())
+    for (const auto& e : v)
+      if (holdsWrappedInteger(e)) return true;
+  return false;
+}
+
 // Random packets, encoded and then spoiled here and there, each decoded
 // into the tree of the one before (whose nodes are reused): the decoder and
-// the library agree on every one, on the value and on the refusal.
+// the library agree on every one, on the value and on the refusal, except
+// that the decoder refuses what the library wraps.
 TEST(PeerBounds, CborAgreesWithTheLibraryOnRandomPackets) {
   RandomValues random(53);
   json out;
   int refused = 0;
+  int wrapped = 0;
   for (int round = 0; round < 5000; ++round) {
     json packet = json::array({random.pick(100)});
     for (int i = random.pick(10); i > 0; --i) packet.push_back(random.value(1));
     std::vector<std::uint8_t> bytes =
         random.pick(8) == 0 ? json::to_cbor(random.value(0)) : json::to_cbor(packet);
     // Half and single floats, byte strings and tags, beside what to_cbor
-    // writes: the decoder hands those to the library.
-    static const std::uint8_t kExtra[][3] = {
-        {0xF9, 0x3C, 0x00}, {0x42, 'a', 'b'}, {0xC1, 0x01, 0x00}, {0xFA, 0x3F, 0x80}};
+    // writes: the decoder hands those to the library. And a negative integer
+    // below -2^63, which the decoder refuses.
+    static const std::vector<std::uint8_t> kExtra[] = {
+        {0xF9, 0x3C, 0x00},
+        {0x42, 'a', 'b'},
+        {0xC1, 0x01, 0x00},
+        {0xFA, 0x3F, 0x80},
+        {0x3B, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}};
     if (random.pick(6) == 0) {
-      const auto& extra = kExtra[random.pick(4)];
-      bytes.insert(bytes.begin() + 1, extra, extra + 3);  // after the array head
+      const auto& extra = kExtra[random.pick(5)];
+      bytes.insert(bytes.begin() + 1, extra.begin(), extra.end());  // after the array head
     }
     for (int k = random.pick(3); k > 0 && !bytes.empty(); --k) {
       const std::size_t at = static_cast<std::size_t>(random.pick(static_cast<int>(bytes.size())));
@@ -430,6 +515,10 @@ TEST(PeerBounds, CborAgreesWithTheLibraryOnRandomPackets) {
       // The library refuses a count beyond its largest array this way.
       expected = json(json::value_t::discarded);
     }
+    if (holdsWrappedInteger(expected)) {
+      ++wrapped;
+      expected = json(json::value_t::discarded);
+    }
     bool saw_text = false;
     const bool decoded =
         decodePeerCbor(reinterpret_cast<const char*>(bytes.data()), bytes.size(), out, &saw_text);
@@ -451,6 +540,7 @@ TEST(PeerBounds, CborAgreesWithTheLibraryOnRandomPackets) {
     EXPECT_EQ(saw_text, text) << json(bytes).dump();
   }
   EXPECT_GT(refused, 500);  // the spoiling reached the refusals too
+  EXPECT_GT(wrapped, 0);    // and the wrapped integers
 }
 
 // The scan stops at exactly the first byte that a JSON string cannot hold as

@@ -251,6 +251,10 @@ class RtdeReceive : public RtdeSim {
 
 TEST_F(RtdeReceive, DecodeTable) {
   const std::string good = cborFrame({3, 99.0});
+  // Sends one frame around the payload bytes written in hex.
+  const auto payload = [this](std::string hex) {
+    return [this, hex] { sim.command({{"cmd", "rtde_frame"}, {"type", 0}, {"hex", hex}}); };
+  };
   struct Row {
     const char* name;
     std::function<void()> send;
@@ -300,6 +304,30 @@ TEST_F(RtdeReceive, DecodeTable) {
        },
        {"RTDE parse_error: nesting deeper than 512 levels", "len: 60001 data: 81 81"},
        {}},
+      // No 64-bit integer holds a CBOR negative integer below -2^63: the
+      // packet is refused, never delivered with a wrapped value.
+      {"-2^63 - 1",
+       payload("82033b8000000000000000"),
+       {"RTDE parse_error: [json.exception.parse_error.101]",
+        "len: 11 data: 82 03 3b 80 00 00 00 00 00 00 00"},
+       {}},
+      {"-2^64",
+       payload("82033bffffffffffffffff"),
+       {"RTDE parse_error: [json.exception.parse_error.101]",
+        "len: 11 data: 82 03 3b ff ff ff ff ff ff ff ff"},
+       {}},
+      {"-2^63 - 1 nested",
+       payload("8203813b8000000000000000"),
+       {"RTDE parse_error: [json.exception.parse_error.101]",
+        "len: 12 data: 82 03 81 3b 80 00 00 00 00 00 00 00"},
+       {}},
+      {"-2^63 is still a number", payload("82033b7fffffffffffffff"), {}, {-9223372036854775808.0}},
+      {"json text below -2^63: a double",
+       [&] {
+         sim.command({{"cmd", "rtde_json"}, {"text", "[3,-9223372036854775809]"}});
+       },
+       {},
+       {-9223372036854775809.0}},
       {"deep JSON",
        [&] {
          sim.command({{"cmd", "rtde_json"}, {"text", std::string(60000, '[')}});

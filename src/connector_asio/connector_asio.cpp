@@ -349,6 +349,13 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply) {
   if (!quickIdOf(request.data(), request.size(), request_id_.data, request_id_.size))
     request_id_ = IdSpan{};
   parser_.reset();
+  // However the request ends, a large frame (whole or partial) does not keep
+  // its memory until the next request; after a reply this lets it go before
+  // the reply is decoded.
+  struct TrimAtEnd {
+    FrameParser& parser;
+    ~TrimAtEnd() { parser.trim(); }
+  } trim_at_end{parser_};
   reply_ = &reply;
   reply_->clear();
   reply_ready_ = false;
@@ -384,9 +391,6 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply) {
   }
   request_ = nullptr;
   reply_ = nullptr;
-  // The parser keeps its buffer for the next reply of a similar size; after
-  // a large one it lets the memory go before the reply is decoded.
-  parser_.trim();
 }
 
 bool ConnectorAsio::readReply(int fd, Clock::time_point deadline) {

@@ -53,13 +53,17 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   // connected, -2 not logged in (unless the check is skipped), -3 no socket,
   // -4 busy (the text quotes at most kBusyPreviewBytes of the pending
   // request, cut at a character boundary, "..." marking a cut), -5 send
-  // failed, -6 timeout, -7 receive failed (VornException::transportFailure:
+  // failed, -6 timeout, -7 receive failed, also for a reply frame that
+  // declares 2^31 bytes or more (VornException::transportFailure:
   // transportCode() equals the code); std::system_error when no-delay
   // cannot be set; std::length_error for a request of 2^31 bytes or more.
   // After -5 and -7 the connection is closed; after -6 too when the time ran
   // out inside the request's frame (a half frame would spoil every later
   // one), else it stays open unless the probe finds it lost. A reply frame
-  // that carries another request's "id" (a late reply) is dropped.
+  // that carries another request's "id" (a late reply) is dropped. A reply
+  // may be up to 2^31 - 1 bytes (kMaxFramePayload): memory follows the bytes
+  // that arrive, not the declared length, and a buffer that grew beyond
+  // kKeptReadBytes is let go when the request ends, however it ends.
   std::string Send(const std::string& request) override;
   // Send with the reply written into `reply` (its buffer reused), for a
   // caller that keeps one string from call to call. Throws as Send; `reply`
@@ -110,7 +114,9 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   std::shared_ptr<tcp::Descriptor> socket_;
   tcp::LogSlot log_;
 
-  FrameParser parser_;
+  // A reply frame may be as long as the format allows; its buffer grows only
+  // as the bytes arrive and is trimmed when the request ends.
+  FrameParser parser_{nullptr, kMaxFramePayload};
   FrameCallback on_frame_;
   std::array<char, 1024> buffer_{};
 

@@ -16,7 +16,9 @@ namespace {
 // field alone must not make us ask for up to 2 GiB.
 constexpr std::size_t kUpfrontReserve = 64 * 1024;
 
-constexpr std::uint32_t kMaxLength = std::numeric_limits<std::int32_t>::max();
+static_assert(kMaxFramePayload ==
+                  static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()),
+              "the length count is a signed 32-bit integer");
 
 }  // namespace
 
@@ -30,7 +32,7 @@ std::size_t buildFrameHeader(char type, std::size_t size, std::uint8_t (&out)[8]
       break;
     case 1:
       length_bytes = 4;
-      max_size = kMaxLength;
+      max_size = kMaxFramePayload;
       break;
     default:
       throw std::invalid_argument("frame type " + std::to_string(static_cast<int>(type)) +
@@ -76,8 +78,7 @@ void buildRtdeFrame(const std::vector<std::uint8_t>& payload, std::vector<std::u
 }
 
 FrameParser::FrameParser(FrameCallback callback, std::size_t max_payload)
-    : callback_(std::move(callback)),
-      max_payload_(std::min<std::size_t>(max_payload, kMaxLength)) {}
+    : callback_(std::move(callback)), max_payload_(std::min(max_payload, kMaxFramePayload)) {}
 
 int FrameParser::parse(const char* data, std::size_t size, const FrameCallback& callback) {
   int result = 0;

@@ -17,6 +17,10 @@
 namespace kesh {
 namespace vorn_sdk {
 
+// The longest payload a frame can carry: a type-1 length field holds up to
+// 2^31 - 1 (the reader's signed length count); type 0 holds up to 65535.
+constexpr std::size_t kMaxFramePayload = 0x7FFFFFFF;
+
 // Receives one complete frame: its payload (valid only during the call), the
 // payload length and the type byte.
 using FrameCallback = std::function<void(char* payload, std::size_t length, char type)>;
@@ -56,8 +60,9 @@ ZUDIRO_API void buildRtdeFrame(const std::vector<std::uint8_t>& payload,
 // most 64 KiB is reserved up front, and the payload buffer keeps its capacity
 // from frame to frame, so a stream of similar frames allocates only for the
 // first. A length above the parser's bound is refused as soon as its header
-// is complete (the default bound is kMaxPeerMessageBytes, shared by every
-// channel; a channel may set a tighter one).
+// is complete (the default bound is kMaxPeerMessageBytes; a channel sets its
+// own: the real-time channel a tighter one, the JSON-RPC transport the
+// frame's own, kMaxFramePayload).
 //
 // Not thread-safe: one parser belongs to one thread at a time. Not reentrant:
 // a callback must not call parse or reset on the same parser.
@@ -65,7 +70,7 @@ class ZUDIRO_API FrameParser {
  public:
   // `callback` (may be empty) receives the frames that parse is not given a
   // callback for; `max_payload` is the largest payload accepted (at most
-  // 2^31 - 1, the signed length count).
+  // kMaxFramePayload).
   explicit FrameParser(FrameCallback callback = nullptr,
                        std::size_t max_payload = kMaxPeerMessageBytes);
 

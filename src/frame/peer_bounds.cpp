@@ -37,12 +37,22 @@ class BoundedBuilder {
     std::size_t count;
   };
 
-  BoundedBuilder(json& root, bool raise, const Selection* selection = nullptr)
-      : root_(root), raise_(raise), selection_(selection) {}
+  enum class Format { JsonText, Cbor };
+
+  BoundedBuilder(json& root, Format format, const Selection* selection = nullptr)
+      : root_(root), format_(format), selection_(selection) {}
 
   bool null() { return set(nullptr); }
   bool boolean(bool v) { return set(v); }
-  bool number_integer(json::number_integer_t v) { return set(v); }
+  bool number_integer(json::number_integer_t v) {
+    // The library reads a CBOR negative integer as -1 - n in 64 bits; below
+    // -2^63 (n of 2^63 or more) that wraps to a number that is not negative.
+    // No integer type holds the item, so it is refused, never delivered
+    // wrapped. (Only such an item gives a signed integer that is not
+    // negative: the library reads every other CBOR integer as unsigned.)
+    if (format_ == Format::Cbor && v >= 0) return false;
+    return set(v);
+  }
   bool number_unsigned(json::number_unsigned_t v) { return set(v); }
   bool number_float(json::number_float_t v, const json::string_t&) { return set(v); }
   bool string(json::string_t& v) {
@@ -116,7 +126,7 @@ class BoundedBuilder {
   // the parse.
   template <typename Exception>
   bool parse_error(std::size_t, const std::string&, const Exception& e) {
-    if (raise_) throw e;
+    if (format_ == Format::JsonText) throw e;
     return false;
   }
 
@@ -158,7 +168,7 @@ class BoundedBuilder {
   }
 
   json& root_;
-  bool raise_;
+  Format format_;
   const Selection* selection_;
   std::array<Frame, kMaxPeerDepth> frames_;
   std::size_t depth_ = 0;
@@ -487,7 +497,7 @@ void parsePeerJson(const char* first, std::size_t size, json& out, bool* saw_tex
     }
   }
   // Whatever the quick reader built is overwritten or dropped below.
-  BoundedBuilder builder(out, true);
+  BoundedBuilder builder(out, BoundedBuilder::Format::JsonText);
   bool ok;
   try {
     ok = json::sax_parse(first, first + size, &builder, json::input_format_t::json, true);
@@ -517,7 +527,7 @@ bool parsePeerJsonMembers(const char* first, std::size_t size, const std::string
   for (std::size_t i = 0; i < count; ++i) found[i] = false;
   const BoundedBuilder::Selection selection{names, outs, found, count};
   json unused;
-  BoundedBuilder builder(unused, true, &selection);
+  BoundedBuilder builder(unused, BoundedBuilder::Format::JsonText, &selection);
   bool ok;
   try {
     ok = json::sax_parse(first, first + size, &builder, json::input_format_t::json, true);
@@ -540,11 +550,13 @@ namespace {
 // built into the tree as the bounded builder builds them (reusing its nodes).
 // It gives up (returns false) on anything else (tags, byte strings,
 // indefinite lengths, half floats, other simple values, a negative integer
-// beyond 64 bits, nesting beyond the shared bound, bytes that end early or
-// are left over); the caller then decodes the bytes again with the JSON
-// library, which decides every failure. A declared count is only a promise:
-// the tree grows by the elements that actually arrive, and a count beyond
-// the bytes left (each element takes at least one) gives up at once.
+// below -2^63, nesting beyond the shared bound, bytes that end early or are
+// left over); the caller then decodes the bytes again with the JSON
+// library, which decides every failure (the bounded builder refusing the
+// library's wrapped reading of a negative integer below -2^63). A declared
+// count is only a promise: the tree grows by the elements that actually
+// arrive, and a count beyond the bytes left (each element takes at least
+// one) gives up at once.
 class QuickCbor {
  public:
   QuickCbor(const char* first, std::size_t size)
@@ -700,7 +712,7 @@ bool decodePeerCbor(const char* first, std::size_t size, json& out, bool* saw_te
     }
   }
   // Whatever the quick reader built is overwritten or dropped below.
-  BoundedBuilder builder(out, false);
+  BoundedBuilder builder(out, BoundedBuilder::Format::Cbor);
   if (json::sax_parse(first, first + size, &builder, json::input_format_t::cbor, true)) {
     if (saw_text) *saw_text = builder.sawText();
     return true;
