@@ -71,8 +71,8 @@ class ZUDIRO_API ScriptClient {
   /// A string datum keeps its quotes. Not called while a subscribeScriptError2 callback is set.
   int subscribeScriptError(std::function<void(const std::string& data)> callback);
   /// Calls callback(data, traceback) for every script error, as compact JSON texts.
-  /// traceback is empty when the error has none; subscribeScriptError's callback is then not
-  /// called.
+  /// traceback is empty when the error has none. While it is set, subscribeScriptError's callback
+  /// is not called.
   int subscribeScriptError2(
       std::function<void(const std::string& data, const std::string& traceback)> callback);
 

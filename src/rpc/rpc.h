@@ -44,8 +44,8 @@ class ZUDIRO_API RpcClient : public common_interface::VornApi {
   /// Raises VornException ("getRobotNames-...") when the discovery fails; names and robots are
   /// then unchanged.
   int login(const std::string& user, const std::string& passwd);
-  /// Forgets the robots (interface objects already handed out stay usable), then logs out.
-  /// Returns 0.
+  /// Forgets the robots, then logs out. Returns 0.
+  /// Interface objects already handed out stay alive; their calls fail until the next login.
   int logout();
   /// Whether the connection is alive; a probe that finds it dead closes it.
   bool hasConnected();
