@@ -63,6 +63,11 @@ set(ZUDIRO_PUBLIC_HEADERS
   robot_service/rs_move_api.h
   robot_service/rs_kin_api.h)
 
+# Everything the install takes from the build: scripts/run-examples builds
+# this target alone, so a built file that gets an install rule is added here.
+add_custom_target(zudiro_installed)
+add_dependencies(zudiro_installed zudiro_rur)
+
 install(TARGETS zudiro_rur EXPORT zudiro_rurTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 foreach(header ${ZUDIRO_PUBLIC_HEADERS})

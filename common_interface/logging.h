@@ -29,9 +29,10 @@ namespace kesh {
 using LogHandler =
     std::function<void(int level, const char* file, int line, const std::string& message)>;
 
-// Writes "[<level name>] [<file>:<line>] <message>\n" to standard error in one
-// formatted write and flushes it; a level outside 0 to 5 is printed as its
-// number. Thread-safe (standard error locks each write). Never throws.
+/// The process-wide default handler: prints one record to standard error.
+/// Writes "[<level name>] [<file>:<line>] <message>" and a line feed in one formatted write and
+/// flushes; a level outside 0 to 5 is printed as its number. Thread-safe (standard error
+/// locks each write). Never throws.
 ZUDIRO_API void defaultLogHandler(int level, const char* file, int line,
                                   const std::string& message);
 
@@ -47,8 +48,8 @@ struct BaseClass_statics {
 template <>
 ZUDIRO_API LogHandler BaseClass_statics<void>::log_handler;
 
-// The base name of a path: the part after the last '/'. Points into the given
-// string, so for __FILE__ it lives as long as the process.
+/// The base name of a path: the part after the last '/'.
+/// Points into the given string, so for __FILE__ it lives as long as the process.
 constexpr const char* fileBaseName(const char* path) noexcept {
   const char* base = path;
   for (const char* p = path; *p != '\0'; ++p) {
@@ -64,13 +65,15 @@ constexpr const char* fileBaseName(const char* path) noexcept {
 // Not thread-safe: one record belongs to one thread.
 class ZUDIRO_API LogBuf : public std::streambuf {
  public:
-  // An empty handler makes every flush a no-op.
+  /// A record buffer over handler; an empty handler makes every flush a no-op.
   explicit LogBuf(LogHandler handler);
   ~LogBuf() override;
 
+  /// Sets the record's level (1 Error to 4 Debug in the library's records).
   void setLevel(int level) noexcept { level_ = level; }
-  // file must outlive the record (a string literal such as __FILE__).
+  /// Sets the record's file base name; file must outlive the record (a literal such as __FILE__).
   void setFile(const char* file) noexcept { file_ = file; }
+  /// Sets the record's line.
   void setLine(int line) noexcept { line_ = line; }
 
  protected:
@@ -88,6 +91,12 @@ class ZUDIRO_API LogBuf : public std::streambuf {
   int line_ = 0;
 };
 
+/// Hands one whole record with a ready text to handler, or to the default when it is empty.
+/// For hot paths: no stream and no copy of the handler. An exception from the handler is
+/// absorbed. Never throws. Thread-safe as far as the handler is.
+ZUDIRO_API void logRecord(const LogHandler& handler, int level, const char* file, int line,
+                          const std::string& text) noexcept;
+
 // One record in the making. Made over the component's handler: a copy of it
 // when it is not empty, else a copy of BaseClass_statics<void>::log_handler,
 // taken now, so a handler set later applies from the next record on. The
@@ -96,22 +105,17 @@ class ZUDIRO_API LogBuf : public std::streambuf {
 // A Log into which nothing was streamed calls no handler. Not thread-safe: one
 // record belongs to one thread. Nothing here throws except std::bad_alloc from
 // the constructor; the destructor never throws.
-// One whole record with a ready text, for hot paths: no stream and no copy of
-// the handler. Goes to `handler` when it is not empty, else to the
-// process-wide default; an exception from the handler is absorbed. Never
-// throws. Thread-safe as far as the handler is.
-ZUDIRO_API void logRecord(const LogHandler& handler, int level, const char* file, int line,
-                          const std::string& text) noexcept;
-
 class ZUDIRO_API Log {
  public:
+  /// Begins a record over handler (a copy of it, or of the default when it is empty).
   explicit Log(const LogHandler& handler);
   virtual ~Log();
   Log(const Log&) = delete;
   Log& operator=(const Log&) = delete;
 
-  // Sets where the record comes from and returns the stream for its text.
+  /// Sets the record's level, file base name and line; returns the stream for its text.
   std::ostream& stream(int level, const char* file, int line);
+  /// The stream for the record's text.
   std::ostream& stream() { return stream_; }
 
  private:

@@ -86,9 +86,14 @@ struct RobotSafetyParameterRange {
 // Members dump in key order. The whole record is an object of 28 members,
 // each parameter set one of 16. Never throws except std::bad_alloc;
 // thread-safe (distinct outputs).
+/// Writes one set of motion limits as its object of 16 members.
 ZUDIRO_API void to_json(nlohmann::json& j, const RobotSafetyParameterRange::ParameterSet& p);
+/// Writes one trigger plane as {"plane": 4 numbers, "restrict_elbow": integer}.
 ZUDIRO_API void to_json(nlohmann::json& j, const RobotSafetyParameterRange::TriggerPlane& t);
+/// Writes one box zone as {"orig": 6 numbers, "restrict_elbow": integer, "size": 3 numbers}.
 ZUDIRO_API void to_json(nlohmann::json& j, const RobotSafetyParameterRange::Cubic& c);
+/// Writes the whole safety record as the object of 28 members that the controller takes.
+/// Sent as "parameters" by calcSafetyParametersCheckSum and confirmSafetyParameters.
 ZUDIRO_API void to_json(nlohmann::json& j, const RobotSafetyParameterRange& r);
 
 }  // namespace common_interface

@@ -32,14 +32,25 @@ class ZUDIRO_API SyncMove {
   SyncMove(const SyncMove&) = delete;
   SyncMove& operator=(const SyncMove&) = delete;
 
+  /// Switches synchronised motion on for the tasks of taskset under the identifier syncident.
+  /// Python: taskset is a set of str.
   int syncMoveOn(const std::string& syncident, const std::unordered_set<std::string>& taskset);
+  /// Switches synchronised motion off for the identifier syncident.
   int syncMoveOff(const std::string& syncident);
+  /// Requests the synchronised segment id; the controller answers true or false.
   bool syncMoveSegment(int id);
+  /// Suspends synchronised motion.
   int syncMoveSuspend();
+  /// Resumes synchronised motion after syncMoveSuspend.
   int syncMoveResume();
+  /// Undoes synchronised motion.
   int syncMoveUndo();
+  /// Whether synchronised motion is on.
   bool isSyncMoveOn();
+  /// Waits on the controller for the tasks of taskset under the identifier syncident.
+  /// The call waits for the controller's answer up to the request time-out.
   int waitSyncTasks(const std::string& syncident, const std::unordered_set<std::string>& taskset);
+  /// Plain sync of the robot's tasks.
   int sync();
 
  protected:

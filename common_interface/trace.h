@@ -33,13 +33,16 @@ class ZUDIRO_API Trace {
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
 
+  /// Sends the text message msg to the controller.
   int textmsg(const std::string& msg);
+  /// Asks the controller to show a pop-up of level with title and msg; mode is the controller's.
   int popup(TraceLevel level, const std::string& title, const std::string& msg, int mode);
+  /// Raises an alarm of level with the code code and its arguments args (a list of str).
   int alarm(TraceLevel level, int code, const std::vector<std::string>& args);
-  // Up to `num` controller messages after `last_time`, as the controller
-  // chooses; both go out as unsigned integers. The result must be an array of
-  // message objects (RobotMsg's reader in type_def.h); one bad element fails
-  // the whole call with code -1 and nothing is returned.
+  /// Reads back the controller's messages: up to num messages after last_time, as it chooses.
+  /// Returns a list of RobotMsg. Both numbers go out as unsigned integers. The result must be an
+  /// array of message objects (RobotMsg's reader in type_def.h); one bad element fails the whole
+  /// call with code -1 and nothing is returned.
   std::vector<RobotMsg> peek(std::uint64_t num, std::uint64_t last_time);
 
  protected:

@@ -22,7 +22,9 @@ enum class EnvelopingShapeType : int {
 };
 
 // Its JSON form, by the name table in traj_config.cpp.
+/// Writes the shape e as its name into j; a value outside the table writes "Cube".
 ZUDIRO_API void to_json(nlohmann::json& j, const EnvelopingShapeType& e);
+/// Reads the shape e from its name in j; any other value reads as Cube.
 ZUDIRO_API void from_json(const nlohmann::json& j, EnvelopingShapeType& e);
 
 // The joints a trajectory moves; a value outside the table is written as
@@ -35,7 +37,9 @@ enum class MoveAxisType : int {
 };
 
 // Its JSON form, by the name table in traj_config.cpp.
+/// Writes the moved joints e as their name into j; a value outside the table writes "Joint_2_6".
 ZUDIRO_API void to_json(nlohmann::json& j, const MoveAxisType& e);
+/// Reads the moved joints e from their name in j; any other value reads as Joint_2_6.
 ZUDIRO_API void from_json(const nlohmann::json& j, MoveAxisType& e);
 
 // One envelope body: its shape, the shape's arguments, the path of an STL
@@ -58,13 +62,13 @@ struct TrajConfig {
   std::vector<double> max_acceleration;
 };
 
-// {"ep_args":[..],"shape":name,"stl_path":".."}. Never throws except
-// std::bad_alloc; thread-safe.
+/// Writes one envelope body as {"ep_args":[..],"shape":name,"stl_path":".."}.
+/// Never throws except std::bad_alloc; thread-safe.
 ZUDIRO_API void to_json(nlohmann::json& j, const Enveloping& e);
-// {"envelopings":[..],"init_joint":[..],"lower_joint_bound":[..],
-//  "max_acceleration":[..],"max_velocity":[..],"move_axis":name,
-//  "upper_joint_bound":[..]}; members dump in key order. Never throws except
-// std::bad_alloc; thread-safe.
+/// Writes a payload identification trajectory as the object the controller takes.
+/// {"envelopings":[..],"init_joint":[..],"lower_joint_bound":[..],"max_acceleration":[..],
+/// "max_velocity":[..],"move_axis":name,"upper_joint_bound":[..]}; members dump in key order.
+/// Never throws except std::bad_alloc; thread-safe.
 ZUDIRO_API void to_json(nlohmann::json& j, const TrajConfig& t);
 
 }  // namespace common_interface

@@ -49,7 +49,9 @@ enum class RuntimeState : int {
 };
 
 // Its JSON form, by the name table in type_def.cpp.
+/// Writes the runtime state e as its name into j; a value outside the table writes "Running".
 ZUDIRO_API void to_json(nlohmann::json& j, const RuntimeState& e);
+/// Reads the runtime state e from its name in j; any other value reads as Running.
 ZUDIRO_API void from_json(const nlohmann::json& j, RuntimeState& e);
 
 // Safety mode of a robot; an unknown name reads as Undefined.
@@ -67,7 +69,9 @@ enum class SafetyModeType : int {
 };
 
 // Its JSON form, by the name table in type_def.cpp.
+/// Writes the safety mode e as its name into j; a value outside the table writes "Undefined".
 ZUDIRO_API void to_json(nlohmann::json& j, const SafetyModeType& e);
+/// Reads the safety mode e from its name in j; any other value reads as Undefined.
 ZUDIRO_API void from_json(const nlohmann::json& j, SafetyModeType& e);
 
 // Mode of a robot; an unknown name reads as NoController. "Maintaince" is the
@@ -88,7 +92,9 @@ enum class RobotModeType : int {
 };
 
 // Its JSON form, by the name table in type_def.cpp.
+/// Writes the robot mode e as its name into j; a value outside the table writes "NoController".
 ZUDIRO_API void to_json(nlohmann::json& j, const RobotModeType& e);
+/// Reads the robot mode e from its name in j; any other value reads as NoController.
 ZUDIRO_API void from_json(const nlohmann::json& j, RobotModeType& e);
 
 // Operational mode of a robot; an unknown name reads as Disabled and a value
@@ -100,7 +106,9 @@ enum class OperationalModeType : int {
 };
 
 // Its JSON form, by the name table in type_def.cpp.
+/// Writes the operational mode e as its name into j; a value outside the table writes "Disabled".
 ZUDIRO_API void to_json(nlohmann::json& j, const OperationalModeType& e);
+/// Reads the operational mode e from its name in j; any other value reads as Disabled.
 ZUDIRO_API void from_json(const nlohmann::json& j, OperationalModeType& e);
 
 // The kind of control the controller exerts on a robot; an unknown name reads
@@ -117,7 +125,9 @@ enum class RobotControlModeType : int {
 };
 
 // Its JSON form, by the name table in type_def.cpp.
+/// Writes the control mode e as its name into j; a value outside the table writes "Unknown".
 ZUDIRO_API void to_json(nlohmann::json& j, const RobotControlModeType& e);
+/// Reads the control mode e from its name in j; any other value reads as Unknown.
 ZUDIRO_API void from_json(const nlohmann::json& j, RobotControlModeType& e);
 
 // State of one joint (there is no value 1); an unknown name reads as Poweroff.
@@ -130,7 +140,9 @@ enum class JointStateType : int {
 };
 
 // Its JSON form, by the name table in type_def.cpp.
+/// Writes the joint state e as its name into j; a value outside the table writes "Poweroff".
 ZUDIRO_API void to_json(nlohmann::json& j, const JointStateType& e);
+/// Reads the joint state e from its name in j; any other value reads as Poweroff.
 ZUDIRO_API void from_json(const nlohmann::json& j, JointStateType& e);
 
 // Servo mode of one joint; an unknown name reads as Unknown (-1, not 0).
@@ -144,7 +156,9 @@ enum class JointServoModeType : int {
 };
 
 // Its JSON form, by the name table in type_def.cpp.
+/// Writes the joint servo mode e as its name into j; a value outside the table writes "Unknown".
 ZUDIRO_API void to_json(nlohmann::json& j, const JointServoModeType& e);
+/// Reads the joint servo mode e from its name in j; any other value reads as Unknown.
 ZUDIRO_API void from_json(const nlohmann::json& j, JointServoModeType& e);
 
 // Level of a controller message and of the trace interface's messages.
@@ -159,7 +173,9 @@ enum TraceLevel : unsigned int {
 };
 
 // Its JSON form, by the name table in type_def.cpp.
+/// Writes the message level e as its name into j; a value outside the table writes "FATAL".
 ZUDIRO_API void to_json(nlohmann::json& j, const TraceLevel& e);
+/// Reads the message level e from its name in j; any other value reads as FATAL.
 ZUDIRO_API void from_json(const nlohmann::json& j, TraceLevel& e);
 
 // Task frame of a force target. Unscoped with an unsigned underlying type like
@@ -174,7 +190,9 @@ enum TaskFrameType : unsigned int {
 };
 
 // Its JSON form, by the name table in type_def.cpp.
+/// Writes the task frame type e as its name into j; a value outside the table writes "NONE".
 ZUDIRO_API void to_json(nlohmann::json& j, const TaskFrameType& e);
+/// Reads the task frame type e from its name in j; any other value reads as NONE.
 ZUDIRO_API void from_json(const nlohmann::json& j, TaskFrameType& e);
 
 // Action bound to a digital input. The table is in the controller's order,
@@ -198,7 +216,9 @@ enum class StandardInputAction : int {
 };
 
 // Its JSON form, by the name table in type_def.cpp.
+/// Writes the input action e as its name into j; a value outside the table writes "Default".
 ZUDIRO_API void to_json(nlohmann::json& j, const StandardInputAction& e);
+/// Reads the input action e from its name in j; any other value reads as Default.
 ZUDIRO_API void from_json(const nlohmann::json& j, StandardInputAction& e);
 
 // Robot condition tied to an output. 8 and 9 have two names each; the table
@@ -221,7 +241,9 @@ enum class StandardOutputRunState : int {
 };
 
 // Its JSON form, by the name table in type_def.cpp.
+/// Writes the output run state e as its name into j; a value outside the table writes "None".
 ZUDIRO_API void to_json(nlohmann::json& j, const StandardOutputRunState& e);
+/// Reads the output run state e from its name in j; any other value reads as None.
 ZUDIRO_API void from_json(const nlohmann::json& j, StandardOutputRunState& e);
 
 // Action bound to a safety input. Registered for Python only; never on the wire.
@@ -272,12 +294,12 @@ enum class RefFrameType : int {
 // parameter map), so a stub can list it beside its other parameters.
 using NamedParameter = std::pair<const std::string, nlohmann::json>;
 
-// {"action", name of `action`}; a value outside the table sends "Default".
-// Never throws except std::bad_alloc; thread-safe.
+/// The named parameter {"action", name of action}; a value outside the table sends "Default".
+/// Never throws except std::bad_alloc; thread-safe.
 ZUDIRO_API NamedParameter namedParameter(StandardInputAction action);
-// {"runstate", name of `runstate`}: 8 sends "InternalEmergencyStop", 9
-// "ExternalEmergencyStop", a value outside the table "None". Never throws
-// except std::bad_alloc; thread-safe.
+/// The named parameter {"runstate", name of runstate}.
+/// 8 sends "InternalEmergencyStop", 9 "ExternalEmergencyStop", a value outside the table
+/// "None". Never throws except std::bad_alloc; thread-safe.
 ZUDIRO_API NamedParameter namedParameter(StandardOutputRunState runstate);
 
 // A controller message. A new one has every field zero or empty, level FATAL.
@@ -289,21 +311,21 @@ struct ZUDIRO_API RobotMsg {
   std::vector<std::string> args;
 };
 
-// Reads one message object, taking "level", "timestamp", "code", "source"
-// and "args" in that order, each by checked access:
-// - an element that is not an object throws type_error 304 ("cannot use at()
-//   with <type>"); a missing key throws out_of_range 403 ("key 'source' not
-//   found"), so an element lacking both "level" and "source" fails on "level";
-// - "level" reads by the TraceLevel table and never fails (any unlisted value,
-//   of any JSON type, is FATAL);
-// - "timestamp" is a number (a negative integer wraps modulo 2^64, a float is
-//   truncated; a boolean throws type_error 302, a float outside [0, 2^64)
-//   std::out_of_range); "code" a number or a boolean (0/1); "source" a string;
-//   "args" an array of strings; anything else throws the JSON type error.
-// `msg` is left unchanged when it throws. Thread-safe (distinct outputs).
-// A list reads with `j.get<std::vector<RobotMsg>>()`: a value that is not an
-// array throws type_error 302 ("type must be array, but is <type>"); a failing
-// element fails the whole list and nothing is returned.
+/// Reads one controller message object j into msg.
+/// Takes "level", "timestamp", "code", "source" and "args" in that order, each by checked access:
+/// - an element that is not an object throws type_error 304 ("cannot use at() with <type>"); a
+///   missing key throws out_of_range 403 ("key 'source' not found"), so an element lacking both
+///   "level" and "source" fails on "level";
+/// - "level" reads by the TraceLevel table and never fails (any unlisted value, of any JSON
+///   type, is FATAL);
+/// - "timestamp" is a number (a negative integer wraps modulo 2^64, a float is truncated; a
+///   boolean throws type_error 302, a float outside [0, 2^64) std::out_of_range); "code" a
+///   number or a boolean (0/1); "source" a string; "args" an array of strings; anything else
+///   throws the JSON type error.
+/// msg is left unchanged when it throws. Thread-safe (distinct outputs).
+/// A list reads with j.get<std::vector<RobotMsg>>(): a value that is not an array throws
+/// type_error 302 ("type must be array, but is <type>"); a failing element fails the whole
+/// list and nothing is returned.
 ZUDIRO_API void from_json(const nlohmann::json& j, RobotMsg& msg);
 
 // A real-time topic recipe: direction (true: client to controller), chanel,
@@ -317,9 +339,10 @@ struct ZUDIRO_API RtdeRecipe {
   std::vector<std::string> segments;
 };
 
-// {"chanel":int,"frequency":float,"segments":[...],"to_server":bool,
-//  "trigger":int}: "frequency" is always a floating-point number; members dump
-// in key order. Never throws except std::bad_alloc; thread-safe.
+/// Writes a topic recipe as the object of a topic request on chanel 100.
+/// {"chanel":int,"frequency":float,"segments":[...],"to_server":bool,"trigger":int}:
+/// "frequency" is always a floating-point number; members dump in key order. Never throws
+/// except std::bad_alloc; thread-safe.
 ZUDIRO_API void to_json(nlohmann::json& j, const RtdeRecipe& recipe);
 
 }  // namespace common_interface

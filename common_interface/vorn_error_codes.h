@@ -39,10 +39,10 @@ enum VornErrorCodes : int {
   VORN_ERR_UNKOWN = 99999,
 };
 
-// The description of an API return value (a `VornErrorCodes` value): a constant UTF-8 text that
-// lives as long as the process; the caller must not free or change it. The values 7, 9 and 12
-// have the empty text. Returns a null pointer for any value that is not a `VornErrorCodes` value.
-// Never throws; thread-safe (pure lookup over constant data).
+/// Convert return value to string: the description of an API return value (VornErrorCodes).
+/// None (a null pointer in C++) for any other value; 7, 9 and 12 have the empty text.
+/// A constant UTF-8 text that lives as long as the process; the caller must not free or change
+/// it. Never throws; thread-safe (pure lookup over constant data).
 ZUDIRO_API const char* returnValue2Str(int value);
 
 }  // namespace common_interface

@@ -18,30 +18,29 @@ namespace common_interface {
 // from several threads at once.
 class ZUDIRO_API VornException : public std::exception {
  public:
-  // Text: prefix, "-", message. A remote method passes its bare name as the
-  // prefix, so a failed "moveLine" reads "moveLine-<failure>".
+  /// An error of code whose text is prefix, "-" and message.
+  /// A remote method passes its bare name as the prefix, so a failed "moveLine" reads
+  /// "moveLine-<failure>".
   VornException(int code, const std::string& prefix, const std::string& message);
-  // The same, carrying the transport code of the failure it reports (0:
-  // none; see transportCode).
+  /// The same, carrying the transport code of the failure it reports (0: none; see transportCode).
   VornException(int code, const std::string& prefix, const std::string& message,
                 int transport_code);
-  // Text: the message unchanged.
+  /// An error of code whose text is message unchanged.
   VornException(int code, const std::string& message);
   ~VornException() override;
 
-  // A failure of the JSON-RPC transport itself (-1 not connected ... -7
-  // receive failed): code and transport code are both `code`, the text is the
-  // message unchanged.
+  /// A failure of the JSON-RPC transport itself (-1 not connected ... -7 receive failed).
+  /// Code and transport code are both code, the text is message unchanged.
   static VornException transportFailure(int code, const std::string& message);
 
+  /// The text: for a remote method its bare name, "-" and the failure's text.
   const char* what() const noexcept override;
-  // The error code: a JSON-RPC error code, a transport code or -1. A remote
-  // method reports every transport failure as -1.
+  /// The error code: a JSON-RPC error code of the controller, a transport code or -1.
+  /// A remote method reports every transport failure as -1.
   int code() const noexcept { return code_; }
-  // Which transport failure this is (-1 ... -7) when it came from the
-  // JSON-RPC transport, whatever code() says; 0 for every other failure (a
-  // JSON-RPC error of the controller, an undecodable answer, a caller's
-  // mistake).
+  /// Which transport failure this is (-1 ... -7) when it came from the JSON-RPC transport.
+  /// Whatever code() says; 0 for every other failure (a JSON-RPC error of the controller, an
+  /// undecodable answer, a caller's mistake).
   int transportCode() const noexcept { return transport_code_; }
 
  private:

@@ -4,8 +4,10 @@
 A snippet is marked in the README by a line `<!-- example: PATH -->` right
 before its fenced block; it must equal, line for line, the region of PATH
 between the lines that hold "[quickstart]" and "[/quickstart]", with the
-region's common indentation removed. Every example in REQUIRED is shown.
-Prints a diff and exits 1 on any difference.
+region's common indentation removed. Every example in REQUIRED is shown. A
+C++ snippet that names the library's namespaces without "kesh::" holds its
+`using namespace kesh;` line itself, so it compiles when pasted into a
+function. Prints a diff and exits 1 on any difference.
 """
 
 import difflib
@@ -16,8 +18,19 @@ import textwrap
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 REQUIRED = ["examples/cpp/basic_client.cpp", "examples/c/basic_client.c",
-            "examples/python/basic_client.py"]
+            "examples/python/basic_client.py", "examples/python/closed_loop.py"]
 MARK = re.compile(r"^<!-- example: (\S+) -->$")
+# A namespace of the library named without "kesh::" in front.
+BARE_NAMESPACE = re.compile(r"(?<![\w:])(vorn_sdk|common_interface|robot_math)::")
+USING_KESH = re.compile(r"^\s*using namespace kesh;")
+
+
+def lacks_using(path, code):
+    """True for a C++ snippet that needs `using namespace kesh;` and lacks it."""
+    if not path.endswith(".cpp"):
+        return False
+    return (any(BARE_NAMESPACE.search(l) for l in code)
+            and not any(USING_KESH.match(l) for l in code))
 
 
 def region(path):
@@ -52,6 +65,10 @@ def main():
     failed = False
     for lineno, path, code in shown:
         want = region(path)
+        if lacks_using(path, code):
+            failed = True
+            print("README.md:%d: the snippet of %s names the library's namespaces "
+                  "without its `using namespace kesh;` line" % (lineno, path))
         if code != want:
             failed = True
             print("README.md:%d differs from %s:" % (lineno, path))

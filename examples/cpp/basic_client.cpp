@@ -39,9 +39,9 @@ std::string join(const std::vector<double>& values) {
 int main(int argc, char** argv) {
   const int base = argc > 1 ? std::atoi(argv[1]) : 30000;
   const std::string host = argc > 2 ? argv[2] : "127.0.0.1";  // numeric IPv4 only
-  using namespace kesh;
 
   // [quickstart]
+  using namespace kesh;
   vorn_sdk::RpcClient rpc;
   rpc.setRequestTimeout(1000);  // ms; the default of 10 ms suits a controller on this machine only
   int rc = rpc.connect(host, base + 4);  // 0, -8 refused, -15 interface version

@@ -36,8 +36,8 @@ namespace vorn_sdk {
 
 class ZUDIRO_API RtdeClient {
  public:
-  // Starts the "rtde" thread, which waits for login. Throws std::system_error
-  // when the thread cannot be started.
+  /// A client that is not connected; starts its "rtde" thread, which waits for login.
+  /// Throws std::system_error when the thread cannot be started.
   RtdeClient();
   // Disconnects, cuts a connect in progress short and ends the thread;
   // returns within a second whatever the peer does. Safe on the "rtde"
@@ -46,62 +46,76 @@ class ZUDIRO_API RtdeClient {
   RtdeClient(const RtdeClient&) = delete;
   RtdeClient& operator=(const RtdeClient&) = delete;
 
-  // Opens the connection to a numeric IPv4 address (port: low 16 bits) and
-  // reads the connection table (at most 16 MiB, within 10 s for the whole
-  // table). Returns 0, 1 when a live connection exists (nothing changes), -1
-  // when the connection or the table read fails, the table nests deeper than
-  // 512 levels, or disconnect() or the destruction cut it short (an Error
-  // record each). Throws std::system_error for a non-numeric address or when
-  // the socket cannot be opened or configured, and the JSON library's
-  // parse_error/type_error for a malformed table. Writes no byte. A second
-  // connect from another thread waits for the first; no other call does.
+  /// Connects to the real-time server at ip (numeric IPv4) and port and reads its connection table.
+  /// The table (at most 16 MiB, read within 10 s) names the values: getInputMaps, getOutputMaps.
+  /// Returns 0, 1 when a live connection exists (nothing changes), -1 when the connection or the
+  /// table read fails, the table nests deeper than 512 levels, or disconnect() or the destruction
+  /// cut it short (an Error record each). Raises RuntimeError (C++: std::system_error) for a
+  /// non-numeric address or when the socket cannot be opened or configured, and the JSON library's
+  /// parse_error/type_error for a malformed table. Writes no byte. A second connect from another
+  /// thread waits for the first; no other call does.
   int connect(const std::string& ip, int port);
-  // Closes the connection and empties the table, topics and subscriptions;
-  // a connect in progress on another thread ends at once with -1. Returns 0
-  // (also when not connected) or -1 when closing failed. Never waits for the
-  // controller.
+  /// Closes the connection and forgets the table, the topics and the subscriptions.
+  /// A connect in progress on another thread ends at once with -1. Returns 0 (also when not
+  /// connected) or -1 when closing failed. Never waits for the controller.
   int disconnect();
-  // Probes the connection without blocking and without consuming data; a
-  // lost connection is dropped (flags cleared, socket closed) and false.
+  /// Whether the connection is alive: a probe that neither blocks nor consumes data.
+  /// A lost connection is dropped (connected and logged in cleared, socket closed): false.
   bool hasConnected();
+  /// The same as hasConnected1: keeps callback (nothing calls it) and answers as hasConnected().
   bool hasConnected(std::function<void(bool)> callback);
-  // Keeps the callback (nothing calls it) and answers as hasConnected().
+  /// Keeps callback (nothing calls it) and answers as hasConnected().
   bool hasConnected1(std::function<void(bool)> callback);
-  // Lets the thread poll. The arguments are not used; nothing is sent.
-  // Returns 0 once the thread acknowledged (at most 1 s), else -1.
+  /// Lets the "rtde" thread read the connection: subscribers, keep-alive and watchdog run.
+  /// user and password are not used; nothing is sent. Returns 0 once the thread acknowledged (at
+  /// most 1 s), else -1 (not connected, or already polling).
   int login(const std::string& user, const std::string& password);
-  // Pauses polling promptly. Returns 0.
+  /// Pauses the thread's reading promptly; the connection and topics stay. Returns 0.
   int logout();
+  /// Whether the client is logged in (its thread reads the connection).
   bool hasLogined();
-  // -1 before a connection table was read and after disconnect.
+  /// The protocol version of the connection table; -1 before a table was read and after disconnect.
   int getProtocolVersion();
+  /// The names a topic to the controller may carry (to_server true), with their ids.
+  /// A copy of the connection table's "input" (Python: a dict, names in ascending order); empty
+  /// before connect and after disconnect.
   std::map<std::string, int> getInputMaps();
+  /// The names a topic from the controller may carry (to_server false), with their ids.
+  /// A copy of the connection table's "output"; empty before connect and after disconnect.
   std::map<std::string, int> getOutputMaps();
+  /// The topics to the controller, by chanel: a copy (changing it leaves the client unchanged).
   std::unordered_map<int, common_interface::RtdeRecipe> getRegisteredInputRecipe();
+  /// The topics from the controller, by chanel: a copy (changing it leaves the client unchanged).
   std::unordered_map<int, common_interface::RtdeRecipe> getRegisteredOutputRecipe();
-  // Registers a topic and asks the controller for it on chanel 100. Returns
-  // the topic's chanel (the wished-for one when free, else the lowest free),
-  // -1 on failure (a send failure keeps the topic), -2 when no chanel of that
-  // direction is free.
+  /// Registers a topic of the value names at frequency (packets per second) and asks for it.
+  /// to_server true: a topic to the controller (names from getInputMaps, filled by publish);
+  /// false: from it (names from getOutputMaps, read by subscribe). The request goes on chanel 100
+  /// and no answer is awaited. Returns the topic's chanel: the wished-for chanel when it is free,
+  /// else the lowest free one (a chanel outside 0 to 99 is never free); -1 on failure (a name not
+  /// in the table, not connected or logged in, or a send failure, which keeps the topic); -2 when
+  /// all 100 chanels of that direction are taken.
   int setTopic(bool to_server, const std::vector<std::string>& names, double frequency, int chanel);
-  // Drops a topic (and, for an output topic, its subscription) and tells the
-  // controller. Returns 0, or 1 when not connected or not logged in.
+  /// Drops the topic of chanel and tells the controller; a topic from it loses its subscription.
+  /// Returns 0, also for a chanel that had no topic, or 1 when not connected or not logged in.
   int removeTopic(bool to_server, int chanel);
-  // Calls `callback` on the "rtde" thread for every packet of `chanel`,
-  // replacing an earlier subscription. An empty callback unsubscribes.
-  // Returns 0. Exceptions from the callback are logged, never propagated.
+  /// Calls callback with an InputParser for every packet of chanel, on the "rtde" thread.
+  /// Replaces an earlier subscription of chanel; an empty callback (Python: None) unsubscribes, and
+  /// the packets then still arriving give an Error record each (removeTopic stops them). Returns 0.
+  /// Exceptions from the callback are logged, never propagated. The parser is valid only during
+  /// the call.
   int subscribe(int chanel, std::function<void(InputParser&)> callback);
-  // Lets `callback` fill one packet on the caller's thread, then writes it on
-  // that thread, waiting at most 100 ms for its turn and for the socket.
-  // Returns 0 once the whole frame is written, else -1 with an Error record:
-  // "RTDE send TIMEOUT" (a frame not begun is not sent; a half-written one
-  // is finished later, before any other frame), "RTDE send queue full: ..."
-  // (at once, nothing queued), "RTDE send failed: ..." (the connection is
-  // closed). An exception from the callback propagates and nothing is sent.
-  // Works the same on the "rtde" thread (from a subscriber or a log
-  // handler), also for setTopic and removeTopic; frames keep their order.
+  /// Sends one packet on chanel: callback fills it through an OutputBuilder, one value per name.
+  /// Both run on the caller's thread, which waits at most 100 ms for its turn and for the socket.
+  /// Returns 0 once the whole frame is written, else -1 with an Error record: "RTDE send TIMEOUT"
+  /// (a frame not begun is not sent; a half-written one is finished later, before any other frame),
+  /// "RTDE send queue full: ..." (at once, nothing queued), "RTDE send failed: ..." (the
+  /// connection is closed). An exception from the callback propagates and nothing is sent. Works
+  /// the same on the "rtde" thread (from a subscriber or a log handler: a closed loop), also for
+  /// setTopic and removeTopic; frames keep their order. Each call writes an Info record
+  /// "publish [...]".
   int publish(int chanel, std::function<void(OutputBuilder&)> callback);
-  // A non-empty handler replaces the log handler; an empty one is ignored.
+  /// Routes this client's log records to handler(level, file, line, text).
+  /// An empty handler (Python: None) keeps the previous one.
   void setLogHandler(LogHandler handler);
 
  private:

@@ -33,26 +33,32 @@ class ZUDIRO_API InputParser {
   // outcome, and an element of the wrong kind throws nlohmann::json::type_error
   // ("type must be number, but is string" and the like).
 
-  // A number (a float truncated toward zero, then the low 32 bits) or a
-  // boolean (1/0). A float outside the 64-bit range or NaN: type_error 302.
+  /// Reads the next value as an int: a number or a boolean (1/0).
+  /// A float is truncated toward zero, then its low 32 bits kept; one outside the 64-bit range
+  /// or NaN raises type_error 302.
   int popInt32();
-  // A number (a float truncated toward zero); booleans are refused.
+  /// Reads the next value as a 64-bit int: a number (a float truncated toward zero); no booleans.
   std::int64_t popInt64();
-  // A number (its low 8 bits, a float truncated first) or a boolean.
+  /// Reads the next value as a character: a number (its low 8 bits) or a boolean.
+  /// A float is truncated first. Python: a str of one character.
   char popChar();
-  // A number; booleans are refused.
+  /// Reads the next value as a float: a number; booleans are refused.
   double popDouble();
+  /// Reads the next value as a list of floats (an array of numbers), such as joints or a pose.
   std::vector<double> popVectorDouble();
-  // Names by the JointStateType table; unknown names read as Poweroff.
+  /// Reads the next value as a list of joint states, by name; unknown names read as Poweroff.
   std::vector<common_interface::JointStateType> popVectorJointStateType();
-  // A name of the table; any other value reads as the table's first entry
-  // (Running, Undefined, NoController). Past the end: the enum's 0 (for
-  // RobotModeType that is Disconnected).
+  /// Reads the next value as a runtime state, by name; any other value reads as Running.
+  /// Past the end: Running (the enum's 0).
   common_interface::RuntimeState popRuntimeState();
+  /// Reads the next value as a safety mode, by name; any other value reads as Undefined.
+  /// Past the end: Undefined (the enum's 0).
   common_interface::SafetyModeType popSafetyModeType();
+  /// Reads the next value as a robot mode, by name; any other value reads as NoController.
+  /// Past the end: Disconnected (the enum's 0), not NoController.
   common_interface::RobotModeType popRobotModeType();
-  // Controller message objects; a malformed one throws the JSON library's
-  // error (type_error or out_of_range).
+  /// Reads the next value as a list of controller messages (RobotMsg).
+  /// A malformed message object raises the JSON library's error (type_error or out_of_range).
   std::vector<common_interface::RobotMsg> popRobotMsgVector();
 
   struct State;
@@ -67,12 +73,20 @@ class ZUDIRO_API OutputBuilder {
  public:
   // Each push sets the element at the position to the value's JSON form,
   // moves on and returns this builder. Throws only std::bad_alloc.
+  /// Appends an integer and returns this builder, so pushes chain.
+  /// Python: an int within the signed 32-bit range, or a bool (as 1 or 0).
   OutputBuilder& push(int value);
+  /// Appends a floating-point number and returns this builder.
+  /// Python: a float, or an int outside the 32-bit range.
   OutputBuilder& push(double value);
-  // The character's code as a signed 8-bit number ('A' 65, code 200 -56).
+  /// Appends a character as its code, a signed 8-bit number ('A' 65, code 200 -56).
+  /// Python: never reached by a str (pushed as a string); None raises ValueError.
   OutputBuilder& push(char value);
+  /// Appends a string (Python: any str, one character included, bytes or a bytearray).
   OutputBuilder& push(const std::string& value);
+  /// Appends an array of floating-point numbers (Python: a list or tuple of numbers).
   OutputBuilder& push(const std::vector<double>& value);
+  /// Appends a topic recipe as its JSON object (the form of a topic request).
   OutputBuilder& push(const common_interface::RtdeRecipe& value);
 
   struct State;

@@ -21,29 +21,58 @@ namespace vorn_sdk {
 // client released by one of its own callbacks lets the thread end by itself.
 class ZUDIRO_API ScriptClient {
  public:
+  /// A client that is not connected; starts its receive thread "vorn_script_tcp".
   ScriptClient();
   ~ScriptClient();
   ScriptClient(const ScriptClient&) = delete;
   ScriptClient& operator=(const ScriptClient&) = delete;
 
+  /// Routes this client's log records to handler(level, file, line, text).
+  /// An empty handler (Python: None) keeps the previous one.
   void setLogHandler(LogHandler handler);
-  // 0, 1 when a live connection exists, -1; throws std::system_error for a
-  // host name.
+  /// Connects to the script server at ip (numeric IPv4) and port; nothing is sent.
+  /// Returns 0, 1 when a live connection exists, -1 on failure (also when disconnect ends it).
+  /// Raises RuntimeError (C++: std::system_error) for a host name.
   int connect(const std::string& ip, int port);
+  /// Whether the connection is alive: a probe that neither blocks nor consumes data.
+  /// A lost connection is dropped (connected and logged in cleared).
   bool hasConnected();
+  /// Lets the receive thread read events; user and passwd are not used and nothing is sent.
+  /// Returns 0, or -1 when not connected or when the thread does not answer within 1 s (as when
+  /// already logged in).
   int login(const std::string& user, const std::string& passwd);
+  /// Whether the client is logged in (its thread reads events).
   bool hasLogined();
+  /// Stops reading events after the read in flight; the connection stays. Returns 0.
   int logout();
+  /// Closes the connection, ending a connect or send in progress at once (-1 there).
+  /// An unfinished event batch is dropped. Returns 0 (also when not connected), -1 when the
+  /// cancel failed.
   int disconnect();
+  /// Sends the script in the file at path, followed by the terminator CR LF CR LF.
+  /// Returns 0, or -1 (not connected or logged in, a file it cannot read, the terminator inside
+  /// the text, a failed write, which closes the connection); within 10 s.
   int sendFile(const std::string& path);
+  /// Sends the script text, followed by the terminator CR LF CR LF.
+  /// Returns 0, or -1 (not connected or logged in, the terminator anywhere but at the text's end, a
+  /// failed write, which closes the connection); within 10 s, a send in progress included.
   int sendString(const std::string& script);
-  // Sends "def <name>() \n", what writer writes, "end\n". The writer runs on
-  // the calling thread; an empty one throws std::bad_function_call.
+  /// Sends the script function name: "def <name>() ", a line feed, what writer writes, "end".
+  /// writer runs on the calling thread and must return an int (Python: anything else raises
+  /// TypeError); an empty one throws std::bad_function_call, and what it throws passes on with
+  /// nothing sent. Returns 0, or -1 as sendString.
   int send(const std::string& name, std::function<int(ScriptWriter&)> writer);
   // Callbacks run on the receive thread, in batch order. Each returns 0.
+  /// Calls callback(name, value) for every update of a script variable; value is its text.
+  /// Replaces an earlier callback (an empty one clears it).
   int subscribeVariableUpdate(
       std::function<void(const std::string& name, const std::string& value)> callback);
+  /// Calls callback(data) for every script error; data is the error's compact JSON text.
+  /// A string datum keeps its quotes. Not called while a subscribeScriptError2 callback is set.
   int subscribeScriptError(std::function<void(const std::string& data)> callback);
+  /// Calls callback(data, traceback) for every script error, as compact JSON texts.
+  /// traceback is empty when the error has none. While it is set, subscribeScriptError's callback
+  /// is not called.
   int subscribeScriptError2(
       std::function<void(const std::string& data, const std::string& traceback)> callback);
 

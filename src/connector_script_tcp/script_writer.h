@@ -22,20 +22,26 @@ class ZUDIRO_API ScriptWriter {
   ScriptWriter(ScriptWriter&&) = delete;
   ScriptWriter& operator=(ScriptWriter&&) = delete;
 
-  // Writes the line and a line feed.
+  /// Writes line and a line feed; returns the writer.
   virtual ScriptWriter& append(const std::string& line) = 0;
-  // Writes the first count bytes of text (NUL bytes included); no line
-  // feed. count must not exceed the text's length. A null text or a count
-  // of 0 writes nothing.
+  /// Writes the first count bytes of text (NUL bytes included), no line feed; returns the writer.
+  /// count must not exceed the text's length; a null text or a count of 0 writes nothing. Python:
+  /// append(text, count), a count beyond the text writes the whole text.
   virtual ScriptWriter& append(const char* text, std::size_t count) = 0;
   // Reserved motion and control-flow builders: they write nothing.
+  /// Reserved for a joint move; returns the writer.
   virtual ScriptWriter& moveJoint() = 0;
+  /// Reserved for a line move; returns the writer.
   virtual ScriptWriter& moveLine() = 0;
+  /// Reserved for an if condition; returns the writer.
   virtual ScriptWriter& ifCondition() = 0;
+  /// Reserved for an else branch; returns the writer.
   virtual ScriptWriter& elseCondition() = 0;
+  /// Reserved for an else-if condition; returns the writer.
   virtual ScriptWriter& elseIfCondition() = 0;
+  /// Reserved for a while loop; returns the writer.
   virtual ScriptWriter& whileCondition() = 0;
-  // Writes "end" and a line feed.
+  /// Writes "end" and a line feed; returns the writer.
   virtual ScriptWriter& end() = 0;
 };
 
@@ -48,17 +54,26 @@ class ZUDIRO_API ScriptWriter : public ::kesh::vorn_sdk::ScriptWriter {
   ScriptWriter() = default;
   ~ScriptWriter() override;
 
+  /// Writes line and a line feed.
   ScriptWriter& append(const std::string& line) override;
+  /// Writes the first count bytes of text; a null text or a count of 0 writes nothing.
   ScriptWriter& append(const char* text, std::size_t count) override;
+  /// Writes nothing.
   ScriptWriter& moveJoint() override;
+  /// Writes nothing.
   ScriptWriter& moveLine() override;
+  /// Writes nothing.
   ScriptWriter& ifCondition() override;
+  /// Writes nothing.
   ScriptWriter& elseCondition() override;
+  /// Writes nothing.
   ScriptWriter& elseIfCondition() override;
+  /// Writes nothing.
   ScriptWriter& whileCondition() override;
+  /// Writes "end" and a line feed.
   ScriptWriter& end() override;
 
-  // Everything written so far.
+  /// Everything written so far.
   std::string text() const { return stream_.str(); }
 
  private:

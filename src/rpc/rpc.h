@@ -22,35 +22,41 @@ class ZUDIRO_API RpcClient : public common_interface::VornApi {
  public:
   using Impl = RpcClientImpl;
 
-  // Not connected; builds the six controller-wide objects. No request.
+  /// A client that is not connected, with its six controller-wide interface objects; sends nothing.
   RpcClient();
   // Logs out and disconnects (both always recorded by the connector).
   ~RpcClient() override;
   RpcClient(const RpcClient&) = delete;
   RpcClient& operator=(const RpcClient&) = delete;
 
-  // Connects and checks the server's interface version (up to three tries;
-  // accepts 0.22 and later). Returns 0; the connector's code (-8) when the
-  // connection fails; -15 when no version could be read (the connection stays
-  // open, and the next connect retries on it) or the version is refused (the
-  // connection is closed). Returns 0 at once on a live connection whose
-  // version was accepted. An empty ip with port 0 stands for
-  // "/run/kesh/rpc.socket". Throws std::system_error for an address that is
-  // not numeric.
+  /// Connects to the JSON-RPC server at ip (numeric IPv4) and port; checks its interface version.
+  /// Returns 0; -8 when the connection fails; -15 when no version could be read in three
+  /// tries (the connection stays open, and the next connect retries on it) or the version is below
+  /// 0.22 (the connection is closed). Returns 0 at once on a live connection whose version was
+  /// accepted. An empty ip with port 0 stands for "/run/kesh/rpc.socket". Raises RuntimeError (C++:
+  /// std::system_error) for an address that is not numeric.
   int connect(const std::string& ip, int port);
+  /// Closes the connection; the robot names and interfaces stay until logout.
+  /// Returns 0, or -1 when the socket cannot be closed or a request kept the connection 100 ms.
   int disconnect();
-  // Marks the connection logged in (nothing is sent; the password is neither
-  // sent nor kept) and discovers the robots. Returns the connector's result
-  // (0). Throws VornException ("getRobotNames-...") when discovery fails;
-  // names and robots are then unchanged.
+  /// Logs in and discovers the robots (getRobotNames, getRobotInterface).
+  /// Nothing is sent for the login itself: the password is neither sent nor kept. Returns 0.
+  /// Raises VornException ("getRobotNames-...") when the discovery fails; names and robots are
+  /// then unchanged.
   int login(const std::string& user, const std::string& passwd);
-  // Forgets the robots, then logs out. Returns 0.
+  /// Forgets the robots, then logs out. Returns 0.
+  /// Interface objects already handed out stay alive; their calls fail until the next login.
   int logout();
+  /// Whether the connection is alive; a probe that finds it dead closes it.
   bool hasConnected();
+  /// Whether the client is logged in.
   bool hasLogined();
-  // A value above 0 becomes the request timeout in ms (10 ms at start). Returns 0.
+  /// Sets how long each remote call waits for its answer, in milliseconds; 10 ms at start.
+  /// 0 and negative values are ignored. Returns 0. Over a network 10 ms is too short: set it
+  /// right after creating the client (1000, say).
   int setRequestTimeout(int milliseconds);
-  // An empty handler is ignored.
+  /// Routes this client's log records to handler(level, file, line, text).
+  /// An empty handler (Python: None) keeps the previous one.
   void setLogHandler(LogHandler handler);
 
  private:
