@@ -40,6 +40,9 @@ Commands (field "cmd"):
   wait_events n, timeout_ms             wait until n events were recorded
   send     hex [, conn]                 write raw bytes on a connection (default: latest)
   close    [conn] / rst [conn]          close (FIN) or reset (RST) a connection
+           [side]                       ... the latest open one of a channel: side
+                                        "rpc", "rtde" or "script" (drops that
+                                        channel, as a controller restart does)
   rtde_*                                the real-time side (tests/sim/rtde_side.py)
 
 An action is an object; every field is optional:
@@ -153,6 +156,7 @@ class Sim:
         self.scripts = {}
         self.conns = {}  # id -> socket
         self.conn_threads = {}  # id -> the thread reading it
+        self.conn_sides = {}  # id -> "rpc", "rtde" or "script"
         self.next_conn = 1
         self.held = {}  # conn -> [reply bytes] of unanswered requests
         self.motion = MotionSide(self)
@@ -219,11 +223,12 @@ class Sim:
 
     # ---- connections ---------------------------------------------------
     def serve_rpc(self, listener):
-        self.accept_conns(listener, self.rpc_conn)
+        self.accept_conns(listener, self.rpc_conn, "rpc")
 
-    def accept_conns(self, listener, handle, **event):
-        """Accepts forever: each connection gets the next id, an "open" event
-        (with the given extra fields) and a thread running handle(cid, sock)."""
+    def accept_conns(self, listener, handle, side, **event):
+        """Accepts forever: each connection of the channel `side` gets the
+        next id, an "open" event (with the given extra fields) and a thread
+        running handle(cid, sock)."""
         while True:
             sock, _ = listener.accept()
             sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -231,6 +236,7 @@ class Sim:
                 cid = self.next_conn
                 self.next_conn += 1
                 self.conns[cid] = sock
+                self.conn_sides[cid] = side
                 self.events.append(dict({"conn": cid, "event": "open"}, **event))
                 self.lock.notify_all()
             thread = threading.Thread(target=handle, args=(cid, sock), daemon=True)
@@ -337,7 +343,10 @@ class Sim:
     # ---- control channel -----------------------------------------------
     def pick_conn(self, cmd):
         with self.lock:
-            cid = cmd.get("conn") or (max(self.conns) if self.conns else None)
+            ids = list(self.conns)
+            if "side" in cmd:
+                ids = [c for c in ids if self.conn_sides.get(c) == cmd["side"]]
+            cid = cmd.get("conn") or (max(ids) if ids else None)
             return cid, self.conns.get(cid)
 
     def wait_for(self, items, n, timeout_ms):

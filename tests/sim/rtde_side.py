@@ -146,6 +146,7 @@ class RtdeSide:
                 cid = self.sim.next_conn
                 self.sim.next_conn += 1
                 self.sim.conns[cid] = sock
+                self.sim.conn_sides[cid] = "rtde"
                 conn = Conn(cid, sock)
                 self.conns[cid] = conn
                 self.sim.events.append({"conn": cid, "event": "open", "side": "rtde"})
