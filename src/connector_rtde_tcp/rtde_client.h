@@ -57,9 +57,10 @@ class ZUDIRO_API RtdeClient {
   // connect from another thread waits for the first; no other call does.
   int connect(const std::string& ip, int port);
   // Closes the connection and empties the table, topics and subscriptions;
-  // a connect in progress on another thread ends at once with -1. Returns 0
-  // (also when not connected) or -1 when closing failed. Never waits for the
-  // controller.
+  // after a lost connection (which a new connect would keep them for) it
+  // empties them without a record. A connect in progress on another thread
+  // ends at once with -1. Returns 0 (also when not connected) or -1 when
+  // closing failed. Never waits for the controller.
   int disconnect();
   // Probes the connection without blocking and without consuming data; a
   // lost connection is dropped (flags cleared, socket closed) and false.
