@@ -26,7 +26,10 @@ Ctrl-C or SIGTERM.
 
 JSON-RPC channel: frames are "SOF", a type byte, a big-endian length (2 bytes
 for type 0, 4 for type 1, none for other types) and the payload. Each request
-is answered with one type-1 frame {"id":..,"jsonrpc":"2.0","result":R}.
+is answered with one type-1 frame {"id":..,"jsonrpc":"2.0","result":R}. A
+request that is not JSON (NaN, Infinity and numbers beyond a double are not
+either) gets the parse error {"id":null,"jsonrpc":"2.0","error":{"code":-32700,
+"message":"Parse error"}}, and the connection stays.
 
 Commands (field "cmd"):
   ping                                  -> {"ok":true}
@@ -72,6 +75,7 @@ action field rtde_push): motion_side.py.
 """
 
 import json
+import math
 import os
 import signal
 import socket
@@ -89,6 +93,17 @@ DEFAULT_RESULTS = {
     "SystemInfo.getInterfaceVersionCode": 22003,
     "getRobotNames": ["rob1"],
 }
+
+
+def _not_json(name):
+    raise ValueError("%s is not JSON" % name)
+
+
+def _finite_float(text):
+    value = float(text)
+    if math.isinf(value):
+        raise ValueError("%s does not fit a double" % text)
+    return value
 
 
 def log(*args):
@@ -272,7 +287,8 @@ class Sim:
     def handle_request(self, cid, sock, raw, payload):
         text = payload.decode("utf-8", errors="surrogateescape")
         try:
-            req = json.loads(payload.decode("utf-8"))
+            req = json.loads(payload.decode("utf-8"), parse_constant=_not_json,
+                             parse_float=_finite_float)
         except (ValueError, UnicodeDecodeError):
             req = None
         method = req.get("method") if isinstance(req, dict) else None
@@ -281,7 +297,11 @@ class Sim:
                                   "json": req, "method": method})
             self.lock.notify_all()
         if req is None:
-            return True  # not JSON: recorded, not answered
+            # Not JSON (NaN and Infinity are not either): JSON-RPC's parse
+            # error, and the connection stays.
+            self.write(sock, frame(dumps({"id": None, "jsonrpc": "2.0", "error": {
+                "code": -32700, "message": "Parse error"}}).encode()), {})
+            return True
         action = self.by_param(req, self.take_action(method, req))
         self.motion.observe(method, req, action)
         after = action.get("after")
