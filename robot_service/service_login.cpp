@@ -96,11 +96,14 @@ int ServiceInterface::robotServiceLogin(const char* host, int port, const char* 
     }
     if (rc != 0) result = ns::ErrCode_SocketConnectFailed;
 
-    const bool rtdeWasConnected = d.rtdeClient->hasConnected();
-    const bool rtdeWasIn = rtdeWasConnected && d.rtdeClient->hasLogined();
-    if (!rtdeWasConnected) {
-      // A lost connection leaves its topics and subscriptions behind; the
-      // new connection's controller knows none of them.
+    // A real-time connection is kept only while logged in. Logged out, the
+    // client reads nothing: what the controller sent meanwhile would reach
+    // the callbacks late, and a controller that went away behind it would
+    // pass for a live one.
+    const bool rtdeWasIn = d.rtdeClient->hasConnected() && d.rtdeClient->hasLogined();
+    if (!rtdeWasIn) {
+      // Also lets go of what a lost connection left (its topics and
+      // subscriptions): the new connection's controller knows none of them.
       d.rtdeClient->disconnect();
       rc = connectResult([&] { return d.rtdeClient->connect(ip, port + 10); });
       if (rc != 0) result = ns::ErrCode_SocketConnectFailed;

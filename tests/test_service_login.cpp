@@ -182,7 +182,9 @@ void expectLoggedInOnce(SimProcess& sim, ServiceInterface& service, ServiceCallb
 }
 
 // One service through every way of losing what a login made; each login
-// after it brings back only what is missing and answers 0.
+// after it brings back only what is missing and answers 0. Logged out, the
+// real-time client reads nothing, so its connection is made anew (the
+// JSON-RPC one is kept).
 TEST_F(ServiceSim, LoginAgainBringsBackWhatIsMissingOnce) {
   sim.setAction("rob1.RobotConfig.getCollisionLevel", {{"result", 6}});
   ServiceCallbacks cb;
@@ -211,7 +213,7 @@ TEST_F(ServiceSim, LoginAgainBringsBackWhatIsMissingOnce) {
          EXPECT_EQ(zudiro_test::quietly([&] { return service->robotServiceRobotFk(q, 6, wp); }),
                    10004);
        },
-       false, false},
+       false, true},
       {"JSON-RPC closed", [&] { drop("close", "rpc"); }, true, false},
       {"real-time closed", [&] { drop("close", "rtde"); }, false, true},
       {"real-time reset", [&] { drop("rst", "rtde"); }, false, true},
