@@ -612,6 +612,15 @@ TEST(ServiceCapiServeMode, FirstProgramStateCallsAnswerZero) {
   ns::RobotDevInfo device{};
   EXPECT_EQ(rs_get_device_info(h, &device), 0);
   EXPECT_STREQ(device.robotType, "vorn_q6");
+  // Settings read back.
+  ns::RobotWorkMode mode = ns::RobotModeReal;
+  EXPECT_EQ(rs_set_work_mode(h, ns::RobotModeSimulator), 0);
+  EXPECT_EQ(rs_get_work_mode(h, &mode), 0);
+  EXPECT_EQ(mode, ns::RobotModeSimulator);
+  ns::ToolPowerType supply = ns::OUT_0V;
+  EXPECT_EQ(rs_set_tool_power_type(h, ns::OUT_12V), 0);
+  EXPECT_EQ(rs_get_tool_power_type(h, &supply), 0);
+  EXPECT_EQ(supply, ns::OUT_12V);
   ns::wayPoint_S wp{};
   ASSERT_EQ(rs_get_current_waypoint(h, &wp), 0);
   const ns::JointVelcAccParam speed = {{3.0, 3.0, 3.0, 3.0, 3.0, 3.0}};

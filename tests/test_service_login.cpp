@@ -181,16 +181,25 @@ void expectLoggedInOnce(SimProcess& sim, ServiceInterface& service, ServiceCallb
   EXPECT_EQ(level, 6);
 }
 
+// A service with the test's callbacks, logged in; a remote read answers.
+class ServiceLoginAgain : public ServiceSim {
+ protected:
+  void SetUp() override {
+    sim.setAction("rob1.RobotConfig.getCollisionLevel", {{"result", 6}});
+    cb.registerOn(*service);
+    loginOk();
+  }
+  // Before cb goes: no callback may reach it afterwards.
+  void TearDown() override { service.reset(); }
+
+  ServiceCallbacks cb;
+};
+
 // One service through every way of losing what a login made; each login
 // after it brings back only what is missing and answers 0. Logged out, the
 // real-time client reads nothing, so its connection is made anew (the
 // JSON-RPC one is kept).
-TEST_F(ServiceSim, LoginAgainBringsBackWhatIsMissingOnce) {
-  sim.setAction("rob1.RobotConfig.getCollisionLevel", {{"result", 6}});
-  ServiceCallbacks cb;
-  auto stop = zudiro_test::resetAtScopeEnd(service);
-  cb.registerOn(*service);
-  loginOk();
+TEST_F(ServiceLoginAgain, BringsBackWhatIsMissingOnce) {
   expectLoggedInOnce(sim, *service, cb);
 
   struct Row {
@@ -257,12 +266,7 @@ TEST_F(ServiceSim, LoginAgainBringsBackWhatIsMissingOnce) {
 
 // A login on a service that lacks nothing answers 10003 and changes nothing:
 // no topic is asked for, or subscribed, a second time.
-TEST_F(ServiceSim, LoginWhileLoggedInAnswers10003AndSubscribesNothingAgain) {
-  sim.setAction("rob1.RobotConfig.getCollisionLevel", {{"result", 6}});
-  ServiceCallbacks cb;
-  auto stop = zudiro_test::resetAtScopeEnd(service);
-  cb.registerOn(*service);
-  loginOk();
+TEST_F(ServiceLoginAgain, WhileLoggedInAnswers10003AndSubscribesNothingAgain) {
   sim.command({{"cmd", "clear"}});
   std::string out = stdoutOf([&] { EXPECT_EQ(login(), 10003); });
   EXPECT_EQ(out, "");

@@ -182,6 +182,8 @@ class Robot:
         prefix = ROBOT + "."
         if not isinstance(method, str) or not method.startswith(prefix):
             return None
+        if method[len(prefix):] in self.SETTINGS:
+            return self._setting(method[len(prefix):], params if isinstance(params, dict) else {})
         iface, _, name = method[len(prefix):].partition(".")
         handler = getattr(self, "_%s_%s" % (iface, name), None)
         if handler is None:
@@ -256,47 +258,36 @@ class Robot:
     def _RobotState_getToolHardwareVersion(self, p):
         return 1000
 
-    def _RobotManage_isSimulationEnabled(self, p):
-        with self.lock:
-            return self.simulation
+    # Settings a getter reads back: (attribute, parameter, accepted value).
+    SETTINGS = {
+        "RobotManage.isSimulationEnabled": ("simulation", None, None),
+        "RobotManage.setSim": ("simulation", "enable", lambda v: isinstance(v, bool)),
+        "RobotConfig.getCollisionLevel": ("collision_level", None, None),
+        "RobotConfig.setCollisionLevel": (
+            "collision_level", "level", lambda v: isinstance(v, int) and not isinstance(v, bool)),
+        "IoControl.getToolVoltageOutputDomain": ("tool_voltage", None, None),
+        "IoControl.setToolVoltageOutputDomain": (
+            "tool_voltage", "domain", lambda v: not isinstance(v, bool) and v in (0, 12, 24)),
+    }
 
-    def _RobotManage_setSim(self, p):
-        enable = p.get("enable")
-        if not isinstance(enable, bool):
-            return 5
+    def _setting(self, name, p):
+        """A stored setting's value, or the answer to its setter: 0, or 5
+        (invalid argument) for a value it does not take."""
+        attr, param, accepts = self.SETTINGS[name]
         with self.lock:
-            self.simulation = enable
-        return 0
-
-    def _RobotConfig_getCollisionLevel(self, p):
-        with self.lock:
-            return self.collision_level
-
-    def _RobotConfig_setCollisionLevel(self, p):
-        level = p.get("level")
-        if not isinstance(level, int) or isinstance(level, bool):
-            return 5
-        with self.lock:
-            self.collision_level = level
-        return 0
+            if param is None:
+                return getattr(self, attr)
+            value = p.get(param)
+            if not accepts(value):
+                return 5
+            setattr(self, attr, value)
+            return 0
 
     def _RobotConfig_getRobotType(self, p):
         return "vorn_q6"
 
     def _RobotConfig_getRobotSubType(self, p):
         return "sim"
-
-    def _IoControl_getToolVoltageOutputDomain(self, p):
-        with self.lock:
-            return self.tool_voltage
-
-    def _IoControl_setToolVoltageOutputDomain(self, p):
-        domain = p.get("domain")
-        if domain not in (0, 12, 24) or isinstance(domain, bool):
-            return 5
-        with self.lock:
-            self.tool_voltage = domain
-        return 0
 
     def _RobotManage_poweron(self, p):
         return self.set_mode("PowerOn")
