@@ -152,7 +152,11 @@ class RtdeSide:
                 self.sim.events.append({"conn": cid, "event": "open", "side": "rtde"})
                 self.lock.notify_all()
                 cfg = dict(self.table_cfg)
-            threading.Thread(target=self.run_conn, args=(conn, cfg), daemon=True).start()
+                # Known to the simulator's rst command, which waits for it
+                # to let the socket go (only then does the reset go out).
+                thread = threading.Thread(target=self.run_conn, args=(conn, cfg), daemon=True)
+                self.sim.conn_threads[cid] = thread
+            thread.start()
 
     def table_bytes(self, cfg):
         if "text" in cfg:
