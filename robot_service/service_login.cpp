@@ -77,6 +77,12 @@ int ServiceInterface::robotServiceLogin(const char* host, int port, const char* 
     const std::string ip = text(host);
     int result = ns::ErrCode_Success;
 
+    // A login brings back only what is missing: after a logout, or after the
+    // controller dropped one or both channels, it connects, logs in and asks
+    // for each topic once. On a service that lacks nothing it changes
+    // nothing and answers 10003, as a second connect would.
+    const bool rpcWasIn = d.rpcClient->hasConnected() && d.rpcClient->hasLogined();
+
     d.rpcClient->setRequestTimeout(1000);
     int rc = connectResult([&] { return d.rpcClient->connect(ip, port + 4); });
     if (rc == 0) rc = d.rpcClient->login(text(user), text(password));
@@ -90,30 +96,64 @@ int ServiceInterface::robotServiceLogin(const char* host, int port, const char* 
     }
     if (rc != 0) result = ns::ErrCode_SocketConnectFailed;
 
-    rc = connectResult([&] { return d.rtdeClient->connect(ip, port + 10); });
-    if (rc != 0) {
-      result = ns::ErrCode_SocketConnectFailed;
-    } else if (d.rtdeClient->login(text(user), text(password)) != 0) {
+    // A real-time connection is kept only while logged in. Logged out, the
+    // client reads nothing: what the controller sent meanwhile would reach
+    // the callbacks late, and a controller that went away behind it would
+    // pass for a live one.
+    const bool rtdeWasIn = d.rtdeClient->hasConnected() && d.rtdeClient->hasLogined();
+    if (!rtdeWasIn) {
+      // Also lets go of what a lost connection left (its topics and
+      // subscriptions): the new connection's controller knows none of them.
+      d.rtdeClient->disconnect();
+      rc = connectResult([&] { return d.rtdeClient->connect(ip, port + 10); });
+      if (rc != 0) result = ns::ErrCode_SocketConnectFailed;
+    }
+    if (d.rtdeClient->hasConnected() && !d.rtdeClient->hasLogined() &&
+        d.rtdeClient->login(text(user), text(password)) != 0) {
       result = ns::ErrCode_SocketConnectFailed;
     }
 
+    // A topic still registered under its chanel was asked for and subscribed
+    // on this connection: asking again would deliver each packet twice.
+    const auto registered = d.rtdeClient->getRegisteredOutputRecipe();
+    auto holds = [&](int chanel, const std::vector<std::string>& names) {
+      const auto it = registered.find(chanel);
+      return it != registered.end() && it->second.segments == names;
+    };
+    const bool stateLive = holds(d.realtimeStateChanel, kStateTopic);
+    const bool messageLive = holds(d.messageChanel, kMessageTopic);
+    if (d.rtdeClient->hasLogined()) {
+      // Any other topic is a leftover (a request whose send failed): the
+      // controller may stream it, and it keeps a chanel taken.
+      for (const auto& topic : registered) {
+        const bool ours = (stateLive && topic.first == d.realtimeStateChanel) ||
+                          (messageLive && topic.first == d.messageChanel);
+        if (!ours) d.rtdeClient->removeTopic(false, topic.first);
+      }
+    }
+
     auto block = d.callbacks;
-    d.realtimeStateChanel = d.rtdeClient->setTopic(false, kStateTopic, 50.0, 0);
-    if (d.rtdeClient->subscribe(d.realtimeStateChanel, [block](kesh::vorn_sdk::InputParser& in) {
-          kesh::robot_service::onRealtimeStateTopic(*block, in);
-        }) != 0) {
-      std::cout << "Subscribe to realtime state FAILED" << '\n' << std::flush;
+    if (!stateLive) {
+      d.realtimeStateChanel = d.rtdeClient->setTopic(false, kStateTopic, 50.0, 0);
+      if (d.rtdeClient->subscribe(d.realtimeStateChanel, [block](kesh::vorn_sdk::InputParser& in) {
+            kesh::robot_service::onRealtimeStateTopic(*block, in);
+          }) != 0) {
+        std::cout << "Subscribe to realtime state FAILED" << '\n' << std::flush;
+      }
     }
-    d.messageChanel = d.rtdeClient->setTopic(false, kMessageTopic, 200.0, 0);
-    if (d.messageChanel < 0) {
-      std::cout << "Set message topic fail!" << '\n' << std::flush;
-      return -1;
+    if (!messageLive) {
+      d.messageChanel = d.rtdeClient->setTopic(false, kMessageTopic, 200.0, 0);
+      if (d.messageChanel < 0) {
+        std::cout << "Set message topic fail!" << '\n' << std::flush;
+        return -1;
+      }
+      if (d.rtdeClient->subscribe(d.messageChanel, [block](kesh::vorn_sdk::InputParser& in) {
+            kesh::robot_service::onRobotMessageTopic(*block, in);
+          }) != 0) {
+        std::cout << "Subscribe to realtime state FAILED" << '\n' << std::flush;
+      }
     }
-    if (d.rtdeClient->subscribe(d.messageChanel, [block](kesh::vorn_sdk::InputParser& in) {
-          kesh::robot_service::onRobotMessageTopic(*block, in);
-        }) != 0) {
-      std::cout << "Subscribe to realtime state FAILED" << '\n' << std::flush;
-    }
+    if (rpcWasIn && rtdeWasIn && stateLive && messageLive) return ns::ErrCode_SocketConnectFailed;
     return result;
   });
 }

@@ -211,6 +211,34 @@ TEST_F(RtdeTopics, DisconnectEmptiesTheRegistry) {
   EXPECT_EQ(client->setTopic(false, {"a"}, 1, 3), 3);
 }
 
+// A lost connection keeps its topics and subscriptions for a reconnect;
+// disconnect() lets them go, without a record (there is nothing to close).
+TEST_F(RtdeTopics, DisconnectAfterALostConnectionEmptiesTheRegistry) {
+  connectAndLogin();
+  ASSERT_EQ(client->setTopic(false, {"a"}, 1, 3), 3);
+  std::atomic<int> got{0};
+  auto stop = stopClientAtScopeEnd();
+  client->subscribe(3, [&](InputParser&) { ++got; });
+  sim.command({{"cmd", "rst"}});
+  ASSERT_TRUE(eventually([&] { return !client->hasConnected(); }));
+  EXPECT_EQ(client->getRegisteredOutputRecipe().size(), 1u);
+  EXPECT_EQ(client->disconnect(), 0);
+  EXPECT_EQ(records.count("RTDE client disconnect"), 0);
+  EXPECT_TRUE(client->getRegisteredOutputRecipe().empty());
+  EXPECT_EQ(client->getProtocolVersion(), -1);
+  const int seen = got;  // the first connection streamed the topic
+  // The subscription went with it: a new connection's packets of chanel 3
+  // reach no one (the packet of chanel 4 behind them shows they were read).
+  connectAndLogin();
+  EXPECT_EQ(client->setTopic(false, {"a"}, 1, 3), 3);
+  std::atomic<int> behind{0};
+  client->subscribe(4, [&](InputParser&) { ++behind; });
+  sim.command({{"cmd", "rtde_packet"}, {"value", {3, 1.0}}});
+  sim.command({{"cmd", "rtde_packet"}, {"value", {4, 1.0}}});
+  ASSERT_TRUE(eventually([&] { return behind == 1; }));
+  EXPECT_EQ(got, seen);
+}
+
 TEST_F(RtdeTopics, RobotServicePattern) {
   connectAndLogin();
   std::atomic<int> state{0}, messages{0};

@@ -324,6 +324,66 @@ TEST_F(ServiceCapiTable, LoginOnBasePortWithoutTheAccountOnTheWire) {
   EXPECT_EQ(rs_destory_context(h), 0);
 }
 
+void countWaypoint(const ns::wayPoint_S*, void* arg) { ++*static_cast<std::atomic<int>*>(arg); }
+
+// One context logs in again after a logout and after the controller dropped
+// each channel: 0 each time, every topic asked for once per connection, the
+// real-time callback once per packet, and the next move answers 0.
+TEST_F(ServiceCapiTable, LoginAgainAfterLogoutAndLostChannels) {
+  SimProcess sim({"--base-port"});
+  sim.command({{"cmd", "rtde_autostream"}, {"on", false}});
+  sim.setAction("rob1.MotionControl.moveJoint", {{"result", 0}});
+  const uint16_t h = create();
+  std::atomic<int> waypoints{0};
+  ASSERT_EQ(rs_setcallback_realtime_roadpoint(h, &countWaypoint, &waypoints), 0);
+  json state = json::array();
+  for (int i = 0; i < 9; ++i) state.push_back(std::vector<double>(6, 0.0));
+  auto topicRequests = [&] {
+    const json reply = sim.command({{"cmd", "rtde_frames"}, {"chanel", 100}});
+    return reply["frames"].size();
+  };
+  auto loginAndCheck = [&](const char* step, int expected) {
+    SCOPED_TRACE(step);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int rc = rs_login(h, "127.0.0.1", sim.basePort());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(rc, expected);
+    ASSERT_TRUE(sim.command({{"cmd", "rtde_wait_frames"}, {"n", 2}, {"chanel", 100}})["ok"]);
+    EXPECT_EQ(topicRequests(), 2u);  // on this connection, whatever came before
+    const int before = waypoints;
+    const json pushed = sim.command(
+        {{"cmd", "rtde_push"}, {"topic", "R1_actual_q"}, {"values", state}, {"all", true}});
+    EXPECT_EQ(pushed["chanels"].size(), 1u);
+    ASSERT_TRUE(zudiro_test::eventually([&] { return waypoints >= before + 1; }));
+    bool status = false;
+    EXPECT_EQ(rs_get_login_status(h, &status), 0);
+    EXPECT_TRUE(status);
+    double q[6] = {0, 0, 0, 0, 0, 0.5};
+    EXPECT_EQ(rs_move_joint(h, q, false), 0);
+  };
+
+  loginAndCheck("first login", 0);
+  EXPECT_EQ(rs_logout(h), 0);
+  loginAndCheck("after the logout", 0);
+  sim.command({{"cmd", "close"}, {"side", "rpc"}});
+  loginAndCheck("after the JSON-RPC connection was closed", 0);
+  sim.command({{"cmd", "close"}, {"side", "rtde"}});
+  loginAndCheck("after the real-time connection was closed", 0);
+  sim.command({{"cmd", "rst"}, {"side", "rpc"}});
+  sim.command({{"cmd", "rst"}, {"side", "rtde"}});
+  loginAndCheck("after both were reset", 0);
+  loginAndCheck("while logged in", 10003);
+  // Each packet above reached the callback once.
+  const int before = waypoints;
+  sim.command({{"cmd", "rtde_push"}, {"topic", "R1_actual_q"}, {"values", state}, {"all", true}});
+  sim.command({{"cmd", "rtde_push"}, {"topic", "R1_actual_q"}, {"values", state}, {"all", true}});
+  ASSERT_TRUE(zudiro_test::eventually([&] { return waypoints >= before + 2; }));
+  EXPECT_EQ(waypoints, before + 2);
+  EXPECT_EQ(rs_destory_context(h), 0);
+}
+
 TEST_F(ServiceCapiTable, LoginFailuresOfTheConnectorsStayInside) {
   SimProcess sim({"--base-port"});
   sim.command({{"cmd", "rtde_autostream"}, {"on", false}});

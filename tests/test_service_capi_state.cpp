@@ -2,10 +2,12 @@
 // regulate-speed mode and parameter caches, through a context logged in to
 // the simulator.
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,9 @@ using zudiro_test::allBytes;
 using zudiro_test::serviceLines;
 using zudiro_test::SimProcess;
 using Strings = std::vector<std::string>;
+
+extern "C" int firstProgramStateCalls(uint16_t handle, const char** names, int* results,
+                                      int capacity);
 
 namespace {
 
@@ -583,6 +588,81 @@ TEST_F(ServiceCapiState, TransportFailureOnAStateReadLeavesTheOutput) {
   EXPECT_EQ(rs_get_robot_state(h, &state), 10007);
   EXPECT_EQ(serviceLines(testing::internal::GetCapturedStderr()), 1);
   EXPECT_EQ(state, ns::RobotPaused);
+}
+
+// The simulator's serve mode, which a first C program tries: the state calls
+// it makes after rs_login answer 0 (made from C), and so does a joint move
+// with its wait.
+TEST(ServiceCapiServeMode, FirstProgramStateCallsAnswerZero) {
+  SimProcess sim({"--serve", "--base", "0"});
+  ASSERT_EQ(rs_uninitialize(), 0);
+  uint16_t h = 0;
+  ASSERT_EQ(rs_create_context(&h), 0);
+  ASSERT_EQ(rs_login(h, "127.0.0.1", sim.basePort()), 0);
+  const char* names[32] = {};
+  int results[32] = {};
+  const int n = firstProgramStateCalls(h, names, results, 32);
+  ASSERT_GT(n, 0);
+  ASSERT_LE(n, 32);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(results[i], 0) << names[i];
+
+  ns::RobotState state = ns::RobotRunning;
+  EXPECT_EQ(rs_get_robot_state(h, &state), 0);
+  EXPECT_EQ(state, ns::RobotStopped);  // no program runs
+  ns::RobotDevInfo device{};
+  EXPECT_EQ(rs_get_device_info(h, &device), 0);
+  EXPECT_STREQ(device.robotType, "vorn_q6");
+  // Settings read back.
+  ns::RobotWorkMode mode = ns::RobotModeReal;
+  EXPECT_EQ(rs_set_work_mode(h, ns::RobotModeSimulator), 0);
+  EXPECT_EQ(rs_get_work_mode(h, &mode), 0);
+  EXPECT_EQ(mode, ns::RobotModeSimulator);
+  ns::ToolPowerType supply = ns::OUT_0V;
+  EXPECT_EQ(rs_set_tool_power_type(h, ns::OUT_12V), 0);
+  EXPECT_EQ(rs_get_tool_power_type(h, &supply), 0);
+  EXPECT_EQ(supply, ns::OUT_12V);
+  ns::wayPoint_S wp{};
+  ASSERT_EQ(rs_get_current_waypoint(h, &wp), 0);
+  const ns::JointVelcAccParam speed = {{3.0, 3.0, 3.0, 3.0, 3.0, 3.0}};
+  ASSERT_EQ(rs_set_global_joint_maxvelc(h, &speed), 0);
+  double target[6];
+  for (int i = 0; i < 6; ++i) target[i] = wp.jointAngles[i];
+  target[0] += 0.05;
+  EXPECT_EQ(rs_move_joint(h, target, true), 0);
+  ASSERT_EQ(rs_get_current_waypoint(h, &wp), 0);
+  EXPECT_NEAR(wp.jointAngles[0], target[0], 1e-9);
+  EXPECT_EQ(rs_uninitialize(), 0);
+}
+
+// An arrival wait has no time limit of its own; a second context (its own
+// connections) can end it by stopping the move, and the wait then answers 0.
+TEST(ServiceCapiServeMode, SecondContextStopsAMoveAnotherOneWaitsFor) {
+  SimProcess sim({"--serve", "--base", "0"});
+  ASSERT_EQ(rs_uninitialize(), 0);
+  uint16_t mover = 0, stopper = 0;
+  ASSERT_EQ(rs_create_context(&mover), 0);
+  ASSERT_EQ(rs_create_context(&stopper), 0);
+  ASSERT_EQ(rs_login(mover, "127.0.0.1", sim.basePort()), 0);
+  ASSERT_EQ(rs_login(stopper, "127.0.0.1", sim.basePort()), 0);
+  ns::wayPoint_S start{};
+  ASSERT_EQ(rs_get_current_waypoint(mover, &start), 0);
+  double target[6];
+  for (int i = 0; i < 6; ++i) target[i] = start.jointAngles[i];
+  target[0] += 3.0;  // at the simulator's 1 rad/s: 4.5 s
+  auto waited = std::async(std::launch::async, [&] { return rs_move_joint(mover, target, true); });
+  ns::wayPoint_S now{};
+  ASSERT_TRUE(zudiro_test::eventually([&] {
+    return rs_get_current_waypoint(stopper, &now) == 0 &&
+           now.jointAngles[0] > start.jointAngles[0] + 0.01;
+  }));
+  const auto stoppedAt = std::chrono::steady_clock::now();
+  EXPECT_EQ(rs_move_stop(stopper), 0);
+  ASSERT_EQ(waited.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+  EXPECT_EQ(waited.get(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(3));
+  ASSERT_EQ(rs_get_current_waypoint(stopper, &now), 0);
+  EXPECT_LT(now.jointAngles[0], target[0] - 0.5);  // stopped short of the target
+  EXPECT_EQ(rs_uninitialize(), 0);
 }
 
 }  // namespace

@@ -123,46 +123,158 @@ TEST_F(ServiceSim, EmptyRobotListIsSocketConnectFailed) {
   testing::internal::GetCapturedStderr();
 }
 
-TEST_F(ServiceSim, SecondLoginSubscribesAgainAndHandlersRunTwice) {
-  ServiceCallbacks cb;
-  auto stop = zudiro_test::resetAtScopeEnd(service);
-  cb.registerOn(*service);
-  loginOk();
-  EXPECT_EQ(login(), 10003);  // the real-time client was connected already
-  ASSERT_EQ(topicRequests(4).size(), 4u);
+// ---- logging in again -----------------------------------------------------------
 
-  json state = json::array();
-  for (int i = 0; i < 9; ++i) state.push_back(std::vector<double>(6, 0.0));
-  push("R1_actual_q", state, true);
-  ASSERT_TRUE(eventually([&] { return cb.stepCount() == 2; }));
-  push("R1_message",
-       json::array({json::array({{{"timestamp", 1},
-                                  {"level", "INFO"},
-                                  {"code", 10002},
-                                  {"source", "s"},
-                                  {"args", {"1"}}}})}),
-       true);
-  ASSERT_TRUE(eventually([&] { return cb.eventCount() == 2; }));
+json message(int code, const std::vector<std::string>& args);
+
+// The service's topic requests (frequency above 0) and removals on the
+// simulator's latest real-time connection.
+struct TopicFrames {
+  int requests = 0;
+  int removals = 0;
+};
+
+TopicFrames topicFrames(SimProcess& sim) {
+  TopicFrames out;
+  const json reply = sim.command({{"cmd", "rtde_frames"}, {"chanel", 100}});
+  for (auto& f : reply["frames"]) {
+    (f["value"][1]["frequency"].get<double>() > 0 ? out.requests : out.removals) += 1;
+  }
+  return out;
 }
 
-TEST_F(ServiceSim, LoginAfterLogoutFailsOnTheMessageTopic) {
-  loginOk();
-  EXPECT_EQ(service->robotServiceLogout(), 0);
-  bool connected = true;
-  EXPECT_EQ(service->robotServiceGetConnectStatus(connected), 0);
+// Connections the simulator opened since its events were last cleared.
+int opened(SimProcess& sim, bool rtde) {
+  int n = 0;
+  const json reply = sim.command({{"cmd", "events"}});
+  for (auto& e : reply["events"]) {
+    n += e["event"] == "open" && (e.value("side", "") == "rtde") == rtde;
+  }
+  return n;
+}
 
-  // A remote operation after the logout: 10004.
-  const double q[6] = {};
-  ns::wayPoint_S wp{};
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(service->robotServiceRobotFk(q, 6, wp), 10004);
-  testing::internal::GetCapturedStderr();
+// A logged-in service as it should be: the controller streams each topic on
+// one chanel, the real-time client holds exactly the two topics, every
+// handler runs once per packet, and a remote operation goes through.
+void expectLoggedInOnce(SimProcess& sim, ServiceInterface& service, ServiceCallbacks& cb) {
+  json state = json::array();
+  for (int i = 0; i < 9; ++i) state.push_back(std::vector<double>(6, 0.0));
+  const json messages = json::array({json::array({message(10002, {"1"})})});
+  auto pushAll = [&](const char* topic, const json& values) {
+    return sim.command({{"cmd", "rtde_push"}, {"topic", topic}, {"values", values}, {"all", true}});
+  };
+  const size_t steps = cb.stepCount();
+  const size_t events = cb.eventCount();
+  EXPECT_EQ(pushAll("R1_actual_q", state)["chanels"].size(), 1u);
+  EXPECT_EQ(pushAll("R1_message", messages)["chanels"].size(), 1u);
+  EXPECT_EQ(pushAll("R1_actual_q", state)["chanels"].size(), 1u);
+  // One chanel each: the second state packet is the last thing delivered.
+  ASSERT_TRUE(eventually([&] { return cb.stepCount() >= steps + 2; }));
+  EXPECT_EQ(cb.stepCount(), steps + 2);
+  EXPECT_EQ(cb.eventCount(), events + 1);
+  EXPECT_EQ(ServiceInterface::Impl::of(service).rtdeClient->getRegisteredOutputRecipe().size(), 2u);
 
-  int rc = 0;
-  std::string out = stdoutOf([&] { rc = login(); });
-  EXPECT_EQ(rc, -1);
-  EXPECT_EQ(out, "Set message topic fail!\n");
-  EXPECT_EQ(service->robotServiceGetConnectStatus(connected), 1);
+  bool connected = false;
+  EXPECT_EQ(service.robotServiceGetConnectStatus(connected), 1);
+  int level = -1;
+  EXPECT_EQ(service.robotServiceGetRobotCollisionCurrentService(level), 0);
+  EXPECT_EQ(level, 6);
+}
+
+// A service with the test's callbacks, logged in; a remote read answers.
+class ServiceLoginAgain : public ServiceSim {
+ protected:
+  void SetUp() override {
+    sim.setAction("rob1.RobotConfig.getCollisionLevel", {{"result", 6}});
+    cb.registerOn(*service);
+    loginOk();
+  }
+  // Before cb goes: no callback may reach it afterwards.
+  void TearDown() override { service.reset(); }
+
+  ServiceCallbacks cb;
+};
+
+// One service through every way of losing what a login made; each login
+// after it brings back only what is missing and answers 0. Logged out, the
+// real-time client reads nothing, so its connection is made anew (the
+// JSON-RPC one is kept).
+TEST_F(ServiceLoginAgain, BringsBackWhatIsMissingOnce) {
+  expectLoggedInOnce(sim, *service, cb);
+
+  struct Row {
+    const char* name;
+    std::function<void()> lose;
+    bool newRpc;
+    bool newRtde;
+  };
+  auto drop = [&](const char* how, const char* side) {
+    sim.command({{"cmd", how}, {"side", side}});
+  };
+  const Row rows[] = {
+      {"logout",
+       [&] {
+         EXPECT_EQ(service->robotServiceLogout(), 0);
+         bool connected = true;
+         EXPECT_EQ(service->robotServiceGetConnectStatus(connected), 0);
+         const double q[6] = {};
+         ns::wayPoint_S wp{};
+         EXPECT_EQ(zudiro_test::quietly([&] { return service->robotServiceRobotFk(q, 6, wp); }),
+                   10004);
+       },
+       false, true},
+      {"JSON-RPC closed", [&] { drop("close", "rpc"); }, true, false},
+      {"real-time closed", [&] { drop("close", "rtde"); }, false, true},
+      {"real-time reset", [&] { drop("rst", "rtde"); }, false, true},
+      {"both closed",
+       [&] {
+         drop("close", "rpc");
+         drop("close", "rtde");
+       },
+       true, true},
+      {"real-time closed after a logout",
+       [&] {
+         EXPECT_EQ(service->robotServiceLogout(), 0);
+         drop("close", "rtde");
+       },
+       false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TopicFrames before = topicFrames(sim);
+    sim.command({{"cmd", "clear"}});
+    row.lose();
+    int rc = -12345;
+    std::string out = stdoutOf([&] { rc = zudiro_test::quietly([&] { return login(); }); });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(opened(sim, false), row.newRpc ? 1 : 0);
+    EXPECT_EQ(opened(sim, true), row.newRtde ? 1 : 0);
+    if (row.newRtde) {
+      ASSERT_EQ(topicRequests(2).size(), 2u);  // on the new connection
+      const TopicFrames now = topicFrames(sim);
+      EXPECT_EQ(now.requests, 2);
+      EXPECT_EQ(now.removals, 0);
+    } else {
+      const TopicFrames now = topicFrames(sim);
+      EXPECT_EQ(now.requests, before.requests);
+      EXPECT_EQ(now.removals, before.removals);
+    }
+    expectLoggedInOnce(sim, *service, cb);
+  }
+}
+
+// A login on a service that lacks nothing answers 10003 and changes nothing:
+// no topic is asked for, or subscribed, a second time.
+TEST_F(ServiceLoginAgain, WhileLoggedInAnswers10003AndSubscribesNothingAgain) {
+  sim.command({{"cmd", "clear"}});
+  std::string out = stdoutOf([&] { EXPECT_EQ(login(), 10003); });
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(opened(sim, false) + opened(sim, true), 0);
+  const TopicFrames now = topicFrames(sim);
+  EXPECT_EQ(now.requests, 2);
+  EXPECT_EQ(now.removals, 0);
+  expectLoggedInOnce(sim, *service, cb);
 }
 
 TEST_F(ServiceSim, VersionsAndStatus) {

@@ -292,6 +292,7 @@ int AsioTcp::connect(const std::string& ip, int port) {
       output_map_ = std::move(output);
       // A new stream: the reader starts over, with what followed the table.
       requestParserReset(std::move(rest));
+      lost_ = false;  // what the lost connection left now belongs to this one
       connected_ = true;
       return 0;
     }
@@ -310,6 +311,7 @@ bool AsioTcp::hasConnected() {
     // A peek, without switching the socket's mode.
     if (conn_ && conn_->socket.is_open() && !tcp::probe(conn_->socket.native_handle())) return true;
     connected_ = false;
+    lost_ = true;
     dropped = std::move(conn_);
     asio::error_code ignored;
     if (dropped) dropped->socket.close(ignored);
@@ -363,7 +365,12 @@ int AsioTcp::closeConnection() {
   std::shared_ptr<Conn> dropped;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (!connected_) return 0;
+    if (!connected_) {
+      // What a lost connection left behind goes too, without a record:
+      // nothing is closed.
+      if (lost_.exchange(false)) forgetConnection(dropped_subscriptions);
+      return 0;
+    }
     {
       std::lock_guard<std::mutex> sl(socket_mutex_);
       dropped = std::move(conn_);
@@ -372,19 +379,7 @@ int AsioTcp::closeConnection() {
     worker_.clearLogined();
     connected_ = false;
     requestPause();
-    requestParserReset(std::string());
-    {
-      std::lock_guard<std::mutex> rl(registry_mutex_);
-      free_input_ = allChanels();
-      free_output_ = allChanels();
-      input_topics_.clear();
-      output_topics_.clear();
-      dropped_subscriptions.swap(subscriptions_);
-      counts_.clear();
-    }
-    input_map_.clear();
-    output_map_.clear();
-    version_ = -1;
+    forgetConnection(dropped_subscriptions);
   }
   // Records after unlocking: on the "rtde" thread a handler waiting for a
   // lock whose holder waits for the transport lock would deadlock.
@@ -394,6 +389,22 @@ int AsioTcp::closeConnection() {
   }
   TCP_RECORD(kLogFile, log_, 3) << "RTDE client disconnected.";
   return 0;
+}
+
+void AsioTcp::forgetConnection(Subscriptions& dropped) {
+  requestParserReset(std::string());
+  {
+    std::lock_guard<std::mutex> rl(registry_mutex_);
+    free_input_ = allChanels();
+    free_output_ = allChanels();
+    input_topics_.clear();
+    output_topics_.clear();
+    dropped.swap(subscriptions_);
+    counts_.clear();
+  }
+  input_map_.clear();
+  output_map_.clear();
+  version_ = -1;
 }
 
 void AsioTcp::shutdown() {

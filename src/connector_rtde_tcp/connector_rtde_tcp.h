@@ -222,6 +222,9 @@ class AsioTcp {
   void poll();
   void requestPause();
   int closeConnection();
+  // Empties the table, the topics and the subscriptions (handed out in
+  // `dropped`, to be released unlocked). Under mutex_.
+  void forgetConnection(Subscriptions& dropped);
   void cancelConnect();
   bool connectCancelled(unsigned noted) const;
   asio::error_code waitReady(int fd, short events, const Clock::time_point* deadline,
@@ -274,6 +277,9 @@ class AsioTcp {
   std::function<void(bool)> connection_callback_;  // under callback_mutex_; never called
 
   std::atomic<bool> connected_{false};
+  // The probe found the connection lost and left its table, topics and
+  // subscriptions (a reconnect keeps them); disconnect() clears them.
+  std::atomic<bool> lost_{false};
 
   std::atomic<int> version_{-1};
   std::map<std::string, int> input_map_;   // under mutex_

@@ -56,8 +56,9 @@ class ZUDIRO_API RtdeClient {
   /// thread waits for the first; no other call does.
   int connect(const std::string& ip, int port);
   /// Closes the connection and forgets the table, the topics and the subscriptions.
-  /// A connect in progress on another thread ends at once with -1. Returns 0 (also when not
-  /// connected) or -1 when closing failed. Never waits for the controller.
+  /// After a lost connection (which a new connect would keep them for) it forgets them
+  /// without a record. A connect in progress on another thread ends at once with -1.
+  /// Returns 0 (also when not connected) or -1 when closing failed. Never waits for the controller.
   int disconnect();
   /// Whether the connection is alive: a probe that neither blocks nor consumes data.
   /// A lost connection is dropped (connected and logged in cleared, socket closed): false.

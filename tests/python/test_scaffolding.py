@@ -102,3 +102,42 @@ def test_serve_mode_answers_the_examples_robot_and_ends_on_a_signal():
     assert proc.wait(timeout=2) == 0
     proc.stdout.close()
     proc.stderr.close()
+
+
+def _reply(c):
+    """One type-1 reply frame read from the socket, as JSON."""
+    import json
+    got = b""
+    while len(got) < 8 or len(got) < 8 + struct.unpack(">I", got[4:8])[0]:
+        chunk = c.recv(65536)
+        assert chunk, "connection closed"
+        got += chunk
+    return json.loads(got[8:])
+
+
+def test_serve_mode_answers_a_request_that_is_not_json_with_a_parse_error():
+    import signal
+    proc, ports = _serve()
+    try:
+        with socket.create_connection(("127.0.0.1", ports["rpc"]), timeout=5) as c:
+            parse_error = {"id": None, "jsonrpc": "2.0",
+                           "error": {"code": -32700, "message": "Parse error"}}
+            for q in ("[NaN,0,0,0,0,0]", "[Infinity,0,0,0,0,0]", "[-Infinity,0,0,0,0,0]",
+                      "[1e400,0,0,0,0,0]", "[0,0,0,0,0"):
+                req = ('{"id":"m","jsonrpc":"2.0","method":"rob1.MotionControl.moveJoint",'
+                       '"params":{"q":%s,"a":1.0,"v":1.0,"blend_radius":0.0,"duration":0.0}}' % q)
+                c.sendall(_frame(req.encode()))
+                assert _reply(c) == parse_error, q
+            # The connection stays, and the robot did not move.
+            c.sendall(_frame(b'{"id":"j","jsonrpc":"2.0",'
+                             b'"method":"rob1.RobotState.getJointPositions"}'))
+            assert _reply(c) == {"id": "j", "jsonrpc": "2.0",
+                                 "result": [0.0, -1.5708, 1.5708, -1.5708, -1.5708, 0.0]}
+            c.sendall(_frame(b'{"id":"s","jsonrpc":"2.0","method":"rob1.MotionControl.moveJoint",'
+                             b'"params":{"q":[0,0,0,0,0,"x"],"a":1.0,"v":1.0}}'))
+            assert _reply(c)["result"] == 5  # invalid argument
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        assert proc.wait(timeout=2) == 0
+        proc.stdout.close()
+        proc.stderr.close()

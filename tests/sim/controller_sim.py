@@ -26,7 +26,10 @@ Ctrl-C or SIGTERM.
 
 JSON-RPC channel: frames are "SOF", a type byte, a big-endian length (2 bytes
 for type 0, 4 for type 1, none for other types) and the payload. Each request
-is answered with one type-1 frame {"id":..,"jsonrpc":"2.0","result":R}.
+is answered with one type-1 frame {"id":..,"jsonrpc":"2.0","result":R}. A
+request that is not JSON (NaN, Infinity and numbers beyond a double are not
+either) gets the parse error {"id":null,"jsonrpc":"2.0","error":{"code":-32700,
+"message":"Parse error"}}, and the connection stays.
 
 Commands (field "cmd"):
   ping                                  -> {"ok":true}
@@ -40,6 +43,9 @@ Commands (field "cmd"):
   wait_events n, timeout_ms             wait until n events were recorded
   send     hex [, conn]                 write raw bytes on a connection (default: latest)
   close    [conn] / rst [conn]          close (FIN) or reset (RST) a connection
+           [side]                       ... the latest open one of a channel: side
+                                        "rpc", "rtde" or "script" (drops that
+                                        channel, as a controller restart does)
   rtde_*                                the real-time side (tests/sim/rtde_side.py)
 
 An action is an object; every field is optional:
@@ -69,6 +75,7 @@ action field rtde_push): motion_side.py.
 """
 
 import json
+import math
 import os
 import signal
 import socket
@@ -86,6 +93,17 @@ DEFAULT_RESULTS = {
     "SystemInfo.getInterfaceVersionCode": 22003,
     "getRobotNames": ["rob1"],
 }
+
+
+def _not_json(name):
+    raise ValueError("%s is not JSON" % name)
+
+
+def _finite_float(text):
+    value = float(text)
+    if math.isinf(value):
+        raise ValueError("%s does not fit a double" % text)
+    return value
 
 
 def log(*args):
@@ -153,6 +171,7 @@ class Sim:
         self.scripts = {}
         self.conns = {}  # id -> socket
         self.conn_threads = {}  # id -> the thread reading it
+        self.conn_sides = {}  # id -> "rpc", "rtde" or "script"
         self.next_conn = 1
         self.held = {}  # conn -> [reply bytes] of unanswered requests
         self.motion = MotionSide(self)
@@ -219,11 +238,12 @@ class Sim:
 
     # ---- connections ---------------------------------------------------
     def serve_rpc(self, listener):
-        self.accept_conns(listener, self.rpc_conn)
+        self.accept_conns(listener, self.rpc_conn, "rpc")
 
-    def accept_conns(self, listener, handle, **event):
-        """Accepts forever: each connection gets the next id, an "open" event
-        (with the given extra fields) and a thread running handle(cid, sock)."""
+    def accept_conns(self, listener, handle, side, **event):
+        """Accepts forever: each connection of the channel `side` gets the
+        next id, an "open" event (with the given extra fields) and a thread
+        running handle(cid, sock)."""
         while True:
             sock, _ = listener.accept()
             sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
@@ -231,6 +251,7 @@ class Sim:
                 cid = self.next_conn
                 self.next_conn += 1
                 self.conns[cid] = sock
+                self.conn_sides[cid] = side
                 self.events.append(dict({"conn": cid, "event": "open"}, **event))
                 self.lock.notify_all()
             thread = threading.Thread(target=handle, args=(cid, sock), daemon=True)
@@ -266,7 +287,8 @@ class Sim:
     def handle_request(self, cid, sock, raw, payload):
         text = payload.decode("utf-8", errors="surrogateescape")
         try:
-            req = json.loads(payload.decode("utf-8"))
+            req = json.loads(payload.decode("utf-8"), parse_constant=_not_json,
+                             parse_float=_finite_float)
         except (ValueError, UnicodeDecodeError):
             req = None
         method = req.get("method") if isinstance(req, dict) else None
@@ -275,7 +297,11 @@ class Sim:
                                   "json": req, "method": method})
             self.lock.notify_all()
         if req is None:
-            return True  # not JSON: recorded, not answered
+            # Not JSON (NaN and Infinity are not either): JSON-RPC's parse
+            # error, and the connection stays.
+            self.write(sock, frame(dumps({"id": None, "jsonrpc": "2.0", "error": {
+                "code": -32700, "message": "Parse error"}}).encode()), {})
+            return True
         action = self.by_param(req, self.take_action(method, req))
         self.motion.observe(method, req, action)
         after = action.get("after")
@@ -337,7 +363,10 @@ class Sim:
     # ---- control channel -----------------------------------------------
     def pick_conn(self, cmd):
         with self.lock:
-            cid = cmd.get("conn") or (max(self.conns) if self.conns else None)
+            ids = list(self.conns)
+            if "side" in cmd:
+                ids = [c for c in ids if self.conn_sides.get(c) == cmd["side"]]
+            cid = cmd.get("conn") or (max(ids) if ids else None)
             return cid, self.conns.get(cid)
 
     def wait_for(self, items, n, timeout_ms):

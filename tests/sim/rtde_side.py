@@ -146,12 +146,17 @@ class RtdeSide:
                 cid = self.sim.next_conn
                 self.sim.next_conn += 1
                 self.sim.conns[cid] = sock
+                self.sim.conn_sides[cid] = "rtde"
                 conn = Conn(cid, sock)
                 self.conns[cid] = conn
                 self.sim.events.append({"conn": cid, "event": "open", "side": "rtde"})
                 self.lock.notify_all()
                 cfg = dict(self.table_cfg)
-            threading.Thread(target=self.run_conn, args=(conn, cfg), daemon=True).start()
+                # Known to the simulator's rst command, which waits for it
+                # to let the socket go (only then does the reset go out).
+                thread = threading.Thread(target=self.run_conn, args=(conn, cfg), daemon=True)
+                self.sim.conn_threads[cid] = thread
+            thread.start()
 
     def table_bytes(self, cfg):
         if "text" in cfg:

@@ -49,7 +49,7 @@ class ScriptSide:
         return listener.getsockname()[1]
 
     def serve(self, listener):
-        self.sim.accept_conns(listener, self.receive, channel="script")
+        self.sim.accept_conns(listener, self.receive, "script", channel="script")
 
     def receive(self, cid, sock):
         sim = self.sim

@@ -6,14 +6,26 @@ pose. What it answers without any scripting:
   SystemInfo.getInterfaceVersionCode   22003 (0.22.3)
   Math.rpyToQuaternion                 the quaternion w, x, y, z of "rpy"
   getRobotNames                        ["rob1"]
+  RuntimeMachine.getStatus             "Stopped" (no program runs)
   rob1.RobotState.*                    joints, speeds, tool pose (forward
                                        kinematics of the joints), robot and
-                                       safety mode, power, currents and the like
+                                       safety mode, power, currents, the arm's
+                                       current, voltage and control-box
+                                       temperature, firmware and hardware
+                                       versions and the like
   rob1.RobotManage.poweron/startup/poweroff   change mode and power
+  rob1.RobotManage.isSimulationEnabled/setSim  false until set
+  rob1.RobotConfig.getCollisionLevel/setCollisionLevel  6 until set
+  rob1.RobotConfig.getRobotType/getRobotSubType  "vorn_q6", "sim"
+  rob1.IoControl.getToolVoltageOutputDomain/setToolVoltageOutputDomain
+                                       0 (tool supply off) until set to 0, 12
+                                       or 24
   rob1.MotionControl.moveJoint         0, and the joints travel to "q" at the
                                        speed "v" (rad/s, at most 3.0; a smaller
                                        speed than 0.01 counts as 1.0); 1 (bad
-                                       state) while the robot is not running
+                                       state) while the robot is not running,
+                                       5 (invalid argument) for a "q" that is
+                                       not six numbers
   rob1.MotionControl.moveLine          0; the joints stay where they are
   rob1.MotionControl.stopJoint/stopLine  0, the joints stop where they are
   rob1.MotionControl.getExecId         the move's id while it runs, else -1
@@ -85,6 +97,9 @@ class Robot:
         self.duration = 0.0
         self.exec_id = 0
         self.unknown = set()
+        self.simulation = False
+        self.collision_level = 6
+        self.tool_voltage = 0
 
     # ---- motion ----------------------------------------------------------
     def _progress(self, now):
@@ -121,11 +136,14 @@ class Robot:
             if self.mode != "Running":
                 return 1
             now = time.monotonic()
-            self.start_q = self._joints(now)
-            self.target = [float(x) for x in q]
+            start = self._joints(now)
+            target = [float(x) for x in q]
             speed = v if v >= 0.01 else 1.0
             speed = min(speed, 3.0)
-            travel = max(abs(b - a) for a, b in zip(self.start_q, self.target))
+            travel = max(abs(b - a) for a, b in zip(start, target))
+            if not math.isfinite(travel):
+                return 5  # no joint gets there: invalid argument
+            self.start_q, self.target = start, target
             # The smoothed profile peaks at 1.5 times the mean speed.
             self.duration = 1.5 * travel / speed
             self.t0 = now
@@ -154,6 +172,8 @@ class Robot:
             return 22003
         if method == "getRobotNames":
             return [ROBOT]
+        if method == "RuntimeMachine.getStatus":
+            return "Stopped"
         if method == "Math.rpyToQuaternion":
             rpy = params.get("rpy") if isinstance(params, dict) else None
             if isinstance(rpy, list) and len(rpy) == 3:
@@ -162,6 +182,8 @@ class Robot:
         prefix = ROBOT + "."
         if not isinstance(method, str) or not method.startswith(prefix):
             return None
+        if method[len(prefix):] in self.SETTINGS:
+            return self._setting(method[len(prefix):], params if isinstance(params, dict) else {})
         iface, _, name = method[len(prefix):].partition(".")
         handler = getattr(self, "_%s_%s" % (iface, name), None)
         if handler is None:
@@ -215,6 +237,58 @@ class Robot:
 
     _RobotState_getJointTargetCurrents = _RobotState_getJointCurrents
 
+    def _RobotState_getRobotCurrent(self, p):
+        return 0.6
+
+    def _RobotState_getRobotVoltage(self, p):
+        return 48.0
+
+    def _RobotState_getControlBoxTemperature(self, p):
+        return 35.0
+
+    def _RobotState_getJointFirmwareVersions(self, p):
+        return [1002003] * 6
+
+    def _RobotState_getJointHardwareVersions(self, p):
+        return [1000] * 6
+
+    def _RobotState_getToolFirmwareVersion(self, p):
+        return 1002003
+
+    def _RobotState_getToolHardwareVersion(self, p):
+        return 1000
+
+    # Settings a getter reads back: (attribute, parameter, accepted value).
+    SETTINGS = {
+        "RobotManage.isSimulationEnabled": ("simulation", None, None),
+        "RobotManage.setSim": ("simulation", "enable", lambda v: isinstance(v, bool)),
+        "RobotConfig.getCollisionLevel": ("collision_level", None, None),
+        "RobotConfig.setCollisionLevel": (
+            "collision_level", "level", lambda v: isinstance(v, int) and not isinstance(v, bool)),
+        "IoControl.getToolVoltageOutputDomain": ("tool_voltage", None, None),
+        "IoControl.setToolVoltageOutputDomain": (
+            "tool_voltage", "domain", lambda v: not isinstance(v, bool) and v in (0, 12, 24)),
+    }
+
+    def _setting(self, name, p):
+        """A stored setting's value, or the answer to its setter: 0, or 5
+        (invalid argument) for a value it does not take."""
+        attr, param, accepts = self.SETTINGS[name]
+        with self.lock:
+            if param is None:
+                return getattr(self, attr)
+            value = p.get(param)
+            if not accepts(value):
+                return 5
+            setattr(self, attr, value)
+            return 0
+
+    def _RobotConfig_getRobotType(self, p):
+        return "vorn_q6"
+
+    def _RobotConfig_getRobotSubType(self, p):
+        return "sim"
+
     def _RobotManage_poweron(self, p):
         return self.set_mode("PowerOn")
 
@@ -226,7 +300,8 @@ class Robot:
 
     def _MotionControl_moveJoint(self, p):
         q = p.get("q")
-        if not (isinstance(q, list) and len(q) == 6):
+        if not (isinstance(q, list) and len(q) == 6 and all(
+                isinstance(x, (int, float)) and not isinstance(x, bool) for x in q)):
             return 5  # invalid argument
         v = p.get("v", 1.0)
         return self.move_joint(q, v if isinstance(v, (int, float)) else 1.0)

@@ -35,6 +35,7 @@ std::vector<std::string> childEnvironment() {
 SimProcess::SimProcess() : SimProcess(std::vector<std::string>{}) {}
 
 SimProcess::SimProcess(const std::vector<std::string>& flags) {
+  for (const auto& flag : flags) serve_ = serve_ || flag == "--serve";
   int in[2], out[2];
   if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
   if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -83,8 +84,9 @@ void SimProcess::stop() {
   if (to_child_ >= 0) ::close(to_child_);
   to_child_ = -1;
   if (pid_ > 0) {
-    // The child exits on end of stdin; its stdout reaching end of file tells
-    // us it is gone.
+    // The child exits on end of stdin (serve mode: on SIGTERM); its stdout
+    // reaching end of file tells us it is gone.
+    if (serve_) ::kill(pid_, SIGTERM);
     bool gone = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     char buf[4096];

@@ -20,6 +20,8 @@ class SimProcess {
   // when it cannot be started or does not report its ports in time.
   SimProcess();
   // The same with simulator flags, e.g. {"--base-port"} (see controller_sim.py).
+  // With "--serve" (serve mode: no commands, ports only) the destructor ends
+  // it with SIGTERM.
   explicit SimProcess(const std::vector<std::string>& flags);
   ~SimProcess();
   SimProcess(const SimProcess&) = delete;
@@ -54,6 +56,7 @@ class SimProcess {
   void stop();
 
   pid_t pid_ = -1;
+  bool serve_ = false;
   int to_child_ = -1;
   int from_child_ = -1;
   std::string pending_;
