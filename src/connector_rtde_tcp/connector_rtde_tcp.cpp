@@ -217,7 +217,10 @@ int AsioTcp::connect(const std::string& ip, int port) {
       std::lock_guard<std::mutex> sl(socket_mutex_);
       old = std::move(conn_);
       asio::error_code ignored;
-      if (old) old->socket.close(ignored);
+      if (old && old->socket.is_open()) {
+        old->closed_by_us = true;
+        old->socket.close(ignored);
+      }
     }
     connected_ = false;
     // From here a disconnect or the destruction cuts this connect short:
@@ -352,10 +355,10 @@ int AsioTcp::disconnect() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     cancelConnect();
   }
-  return closeConnection();
+  return closeConnection(Ending::own);
 }
 
-int AsioTcp::closeConnection() {
+int AsioTcp::closeConnection(Ending ending) {
   asio::error_code ec;
   // Released after the locks: a dropped callable may take another lock (a
   // Python callable takes the interpreter lock).
@@ -367,7 +370,10 @@ int AsioTcp::closeConnection() {
     {
       std::lock_guard<std::mutex> sl(socket_mutex_);
       dropped = std::move(conn_);
-      if (dropped) dropped->socket.close(ec);
+      if (dropped) {
+        dropped->closed_by_us = ending == Ending::own;
+        dropped->socket.close(ec);
+      }
     }
     worker_.clearLogined();
     connected_ = false;
@@ -375,6 +381,12 @@ int AsioTcp::closeConnection() {
     requestParserReset(std::string());
     {
       std::lock_guard<std::mutex> rl(registry_mutex_);
+      if (ending == Ending::own) {
+        // Packets the reader still holds are of topics the caller gave up.
+        const auto now = Clock::now();
+        for (const auto& s : subscriptions_) withdraw(s.first, now);
+        for (const auto& t : output_topics_) withdraw(t.first, now);
+      }
       free_input_ = allChanels();
       free_output_ = allChanels();
       input_topics_.clear();
@@ -415,7 +427,10 @@ void AsioTcp::stopThread() {
   {
     std::lock_guard<std::mutex> sl(socket_mutex_);
     asio::error_code ignored;
-    if (conn_) conn_->socket.close(ignored);
+    if (conn_) {
+      conn_->closed_by_us = true;
+      conn_->socket.close(ignored);
+    }
   }
   io_.stop();  // first: the thread leaves its loop even while the lock is held
   {
