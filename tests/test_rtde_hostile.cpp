@@ -26,6 +26,8 @@ using kesh::vorn_sdk::InputParser;
 using kesh::vorn_sdk::OutputBuilder;
 using kesh::vorn_sdk::rtde::AsioTcp;
 using kesh::vorn_sdk::rtde::kTableDeadline;
+using kesh::vorn_sdk::rtde::kWithdrawnGrace;
+using nlohmann::json;
 using zudiro_test::afterLogin;
 using zudiro_test::cborFrame;
 using zudiro_test::cborNested;
@@ -400,11 +402,11 @@ TEST_F(RtdeHostile, ModeTable) {
        {},
        0,
        false},
-      // The end of the stream has no record: the probe reports it.
+      // The end of the stream ends the connection as a lost one.
       {"end of stream mid-frame",
        afterLogin({LoopbackPeer::write(half(good7)), LoopbackPeer::close()}),
        0,
-       {},
+       {"RTDE client recv package failed: End of file", "RTDE client disconnected."},
        {},
        0,
        false},
@@ -464,6 +466,83 @@ TEST_F(RtdeHostile, ModeTable) {
     tcp->setTableDeadline(kTableDeadline);
     expectRecovers();
   }
+}
+
+// A peer that ends its side but goes on reading: the client's keep-alive
+// would succeed for ever, so the end of the stream itself ends the
+// connection, with its record, and the client closes its end.
+TEST_F(RtdeHostile, HalfClosedPeerEndsTheConnection) {
+  LoopbackPeer peer(afterLogin({LoopbackPeer::close(), LoopbackPeer::waitClosed(5000)}));
+  ASSERT_EQ(tcp->connect("127.0.0.1", peer.port()), 0);
+  loginAndMark();
+  ASSERT_TRUE(records.waitFor("RTDE client disconnected."));
+  expectRecords({"RTDE client recv package failed: End of file", "RTDE client disconnected."});
+  for (const auto& r : records.snapshot()) {
+    if (r.text == "RTDE client recv package failed: End of file") {
+      EXPECT_EQ(r.level, 1);
+    }
+  }
+  EXPECT_FALSE(tcp->hasLogined());
+  EXPECT_TRUE(peer.waitDone()) << "the client kept its end open";
+  EXPECT_FALSE(tcp->hasConnected());
+}
+
+// Packets of a topic the client removed, or held by the reader when a
+// subscriber disconnects, are on the way by the client's own call: Debug.
+// A packet of a chanel the client never had keeps its Error, and so does one
+// of a removed chanel still streamed after the grace.
+TEST_F(RtdeHostile, PacketsLeftOnTheWayByTheClientsOwnCalls) {
+  const std::string removal = cborFrame({100,
+                                         {{"chanel", 3},
+                                          {"frequency", 0.0},
+                                          {"segments", json::array()},
+                                          {"to_server", false},
+                                          {"trigger", 0}}});
+  const std::string packets = cborFrame({3, 1.0}) + cborFrame({3, 2.0}) + cborFrame({5, 3.0});
+  struct Row {
+    const char* name;
+    bool by_disconnect;  // else removeTopic(false, 3)
+    std::chrono::milliseconds grace;
+    int level3;  // the level of "Cannot find chanel 3"
+  } rows[] = {
+      {"removeTopic", false, kWithdrawnGrace, 4},
+      {"removeTopic, streamed after the grace", false, std::chrono::milliseconds(0), 1},
+      {"a subscriber disconnects", true, kWithdrawnGrace, 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    records.clear();
+    tcp->setWithdrawnGrace(row.grace);
+    LoopbackPeer peer(
+        row.by_disconnect
+            ? afterLogin({LoopbackPeer::write(packets), LoopbackPeer::waitClosed(5000)})
+            : afterLogin({LoopbackPeer::read(removal.size()), LoopbackPeer::write(packets),
+                          LoopbackPeer::waitClosed(5000)}));
+    ASSERT_EQ(tcp->connect("127.0.0.1", peer.port()), 0);
+    subscribe();
+    // The first packet's subscriber disconnects; the reader still holds the
+    // other two.
+    if (row.by_disconnect) tcp->subscribe(3, [this](InputParser&) { tcp->disconnect(); });
+    ASSERT_EQ(tcp->login(), 0);
+    ASSERT_EQ(publishMark(), 0);
+    if (!row.by_disconnect) {
+      ASSERT_EQ(tcp->removeTopic(false, 3), 0);
+    }
+    ASSERT_TRUE(records.waitFor("Cannot find chanel 5: \"[5,3.0]\""));
+    int level3 = 0;
+    for (const auto& r : records.snapshot()) {
+      if (r.text.rfind("Cannot find chanel 3: ", 0) == 0) level3 = r.level;
+      if (r.text.rfind("Cannot find chanel 5: ", 0) == 0) {
+        EXPECT_EQ(r.level, 1);
+      } else if (r.text.rfind("Cannot find chanel ", 0) != 0) {
+        // Nothing else is an error: the read the disconnect left included.
+        EXPECT_GT(r.level, 1) << r.text;
+      }
+    }
+    EXPECT_EQ(level3, row.level3);
+    tcp->disconnect();
+  }
+  tcp->setWithdrawnGrace(kWithdrawnGrace);
 }
 
 // A connect blocked on a silent controller ends at once when the client

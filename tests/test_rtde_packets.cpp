@@ -463,4 +463,60 @@ TEST_F(RtdeReadCompletion, CancelledReadOfAClosedConnection) {
   EXPECT_TRUE(tcp->hasConnected());
 }
 
+// A read that this client's own disconnect (or a new connect) left on the
+// way completes with a Debug record; one of a connection the peer ended
+// keeps its Error.
+TEST_F(RtdeReadCompletion, ReadsLeftOnTheWayByTheClientsOwnCalls) {
+  const std::string not_connected = "doRead FAILED: RTDE client has not connected";
+  const std::string aborted = "RTDE client recv package failed: Operation aborted.";
+  auto disconnect = [&] { EXPECT_EQ(tcp->disconnect(), 0); };
+  auto reconnect = [&] { EXPECT_EQ(tcp->connect("127.0.0.1", sim.rtdePort()), 0); };
+  auto peerCloses = [&] {
+    sim.command({{"cmd", "close"}});
+    EXPECT_TRUE(eventually([&] { return !tcp->hasConnected(); }));
+  };
+  struct Row {
+    const char* name;
+    std::vector<std::function<void()>> end;  // what happens after the read began
+    asio::error_code ec;
+    std::size_t n;
+    std::string record;
+    int level;
+  } rows[] = {
+      {"own disconnect, read cancelled",
+       {disconnect},
+       asio::error::operation_aborted,
+       0,
+       not_connected,
+       4},
+      {"own disconnect, read done with bytes", {disconnect}, {}, 3, not_connected, 4},
+      {"own disconnect and a new connect",
+       {disconnect, reconnect},
+       asio::error::operation_aborted,
+       0,
+       aborted,
+       4},
+      {"the peer ended it", {peerCloses}, asio::error::operation_aborted, 0, not_connected, 1},
+      {"the peer ended it, then a new connect",
+       {peerCloses, reconnect},
+       asio::error::operation_aborted,
+       0,
+       aborted,
+       1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (!tcp->hasConnected()) reconnect();
+    const auto conn = tcp->currentConn();
+    ASSERT_TRUE(conn);
+    for (const auto& step : row.end) step();
+    records.clear();
+    tcp->readCompletion(conn, row.ec, row.n);
+    const auto got = records.snapshot();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].text, row.record);
+    EXPECT_EQ(got[0].level, row.level);
+  }
+}
+
 }  // namespace test_rtde_packets

@@ -293,15 +293,37 @@ TEST_F(RtdeTopics, NoKeepAliveWhileDataFlows) {
   EXPECT_TRUE(sim.command({{"cmd", "rtde_pings"}})["pings"].empty());
 }
 
-TEST_F(RtdeTopics, KeepAliveFindsAClosedPeer) {
+// The end of the stream ends the connection at once, as a lost one: the
+// keep-alive need not find it.
+TEST_F(RtdeTopics, AClosedPeerEndsTheConnection) {
   connectAndLogin();
   sim.command({{"cmd", "close"}});
-  const auto t0 = Clock::now();
   ASSERT_TRUE(eventually([&] { return records.count("RTDE client disconnected.") == 1; },
                          std::chrono::seconds(7)));
-  EXPECT_LT(secondsSince(t0), 6.0);
-  EXPECT_GE(records.count("RTDE send failed: "), 1);
+  EXPECT_EQ(records.count("RTDE client recv package failed: End of file"), 1);
+  EXPECT_FALSE(client->hasLogined());
   EXPECT_FALSE(client->hasConnected());
+}
+
+// A program that subscribes, removes its topic and disconnects while the
+// controller streams writes no Error record: the packets and the read its
+// own calls leave on the way are no failure.
+TEST_F(RtdeTopics, RemoveTopicAndDisconnectWriteNoError) {
+  std::atomic<int> got{0};
+  auto stop = stopClientAtScopeEnd();
+  for (int run = 0; run < 8; ++run) {
+    SCOPED_TRACE(run);
+    connectAndLogin();
+    const int ch = client->setTopic(false, {"a"}, 500, 0);
+    ASSERT_GE(ch, 0);
+    got = 0;
+    client->subscribe(ch, [&](InputParser&) { ++got; });
+    ASSERT_TRUE(eventually([&] { return got > 5; }));
+    EXPECT_EQ(client->removeTopic(false, ch), 0);
+    EXPECT_EQ(client->disconnect(), 0);
+  }
+  client.reset();  // the thread has run everything it was left
+  for (const auto& r : records.snapshot()) EXPECT_GT(r.level, 1) << r.text;
 }
 
 TEST_F(RtdeTopics, SlowWatchdogWarnsOfAShortfall) {

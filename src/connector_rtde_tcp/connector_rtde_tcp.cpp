@@ -217,7 +217,10 @@ int AsioTcp::connect(const std::string& ip, int port) {
       std::lock_guard<std::mutex> sl(socket_mutex_);
       old = std::move(conn_);
       asio::error_code ignored;
-      if (old) old->socket.close(ignored);
+      if (old && old->socket.is_open()) {
+        old->closed_by_us = true;
+        old->socket.close(ignored);
+      }
     }
     connected_ = false;
     // From here a disconnect or the destruction cuts this connect short:
@@ -354,10 +357,10 @@ int AsioTcp::disconnect() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     cancelConnect();
   }
-  return closeConnection();
+  return closeConnection(Ending::own);
 }
 
-int AsioTcp::closeConnection() {
+int AsioTcp::closeConnection(Ending ending) {
   asio::error_code ec;
   // Released after the locks: a dropped callable may take another lock (a
   // Python callable takes the interpreter lock).
@@ -368,18 +371,21 @@ int AsioTcp::closeConnection() {
     if (!connected_) {
       // What a lost connection left behind goes too, without a record:
       // nothing is closed.
-      if (lost_.exchange(false)) forgetConnection(dropped_subscriptions);
+      if (lost_.exchange(false)) forgetConnection(dropped_subscriptions, Ending::lost);
       return 0;
     }
     {
       std::lock_guard<std::mutex> sl(socket_mutex_);
       dropped = std::move(conn_);
-      if (dropped) dropped->socket.close(ec);
+      if (dropped) {
+        dropped->closed_by_us = ending == Ending::own;
+        dropped->socket.close(ec);
+      }
     }
     worker_.clearLogined();
     connected_ = false;
     requestPause();
-    forgetConnection(dropped_subscriptions);
+    forgetConnection(dropped_subscriptions, ending);
   }
   // Records after unlocking: on the "rtde" thread a handler waiting for a
   // lock whose holder waits for the transport lock would deadlock.
@@ -391,10 +397,16 @@ int AsioTcp::closeConnection() {
   return 0;
 }
 
-void AsioTcp::forgetConnection(Subscriptions& dropped) {
+void AsioTcp::forgetConnection(Subscriptions& dropped, Ending ending) {
   requestParserReset(std::string());
   {
     std::lock_guard<std::mutex> rl(registry_mutex_);
+    if (ending == Ending::own) {
+      // Packets the reader still holds are of topics the caller gave up.
+      const auto now = Clock::now();
+      for (const auto& s : subscriptions_) withdraw(s.first, now);
+      for (const auto& t : output_topics_) withdraw(t.first, now);
+    }
     free_input_ = allChanels();
     free_output_ = allChanels();
     input_topics_.clear();
@@ -426,7 +438,10 @@ void AsioTcp::stopThread() {
   {
     std::lock_guard<std::mutex> sl(socket_mutex_);
     asio::error_code ignored;
-    if (conn_) conn_->socket.close(ignored);
+    if (conn_) {
+      conn_->closed_by_us = true;
+      conn_->socket.close(ignored);
+    }
   }
   io_.stop();  // first: the thread leaves its loop even while the lock is held
   {

@@ -86,6 +86,10 @@ constexpr std::chrono::milliseconds kTableDeadline{10000};
 constexpr std::size_t kMaxQueuedWriteBytes = std::size_t(1) << 20;
 // The longest a publish waits for the socket (and for its turn to write).
 constexpr std::chrono::milliseconds kSendWait{100};
+// How long packets of a chanel this client gave up (removeTopic, disconnect)
+// count as already on the way: recorded at Debug, not as an Error. A
+// controller still streaming the chanel after that gets the Error again.
+constexpr std::chrono::milliseconds kWithdrawnGrace{2000};
 // Every record of the transport names the channel's header.
 constexpr const char kLogFile[] = "connector_rtde_tcp.h";
 
@@ -148,6 +152,9 @@ class AsioTcp {
     // end. At most one frame.
     std::vector<std::uint8_t> pending;
     bool flush_armed = false;  // a wait for the socket to take `pending`
+    // Closed by this client's own call (disconnect, a new connect, the
+    // destruction): what its reads leave on the way is no failure.
+    bool closed_by_us = false;
   };
 
   // Throws std::system_error when its wake-up descriptor cannot be made.
@@ -203,6 +210,8 @@ class AsioTcp {
   void setTableDeadline(std::chrono::milliseconds deadline) {
     table_deadline_ms_ = deadline.count();
   }
+  // Replaces kWithdrawnGrace.
+  void setWithdrawnGrace(std::chrono::milliseconds grace) { withdrawn_grace_ms_ = grace.count(); }
   // Frame bytes of publishes waiting for the socket now (see kMaxQueuedWriteBytes).
   std::size_t queuedWriteBytes() const { return queued_bytes_; }
   // The rest of a half-written frame the current connection still owes.
@@ -221,10 +230,18 @@ class AsioTcp {
   void run();
   void poll();
   void requestPause();
-  int closeConnection();
+  // Who ends a connection: this client's own call, or a failure of the peer
+  // or the network.
+  enum class Ending { own, lost };
+  int closeConnection(Ending ending);
   // Empties the table, the topics and the subscriptions (handed out in
-  // `dropped`, to be released unlocked). Under mutex_.
-  void forgetConnection(Subscriptions& dropped);
+  // `dropped`, to be released unlocked); what this client's own call ended
+  // counts as withdrawn. Under mutex_.
+  void forgetConnection(Subscriptions& dropped, Ending ending);
+  // Under registry_mutex_: packets of `chanel` count as on the way for
+  // kWithdrawnGrace from `now`; withdrawn(): whether they still do.
+  void withdraw(int chanel, Clock::time_point now);
+  bool withdrawn(int chanel, Clock::time_point now) const;
   void cancelConnect();
   bool connectCancelled(unsigned noted) const;
   asio::error_code waitReady(int fd, short events, const Clock::time_point* deadline,
@@ -290,6 +307,9 @@ class AsioTcp {
   std::unordered_map<int, int> counts_;
   std::unordered_map<int, common_interface::RtdeRecipe> input_topics_;
   std::unordered_map<int, common_interface::RtdeRecipe> output_topics_;
+  // Chanels given up by this client, with when: see kWithdrawnGrace.
+  std::unordered_map<int, Clock::time_point> withdrawn_;
+  std::atomic<long long> withdrawn_grace_ms_{kWithdrawnGrace.count()};
   // Ordered, so the chanel taken when the wished-for one is not free is the
   // lowest free one.
   std::set<int> free_input_;

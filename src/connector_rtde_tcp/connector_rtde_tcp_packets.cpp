@@ -91,13 +91,19 @@ int AsioTcp::handlePackage(const char* payload, std::size_t length) {
     }
     const int chanel = peerInteger<int>(firstOrNull(value));
     std::shared_ptr<const SubscriberCallback> callback;
+    bool on_the_way = false;
     {
       std::lock_guard<std::mutex> lock(registry_mutex_);
       auto it = subscriptions_.find(chanel);
-      if (it != subscriptions_.end()) callback = it->second;
+      if (it != subscriptions_.end()) {
+        callback = it->second;
+      } else {
+        on_the_way = withdrawn(chanel, Clock::now());
+      }
     }
     if (!callback || !*callback) {
-      TCP_RECORD(kLogFile, log_, 1)
+      // A packet of a topic this client gave up is no failure.
+      TCP_RECORD(kLogFile, log_, on_the_way ? 4 : 1)
           << "Cannot find chanel " << chanel << ": \"" << compact() << "\"";
       return 0;
     }
@@ -150,7 +156,7 @@ void AsioTcp::feed(const char* data, std::size_t n) {
     TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv package failed: " << e.what();
     parser_.reset();
   }
-  if (refused) closeConnection();
+  if (refused) closeConnection(Ending::lost);
   // A disconnect (from a subscriber, or the one above) asked for a reset
   // while the reader was busy: do it now that parse has returned.
   std::lock_guard<std::mutex> lock(feed_mutex_);
@@ -181,33 +187,45 @@ int AsioTcp::readCompletion(const std::shared_ptr<Conn>& conn, const asio::error
 
 int AsioTcp::onRead(const std::shared_ptr<Conn>& conn, const asio::error_code& ec, std::size_t n) {
   bool current;
+  bool ours;
   {
     std::lock_guard<std::mutex> lock(socket_mutex_);
     conn->reading = false;
     current = conn_ == conn && conn->socket.is_open();
+    ours = conn->closed_by_us;
   }
+  // What a read of a connection this client closed itself leaves on the
+  // way is no failure: Debug, not Error.
+  const int failure = ours ? 4 : 1;
   if (!connected_) {
-    TCP_RECORD(kLogFile, log_, 1) << "doRead FAILED: RTDE client has not connected";
+    TCP_RECORD(kLogFile, log_, failure) << "doRead FAILED: RTDE client has not connected";
     return -1;
   }
   silence_ = 0;
   if (ec && ec != asio::error::eof) {
-    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv package failed: " << ec.message();
+    const bool cancelled = ec == asio::error::operation_aborted;
+    TCP_RECORD(kLogFile, log_, cancelled ? failure : 1)
+        << "RTDE client recv package failed: " << ec.message();
     // A read of a connection that was closed or replaced since: it must not
     // count against, nor start a read beside, the current connection's.
-    if (!current) return ec == asio::error::operation_aborted ? 0 : -1;
+    if (!current) return cancelled ? 0 : -1;
     TCP_RECORD(kLogFile, log_, 1) << "Data: " << std::string(conn->buffer.data(), n);
     if (++retries_ <= 3) {
       startRead(conn);
       return -1;
     }
     TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv retry fail\n";
-    closeConnection();
+    closeConnection(Ending::lost);
     return -1;
   }
   if (ec == asio::error::eof) {
     retries_ = 0;
-    return 0;
+    if (!current) return 0;
+    // The peer ended its side: nothing more will come, though writes may
+    // still succeed (a half-closed peer). The connection is lost.
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv package failed: " << ec.message();
+    closeConnection(Ending::lost);
+    return -1;
   }
   if (!current) return 0;  // bytes of a connection already replaced
   feed(conn->buffer.data(), n);
@@ -215,7 +233,12 @@ int AsioTcp::onRead(const std::shared_ptr<Conn>& conn, const asio::error_code& e
   if (connected_) {
     return readOn(conn);
   }
-  TCP_RECORD(kLogFile, log_, 1) << "doRead FAILED: RTDE client has not connected";
+  {
+    // A subscriber may have disconnected while its packet was handled.
+    std::lock_guard<std::mutex> lock(socket_mutex_);
+    ours = conn->closed_by_us;
+  }
+  TCP_RECORD(kLogFile, log_, ours ? 4 : 1) << "doRead FAILED: RTDE client has not connected";
   return 0;
 }
 
@@ -258,6 +281,7 @@ int AsioTcp::subscribe(int chanel, SubscriberCallback callback) {
     replaced = std::move(slot);
     slot = std::move(stored);
     counts_[chanel] = 0;
+    withdrawn_.erase(chanel);
   }
   return 0;  // the replaced callback is released here, unlocked
 }
@@ -416,7 +440,7 @@ bool AsioTcp::isCurrent(const std::shared_ptr<Conn>& conn) {
 
 void AsioTcp::writeFailed(const std::shared_ptr<Conn>& conn, const asio::error_code& ec) {
   TCP_RECORD(kLogFile, log_, 1) << "RTDE send failed: " << ec.message();
-  if (isCurrent(conn)) closeConnection();
+  if (isCurrent(conn)) closeConnection(Ending::lost);
 }
 
 }  // namespace rtde

@@ -1,6 +1,7 @@
 // The real-time transport's topics on control chanel 100, the keep-alive and
 // the receive watchdog.
 #include <cmath>
+#include <iterator>
 #include <sstream>
 
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
@@ -109,6 +110,11 @@ int AsioTcp::removeTopic(bool to_server, int chanel) {
     // would make the controller read a topic's packets as requests.
     if (chanel >= 0 && chanel < kControlChanel)
       (to_server ? free_input_ : free_output_).insert(chanel);
+    if (!to_server) {
+      // Packets of a chanel this client had may still be on the way.
+      if (subscriptions_.count(chanel) || output_topics_.count(chanel))
+        withdraw(chanel, Clock::now());
+    }
     (to_server ? input_topics_ : output_topics_).erase(chanel);
     if (!to_server) {
       auto it = subscriptions_.find(chanel);
@@ -121,6 +127,21 @@ int AsioTcp::removeTopic(bool to_server, int chanel) {
   }
   publish(kControlChanel, [&recipe](OutputBuilder& b) { b.push(recipe); });
   return 0;
+}
+
+void AsioTcp::withdraw(int chanel, Clock::time_point now) {
+  // Bounded by the chanels given up within the grace: the expired go first.
+  const std::chrono::milliseconds grace(withdrawn_grace_ms_.load());
+  for (auto it = withdrawn_.begin(); it != withdrawn_.end();) {
+    it = now - it->second >= grace ? withdrawn_.erase(it) : std::next(it);
+  }
+  withdrawn_[chanel] = now;
+}
+
+bool AsioTcp::withdrawn(int chanel, Clock::time_point now) const {
+  auto it = withdrawn_.find(chanel);
+  return it != withdrawn_.end() &&
+         now - it->second < std::chrono::milliseconds(withdrawn_grace_ms_.load());
 }
 
 void AsioTcp::armKeepAlive() {
