@@ -18,20 +18,26 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Folder -> the folders it may include besides itself. A folder not listed
 # here (a new one) fails the check until it is given its place.
 CHANNELS = ["src/connector_asio", "src/connector_rtde_tcp", "src/connector_script_tcp"]
-BELOW_CHANNELS = ["common_interface", "src/frame", "src/tcp", "src"]
+JSON = "common_interface/json"
+BELOW_TRANSPORT = ["common_interface", "src/frame", "src/tcp", "src"]
+BELOW_CHANNELS = BELOW_TRANSPORT + [JSON]
 RULES = {
     "common_interface": [],
+    # The project's own JSON and CBOR code and the bounds on a peer's values:
+    # below the JSON-RPC client and every channel.
+    JSON: ["common_interface"],
     "robot_math": ["common_interface"],
-    "src/frame": ["common_interface"],
+    "src/frame": ["common_interface", JSON],
     # The client-thread registry at the root of src/.
     "src": ["common_interface"],
     "src/tcp": ["common_interface", "src/frame", "src"],
     # The JSON-RPC 2.0 client library (the project's own): request writing and
     # reply reading, below the call convention and its decoders.
-    "jsonrpc_client/jsonrpccxx": ["common_interface", "src/frame"],
+    "jsonrpc_client/jsonrpccxx": ["common_interface", JSON],
     # The remote API's call convention and stubs.
-    "jsonrpc_client": ["common_interface", "src/frame", "jsonrpc_client/jsonrpccxx"],
-    # The JSON-RPC transport implements the JSON-RPC client's connector.
+    "jsonrpc_client": ["common_interface", JSON, "jsonrpc_client/jsonrpccxx"],
+    # The JSON-RPC transport implements the JSON-RPC client's connector; it
+    # moves frames and reads no JSON (the client tells its replies apart).
     "src/connector_asio": BELOW_CHANNELS + ["jsonrpc_client/jsonrpccxx"],
     "src/connector_rtde_tcp": BELOW_CHANNELS,
     "src/connector_script_tcp": BELOW_CHANNELS,
@@ -63,6 +69,8 @@ def folder(path):
         return "src/" + parts[1] if len(parts) > 2 else "src"
     if parts[0] == "jsonrpc_client" and len(parts) > 2 and parts[1] == "jsonrpccxx":
         return "jsonrpc_client/jsonrpccxx"
+    if parts[0] == "common_interface" and len(parts) > 2 and parts[1] == "json":
+        return JSON
     return parts[0]
 
 

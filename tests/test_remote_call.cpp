@@ -23,6 +23,7 @@
 
 #include "common_interface/force_control.h"
 #include "common_interface/io_control.h"
+#include "common_interface/json/json_text.h"
 #include "common_interface/math.h"
 #include "common_interface/motion_control.h"
 #include "common_interface/register_control.h"
@@ -40,7 +41,6 @@
 #include "common_interface/vorn_api.h"
 #include "common_interface/vorn_exception.h"
 #include "jsonrpc_client/api_impl.h"
-#include "jsonrpc_client/jsonrpccxx/json_text.h"
 #include "jsonrpc_client/system_info1.h"
 #include "src/connector_asio/connector_asio.h"
 #include "tests/support/loopback_peer.h"

@@ -1,8 +1,8 @@
 #include "jsonrpc_client/jsonrpccxx/client.h"
 
+#include "common_interface/json/json_text.h"
+#include "common_interface/json/peer_bounds.h"
 #include "common_interface/json_integer.h"
-#include "jsonrpc_client/jsonrpccxx/json_text.h"
-#include "src/frame/peer_bounds.h"
 
 #include <cstdint>
 #include <cstring>

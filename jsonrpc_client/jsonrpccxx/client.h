@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "common_interface/export.h"
+#include "common_interface/json/named_params.h"
+#include "common_interface/json/peer_bounds.h"
 #include "jsonrpc_client/jsonrpccxx/iclientconnector.h"
-#include "jsonrpc_client/jsonrpccxx/named_params.h"
-#include "src/frame/peer_bounds.h"
 
 namespace jsonrpccxx {
 

@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common_interface/json/json_scan.h"
 #include "common_interface/vorn_exception.h"
-#include "src/frame/json_scan.h"
 #include "src/tcp/socket_options.h"
 
 namespace kesh {

@@ -1,6 +1,6 @@
-#include "jsonrpc_client/jsonrpccxx/json_text.h"
+#include "common_interface/json/json_text.h"
 
-#include "src/frame/json_scan.h"
+#include "common_interface/json/json_scan.h"
 
 #include <charconv>
 #include <cmath>

@@ -16,7 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common_interface/export.h"
-#include "jsonrpc_client/jsonrpccxx/json_text.h"
+#include "common_interface/json/json_text.h"
 
 namespace jsonrpccxx {
 

@@ -1,4 +1,4 @@
-#include "jsonrpc_client/jsonrpccxx/named_params.h"
+#include "common_interface/json/named_params.h"
 
 #include <algorithm>
 
