@@ -501,7 +501,7 @@ TEST_F(RemoteCallCanned, RequestTextIsTheCompactDumpOfTheRequestObject) {
 namespace {
 
 using jsonrpccxx::named_parameter;
-using jsonrpccxx::NamedParams;
+using kesh::vorn_sdk::NamedParams;
 
 // The text dump() gives, or the text of the exception it throws.
 template <typename F>
@@ -516,14 +516,14 @@ std::string textOrFailure(F&& f) {
 std::string writtenString(const std::string& s) {
   return textOrFailure([&] {
     std::string out = "x";
-    jsonrpccxx::appendJsonString(out, s.data(), s.size());
+    kesh::vorn_sdk::appendJsonString(out, s.data(), s.size());
     return out.substr(1);
   });
 }
 
 std::string writtenNumber(double d) {
-  char buffer[jsonrpccxx::kMaxJsonNumber];
-  return std::string(buffer, jsonrpccxx::writeJsonNumber(buffer, d));
+  char buffer[kesh::vorn_sdk::kMaxJsonNumber];
+  return std::string(buffer, kesh::vorn_sdk::writeJsonNumber(buffer, d));
 }
 
 }  // namespace
@@ -564,12 +564,12 @@ TEST(JsonText, NumbersAndStringsAreWhatDumpWrites) {
   }
   for (std::int64_t v : {std::numeric_limits<std::int64_t>::min(), std::int64_t{-1},
                          std::int64_t{0}, std::numeric_limits<std::int64_t>::max()}) {
-    char buffer[jsonrpccxx::kMaxJsonNumber];
-    EXPECT_EQ(std::string(buffer, jsonrpccxx::writeJsonNumber(buffer, v)), json(v).dump());
+    char buffer[kesh::vorn_sdk::kMaxJsonNumber];
+    EXPECT_EQ(std::string(buffer, kesh::vorn_sdk::writeJsonNumber(buffer, v)), json(v).dump());
   }
-  char buffer[jsonrpccxx::kMaxJsonNumber];
+  char buffer[kesh::vorn_sdk::kMaxJsonNumber];
   const std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
-  EXPECT_EQ(std::string(buffer, jsonrpccxx::writeJsonNumber(buffer, top)), json(top).dump());
+  EXPECT_EQ(std::string(buffer, kesh::vorn_sdk::writeJsonNumber(buffer, top)), json(top).dump());
 
   const std::string strings[] = {"",
                                  "plain",
@@ -587,7 +587,7 @@ TEST(JsonText, NumbersAndStringsAreWhatDumpWrites) {
     EXPECT_EQ(writtenString(s), textOrFailure([&] { return json(s).dump(); })) << s;
   }
   std::string joined;
-  jsonrpccxx::appendJsonString(joined, "rob \"1\".", 8, "moveLine", 8);
+  kesh::vorn_sdk::appendJsonString(joined, "rob \"1\".", 8, "moveLine", 8);
   EXPECT_EQ(joined, json("rob \"1\".moveLine").dump());
 }
 

@@ -12,6 +12,11 @@
 
 namespace jsonrpccxx {
 
+using kesh::vorn_sdk::appendJson;
+using kesh::vorn_sdk::appendJsonString;
+using kesh::vorn_sdk::NamedParams;
+using kesh::vorn_sdk::plainJsonText;
+
 JsonRpcException::JsonRpcException(int code, const std::string& message)
     : code_(code),
       message_(message),

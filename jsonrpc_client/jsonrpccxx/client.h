@@ -110,7 +110,7 @@ class ZUDIRO_API JsonRpcClient {
   // (valid until they are used again; the caller may move from it). Throws
   // as above, and the type_error that `params` kept.
   json& CallMethodNamed(CallBuffers& buffers, std::string_view id, std::string_view prefix,
-                        std::string_view name, const NamedParams& params);
+                        std::string_view name, const kesh::vorn_sdk::NamedParams& params);
 
  private:
   json& exchange(CallBuffers& buffers);
