@@ -38,7 +38,7 @@ RULES = {
     "jsonrpc_client": ["common_interface", JSON, "jsonrpc_client/jsonrpccxx"],
     # The JSON-RPC transport implements the JSON-RPC client's connector; it
     # moves frames and reads no JSON (the client tells its replies apart).
-    "src/connector_asio": BELOW_CHANNELS + ["jsonrpc_client/jsonrpccxx"],
+    "src/connector_asio": BELOW_TRANSPORT + ["jsonrpc_client/jsonrpccxx"],
     "src/connector_rtde_tcp": BELOW_CHANNELS,
     "src/connector_script_tcp": BELOW_CHANNELS,
     "src/rpc": BELOW_CHANNELS + ["jsonrpc_client", "jsonrpc_client/jsonrpccxx"] + CHANNELS,
@@ -59,6 +59,10 @@ SERVICE_PRIVATE = {"robot_service/service_impl.h"}
 CONTEXT_TABLE = {"robot_service/rs_context.cpp", "robot_service/rs_boundary.h"}
 AREA_HEADER = re.compile(r"robot_service/rs_(api|[a-z_]+_api)\.h$")
 CONTEXT_HEADER = "robot_service/rs_context_api.h"
+
+# Folders that read no JSON: not even the JSON library's headers.
+NO_JSON = {"src/connector_asio"}
+JSON_LIBRARY = "nlohmann/"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<([^>]+)>)')
 
@@ -131,6 +135,8 @@ def main():
                             continue
                         quoted = m.group(1) is not None
                         name = m.group(1) if quoted else m.group(2)
+                        if source in NO_JSON and name.startswith(JSON_LIBRARY):
+                            bad.append(f"{path}:{number}: {source} reads no JSON: {name}")
                         target = project_target(path, quoted, name)
                         if target is None:
                             continue  # a system or library header

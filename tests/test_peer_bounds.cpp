@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common_interface/json/json_scan.h"
-#include "common_interface/json/peer_bounds.h"
+#include "common_interface/json/peer_json.h"
 #include "tests/support/heap_use.h"
 
 namespace test_peer_bounds {

@@ -682,6 +682,51 @@ TEST(CallBuffers, ACallInsideACallKeepsItsOwnBuffers) {
   EXPECT_EQ(remoteCall<std::string>(&inner, "get"), "inner");
 }
 
+// The client tells its reply from another request's by the id, as JSON
+// values; what it cannot read as another id it takes (and reports).
+TEST(ReplyToId, TakesItsOwnReplyAndRefusesAnotherRequests) {
+  struct Case {
+    const char* id;
+    std::string reply;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"r2", R"({"id":"r2","jsonrpc":"2.0","result":1})", true},
+      {"r2", R"({"result":[1,{"id":"r1"}], "id" : "r2"})", true},
+      {"r2", R"({"id":"r\u0032","result":1})", true},  // the same string, escaped
+      {"r2", R"({"id":"r1","jsonrpc":"2.0","result":1})", false},
+      {"r2", R"({"id":2,"result":1})", false},
+      {"r2", R"({"id":"r1","id":"r2","result":1})", false},  // the first id counts
+      {"r2", R"({"result":1})", true},                       // no id
+      {"r2", R"({"id":null,"result":1})", true},
+      {"r2", R"({"id":["r1"],"result":1})", true},
+      {"r2", R"({"id":"r1","result":)", true},  // not JSON: the client reports it
+      {"r2", "[1,2]", true},
+      {"a\"b", R"({"id":"a\"b","result":1})", true},
+      {"a\\nb", R"({"id":"a\nb","result":1})", false},  // an escape is not its text
+      {"caf\xc3\xa9", "{\"id\":\"caf\xc3\xa9\",\"result\":1}", true},
+  };
+  for (const Case& c : cases) {
+    jsonrpccxx::ReplyToId own(c.id);
+    EXPECT_EQ(own.accepts(c.reply.data(), c.reply.size()), c.accepted) << c.id << " " << c.reply;
+  }
+}
+
+// A late reply of a timed-out call is not the next call's result.
+TEST_F(RemoteCallSim, ALateReplyIsNotTheNextCallsResult) {
+  ApiImpl block(client, "Test.");
+  conn->setRequestTimeout(100);
+  // The own reply follows in pieces, so the late one is read alone first.
+  sim.script("Test.m",
+             {{{"no_reply", true}, {"result", "first"}},
+              {{"result", "second"}, {"late_first", true}, {"chunk", 8}, {"chunk_pause_ms", 5}}});
+  const Outcome late = outcomeOf([&] { remoteCall<std::string>(&block, "m"); });
+  EXPECT_EQ(late.code, -1);
+  EXPECT_EQ(late.transport, -6);
+  conn->setRequestTimeout(2000);
+  EXPECT_EQ(remoteCall<std::string>(&block, "m"), "second");
+}
+
 // After a large reply the thread's buffers do not keep its memory.
 TEST_F(RemoteCallCanned, BuffersLetALargeReplyGo) {
   const std::string big(2u << 20, 'r');

@@ -1,4 +1,4 @@
-#include "common_interface/json/peer_bounds.h"
+#include "common_interface/json/peer_json.h"
 
 #include "common_interface/json/json_scan.h"
 

@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common_interface/json/peer_bounds.h"
+#include "common_interface/json/peer_json.h"
 #include "src/connector_script_tcp/event_batch.h"
 #include "src/connector_script_tcp/script_event.h"
 #include "src/tcp/connection.h"
