@@ -20,7 +20,7 @@ namespace kesh {
 namespace jsonrpc_client {
 
 using ClientPtr = std::shared_ptr<jsonrpccxx::JsonRpcClient>;
-using Params = jsonrpccxx::NamedParams;
+using Params = kesh::vorn_sdk::NamedParams;
 
 // The private block of an interface object: the JSON-RPC client (shared, so
 // an object outliving its RpcClient fails cleanly instead of dangling) and the

@@ -18,21 +18,27 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Folder -> the folders it may include besides itself. A folder not listed
 # here (a new one) fails the check until it is given its place.
 CHANNELS = ["src/connector_asio", "src/connector_rtde_tcp", "src/connector_script_tcp"]
-BELOW_CHANNELS = ["common_interface", "src/frame", "src/tcp", "src"]
+JSON = "common_interface/json"
+BELOW_TRANSPORT = ["common_interface", "src/frame", "src/tcp", "src"]
+BELOW_CHANNELS = BELOW_TRANSPORT + [JSON]
 RULES = {
     "common_interface": [],
+    # The project's own JSON and CBOR code and the bounds on a peer's values:
+    # below the JSON-RPC client and every channel.
+    JSON: ["common_interface"],
     "robot_math": ["common_interface"],
-    "src/frame": ["common_interface"],
+    "src/frame": ["common_interface", JSON],
     # The client-thread registry at the root of src/.
     "src": ["common_interface"],
     "src/tcp": ["common_interface", "src/frame", "src"],
     # The JSON-RPC 2.0 client library (the project's own): request writing and
     # reply reading, below the call convention and its decoders.
-    "jsonrpc_client/jsonrpccxx": ["common_interface", "src/frame"],
+    "jsonrpc_client/jsonrpccxx": ["common_interface", JSON],
     # The remote API's call convention and stubs.
-    "jsonrpc_client": ["common_interface", "src/frame", "jsonrpc_client/jsonrpccxx"],
-    # The JSON-RPC transport implements the JSON-RPC client's connector.
-    "src/connector_asio": BELOW_CHANNELS + ["jsonrpc_client/jsonrpccxx"],
+    "jsonrpc_client": ["common_interface", JSON, "jsonrpc_client/jsonrpccxx"],
+    # The JSON-RPC transport implements the JSON-RPC client's connector; it
+    # moves frames and reads no JSON (the client tells its replies apart).
+    "src/connector_asio": BELOW_TRANSPORT + ["jsonrpc_client/jsonrpccxx"],
     "src/connector_rtde_tcp": BELOW_CHANNELS,
     "src/connector_script_tcp": BELOW_CHANNELS,
     "src/rpc": BELOW_CHANNELS + ["jsonrpc_client", "jsonrpc_client/jsonrpccxx"] + CHANNELS,
@@ -54,6 +60,10 @@ CONTEXT_TABLE = {"robot_service/rs_context.cpp", "robot_service/rs_boundary.h"}
 AREA_HEADER = re.compile(r"robot_service/rs_(api|[a-z_]+_api)\.h$")
 CONTEXT_HEADER = "robot_service/rs_context_api.h"
 
+# Folders that read no JSON: not even the JSON library's headers.
+NO_JSON = {"src/connector_asio"}
+JSON_LIBRARY = "nlohmann/"
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<([^>]+)>)')
 
 
@@ -63,6 +73,8 @@ def folder(path):
         return "src/" + parts[1] if len(parts) > 2 else "src"
     if parts[0] == "jsonrpc_client" and len(parts) > 2 and parts[1] == "jsonrpccxx":
         return "jsonrpc_client/jsonrpccxx"
+    if parts[0] == "common_interface" and len(parts) > 2 and parts[1] == "json":
+        return JSON
     return parts[0]
 
 
@@ -123,6 +135,8 @@ def main():
                             continue
                         quoted = m.group(1) is not None
                         name = m.group(1) if quoted else m.group(2)
+                        if source in NO_JSON and name.startswith(JSON_LIBRARY):
+                            bad.append(f"{path}:{number}: {source} reads no JSON: {name}")
                         target = project_target(path, quoted, name)
                         if target is None:
                             continue  # a system or library header

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "common_interface/vorn_exception.h"
+#include "jsonrpc_client/jsonrpccxx/client.h"
 #include "src/connector_asio/connector_asio.h"
 #include "tests/support/heap_use.h"
 #include "tests/support/loopback_peer.h"
@@ -243,8 +244,36 @@ TEST_F(ConnectorSim, LateReplyIsNotTakenByTheNextRequest) {
                           {{"result", "second"}, {"late_first", true}, {"together", together}}});
     EXPECT_EQ(zudiro_test::outcomeOf([&] { conn.Send(request("r1")); }).code, -6);
     conn.setRequestTimeout(2000);
-    EXPECT_EQ(conn.Send(request("r2")), R"({"id":"r2","jsonrpc":"2.0","result":"second"})");
+    // The JSON-RPC client's filter tells the late reply from its own.
+    jsonrpccxx::ReplyToId own("r2");
+    std::string reply;
+    conn.SendInto(request("r2"), reply, &own);
+    EXPECT_EQ(reply, R"({"id":"r2","jsonrpc":"2.0","result":"second"})");
   }
+}
+
+// The transport reads no ids: it asks the caller's filter about every reply
+// frame, drops a refused one and reads on.
+TEST_F(ConnectorSim, EveryReplyFrameGoesToTheFilter) {
+  struct Recording : jsonrpccxx::ReplyFilter {
+    std::vector<std::string> seen;
+    bool accepts(const char* payload, std::size_t size) override {
+      seen.emplace_back(payload, size);
+      return seen.size() == 2;
+    }
+  };
+  conn.setRequestTimeout(100);
+  sim.script("Test.m", {{{"no_reply", true}, {"result", "first"}},
+                        {{"result", "second"}, {"late_first", true}}});
+  EXPECT_EQ(zudiro_test::outcomeOf([&] { conn.Send(request("r1")); }).code, -6);
+  conn.setRequestTimeout(2000);
+  Recording filter;
+  std::string reply;
+  conn.SendInto(request("r2"), reply, &filter);
+  const std::string own = R"({"id":"r2","jsonrpc":"2.0","result":"second"})";
+  EXPECT_EQ(reply, own);
+  EXPECT_EQ(filter.seen,
+            (std::vector<std::string>{R"({"id":"r1","jsonrpc":"2.0","result":"first"})", own}));
 }
 
 TEST_F(ConnectorSim, ResetPeerFailsAndDisconnects) {

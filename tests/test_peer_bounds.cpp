@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "src/frame/json_scan.h"
-#include "src/frame/peer_bounds.h"
+#include "common_interface/json/json_scan.h"
+#include "common_interface/json/peer_json.h"
 #include "tests/support/heap_use.h"
 #include "tests/support/sim_process.h"
 

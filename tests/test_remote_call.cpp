@@ -23,6 +23,7 @@
 
 #include "common_interface/force_control.h"
 #include "common_interface/io_control.h"
+#include "common_interface/json/json_text.h"
 #include "common_interface/math.h"
 #include "common_interface/motion_control.h"
 #include "common_interface/register_control.h"
@@ -40,7 +41,6 @@
 #include "common_interface/vorn_api.h"
 #include "common_interface/vorn_exception.h"
 #include "jsonrpc_client/api_impl.h"
-#include "jsonrpc_client/jsonrpccxx/json_text.h"
 #include "jsonrpc_client/system_info1.h"
 #include "src/connector_asio/connector_asio.h"
 #include "tests/support/loopback_peer.h"
@@ -501,7 +501,7 @@ TEST_F(RemoteCallCanned, RequestTextIsTheCompactDumpOfTheRequestObject) {
 namespace {
 
 using jsonrpccxx::named_parameter;
-using jsonrpccxx::NamedParams;
+using kesh::vorn_sdk::NamedParams;
 
 // The text dump() gives, or the text of the exception it throws.
 template <typename F>
@@ -516,14 +516,14 @@ std::string textOrFailure(F&& f) {
 std::string writtenString(const std::string& s) {
   return textOrFailure([&] {
     std::string out = "x";
-    jsonrpccxx::appendJsonString(out, s.data(), s.size());
+    kesh::vorn_sdk::appendJsonString(out, s.data(), s.size());
     return out.substr(1);
   });
 }
 
 std::string writtenNumber(double d) {
-  char buffer[jsonrpccxx::kMaxJsonNumber];
-  return std::string(buffer, jsonrpccxx::writeJsonNumber(buffer, d));
+  char buffer[kesh::vorn_sdk::kMaxJsonNumber];
+  return std::string(buffer, kesh::vorn_sdk::writeJsonNumber(buffer, d));
 }
 
 }  // namespace
@@ -564,12 +564,12 @@ TEST(JsonText, NumbersAndStringsAreWhatDumpWrites) {
   }
   for (std::int64_t v : {std::numeric_limits<std::int64_t>::min(), std::int64_t{-1},
                          std::int64_t{0}, std::numeric_limits<std::int64_t>::max()}) {
-    char buffer[jsonrpccxx::kMaxJsonNumber];
-    EXPECT_EQ(std::string(buffer, jsonrpccxx::writeJsonNumber(buffer, v)), json(v).dump());
+    char buffer[kesh::vorn_sdk::kMaxJsonNumber];
+    EXPECT_EQ(std::string(buffer, kesh::vorn_sdk::writeJsonNumber(buffer, v)), json(v).dump());
   }
-  char buffer[jsonrpccxx::kMaxJsonNumber];
+  char buffer[kesh::vorn_sdk::kMaxJsonNumber];
   const std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
-  EXPECT_EQ(std::string(buffer, jsonrpccxx::writeJsonNumber(buffer, top)), json(top).dump());
+  EXPECT_EQ(std::string(buffer, kesh::vorn_sdk::writeJsonNumber(buffer, top)), json(top).dump());
 
   const std::string strings[] = {"",
                                  "plain",
@@ -587,7 +587,7 @@ TEST(JsonText, NumbersAndStringsAreWhatDumpWrites) {
     EXPECT_EQ(writtenString(s), textOrFailure([&] { return json(s).dump(); })) << s;
   }
   std::string joined;
-  jsonrpccxx::appendJsonString(joined, "rob \"1\".", 8, "moveLine", 8);
+  kesh::vorn_sdk::appendJsonString(joined, "rob \"1\".", 8, "moveLine", 8);
   EXPECT_EQ(joined, json("rob \"1\".moveLine").dump());
 }
 
@@ -680,6 +680,51 @@ TEST(CallBuffers, ACallInsideACallKeepsItsOwnBuffers) {
   EXPECT_EQ(inner_result, "inner");
   // And the thread's buffers serve the next call as before.
   EXPECT_EQ(remoteCall<std::string>(&inner, "get"), "inner");
+}
+
+// The client tells its reply from another request's by the id, as JSON
+// values; what it cannot read as another id it takes (and reports).
+TEST(ReplyToId, TakesItsOwnReplyAndRefusesAnotherRequests) {
+  struct Case {
+    const char* id;
+    std::string reply;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"r2", R"({"id":"r2","jsonrpc":"2.0","result":1})", true},
+      {"r2", R"({"result":[1,{"id":"r1"}], "id" : "r2"})", true},
+      {"r2", R"({"id":"r\u0032","result":1})", true},  // the same string, escaped
+      {"r2", R"({"id":"r1","jsonrpc":"2.0","result":1})", false},
+      {"r2", R"({"id":2,"result":1})", false},
+      {"r2", R"({"id":"r1","id":"r2","result":1})", false},  // the first id counts
+      {"r2", R"({"result":1})", true},                       // no id
+      {"r2", R"({"id":null,"result":1})", true},
+      {"r2", R"({"id":["r1"],"result":1})", true},
+      {"r2", R"({"id":"r1","result":)", true},  // not JSON: the client reports it
+      {"r2", "[1,2]", true},
+      {"a\"b", R"({"id":"a\"b","result":1})", true},
+      {"a\\nb", R"({"id":"a\nb","result":1})", false},  // an escape is not its text
+      {"caf\xc3\xa9", "{\"id\":\"caf\xc3\xa9\",\"result\":1}", true},
+  };
+  for (const Case& c : cases) {
+    jsonrpccxx::ReplyToId own(c.id);
+    EXPECT_EQ(own.accepts(c.reply.data(), c.reply.size()), c.accepted) << c.id << " " << c.reply;
+  }
+}
+
+// A late reply of a timed-out call is not the next call's result.
+TEST_F(RemoteCallSim, ALateReplyIsNotTheNextCallsResult) {
+  ApiImpl block(client, "Test.");
+  conn->setRequestTimeout(100);
+  // The own reply follows in pieces, so the late one is read alone first.
+  sim.script("Test.m",
+             {{{"no_reply", true}, {"result", "first"}},
+              {{"result", "second"}, {"late_first", true}, {"chunk", 8}, {"chunk_pause_ms", 5}}});
+  const Outcome late = outcomeOf([&] { remoteCall<std::string>(&block, "m"); });
+  EXPECT_EQ(late.code, -1);
+  EXPECT_EQ(late.transport, -6);
+  conn->setRequestTimeout(2000);
+  EXPECT_EQ(remoteCall<std::string>(&block, "m"), "second");
 }
 
 // After a large reply the thread's buffers do not keep its memory.

@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common_interface/json/peer_bounds.h"
 #include "src/client_threads.h"
 #include "src/connector_script_tcp/script_client.h"
-#include "src/frame/peer_bounds.h"
 #include "tests/support/heap_use.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/rpc_support.h"

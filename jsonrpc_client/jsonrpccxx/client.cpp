@@ -1,8 +1,9 @@
 #include "jsonrpc_client/jsonrpccxx/client.h"
 
+#include "common_interface/json/json_text.h"
+#include "common_interface/json/peer_json.h"
+#include "common_interface/json/top_level_id.h"
 #include "common_interface/json_integer.h"
-#include "jsonrpc_client/jsonrpccxx/json_text.h"
-#include "src/frame/peer_bounds.h"
 
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,11 @@
 #include <utility>
 
 namespace jsonrpccxx {
+
+using kesh::vorn_sdk::appendJson;
+using kesh::vorn_sdk::appendJsonString;
+using kesh::vorn_sdk::NamedParams;
+using kesh::vorn_sdk::plainJsonText;
 
 JsonRpcException::JsonRpcException(int code, const std::string& message)
     : code_(code),
@@ -125,7 +131,8 @@ json& readReply(CallBuffers& b) {
     }
     if (found[1] && found[2]) {
       // The id is read, not compared: a string stays, anything else must be
-      // an integer (the transport already drops replies of other requests).
+      // an integer (replies of other requests were refused by ReplyToId,
+      // when the connector asks).
       if (!b.id.is_string()) (void)kesh::common_interface::decodeInteger<int>(b.id);
       return b.result;
     }
@@ -166,13 +173,31 @@ void CallBuffers::trim() noexcept {
   if (request.capacity() > kesh::vorn_sdk::kKeptReadBytes) std::string().swap(request);
 }
 
+bool ReplyToId::accepts(const char* payload, std::size_t size) {
+  // The usual case: the reply repeats the id as the request wrote it.
+  const char* id = nullptr;
+  std::size_t id_size = 0;
+  if (kesh::vorn_sdk::quickTopLevelId(payload, size, &id, &id_size) && id_size == id_.size() + 2 &&
+      id[0] == '"' && id[id_size - 1] == '"' && std::memcmp(id + 1, id_.data(), id_.size()) == 0 &&
+      plainJsonText(id_.data(), id_.size()))
+    return true;
+  // Otherwise compare the ids as JSON values.
+  if (id_json_.empty()) appendJsonString(id_json_, id_.data(), id_.size());
+  const std::string reply_id = kesh::vorn_sdk::topLevelIdJson(payload, size);
+  if (reply_id.empty() || reply_id == id_json_) return true;
+  // Another request's reply is refused only when it is JSON at all: a reply
+  // that is not is taken, so that it is reported.
+  return !json::accept(payload, payload + size);
+}
+
 JsonRpcClient::JsonRpcClient(std::shared_ptr<IClientConnector> connector, version)
     : connector_(std::move(connector)),
       reply_buffer_(dynamic_cast<IReplyBufferConnector*>(connector_.get())) {}
 
-json& JsonRpcClient::exchange(CallBuffers& b) {
+json& JsonRpcClient::exchange(CallBuffers& b, std::string_view id) {
   if (reply_buffer_ != nullptr) {
-    reply_buffer_->SendInto(b.request, b.reply);
+    ReplyToId own(id);
+    reply_buffer_->SendInto(b.request, b.reply, &own);
   } else {
     b.reply = connector_->Send(b.request);
   }
@@ -183,7 +208,7 @@ json& JsonRpcClient::CallMethodNamed(CallBuffers& buffers, std::string_view id,
                                      std::string_view prefix, std::string_view name,
                                      const NamedParams& params) {
   writeRequest(buffers.request, id, prefix, name, params.empty() ? nullptr : &params.members());
-  return exchange(buffers);
+  return exchange(buffers, id);
 }
 
 json JsonRpcClient::CallMethodNamed(const std::string& id, const std::string& name,
@@ -198,7 +223,7 @@ json JsonRpcClient::CallMethodNamed(const std::string& id, const std::string& na
     appendJson(members, member.second);
   }
   writeRequest(b.request, id, std::string_view(), name, params.empty() ? nullptr : &members);
-  return std::move(exchange(b));
+  return std::move(exchange(b, id));
 }
 
 }  // namespace jsonrpccxx

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "common_interface/export.h"
+#include "common_interface/json/named_params.h"
+#include "common_interface/json/peer_bounds.h"
 #include "jsonrpc_client/jsonrpccxx/iclientconnector.h"
-#include "jsonrpc_client/jsonrpccxx/named_params.h"
-#include "src/frame/peer_bounds.h"
 
 namespace jsonrpccxx {
 
@@ -86,6 +86,23 @@ class ZUDIRO_API CallBuffers {
   bool busy_ = false;
 };
 
+// The client's reply filter for a request with the string id `id` (kept by
+// reference): it accepts a reply frame whose top-level "id" is that string,
+// one without a usable id (none, null, an object or an array, or text that
+// is not JSON up to it) and one that is not JSON at all (the client reports
+// it); it refuses a JSON reply with another id, a late reply of an earlier
+// request. Not thread-safe.
+class ZUDIRO_API ReplyToId final : public ReplyFilter {
+ public:
+  explicit ReplyToId(std::string_view id) noexcept : id_(id) {}
+  // Throws std::bad_alloc.
+  bool accepts(const char* payload, std::size_t size) override;
+
+ private:
+  std::string_view id_;
+  std::string id_json_;  // the id's JSON text, once needed
+};
+
 // JSON-RPC 2.0 client over a connector, with string ids and named parameters.
 // It shares ownership of its connector. Thread-safe as far as its connector's
 // Send is (it keeps no state of its own between calls).
@@ -110,10 +127,10 @@ class ZUDIRO_API JsonRpcClient {
   // (valid until they are used again; the caller may move from it). Throws
   // as above, and the type_error that `params` kept.
   json& CallMethodNamed(CallBuffers& buffers, std::string_view id, std::string_view prefix,
-                        std::string_view name, const NamedParams& params);
+                        std::string_view name, const kesh::vorn_sdk::NamedParams& params);
 
  private:
-  json& exchange(CallBuffers& buffers);
+  json& exchange(CallBuffers& buffers, std::string_view id);
 
   std::shared_ptr<IClientConnector> connector_;
   IReplyBufferConnector* reply_buffer_;  // the connector's, when it offers one

@@ -10,10 +10,7 @@
 #include <system_error>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
 #include "common_interface/vorn_exception.h"
-#include "src/frame/json_scan.h"
 #include "src/tcp/socket_options.h"
 
 namespace kesh {
@@ -35,142 +32,6 @@ const tcp::ChannelOptions kOptions = [] {
   o.no_delay = true;
   return o;
 }();
-
-// Reads the top-level "id" of a JSON-RPC message and stops there, so a
-// request or reply is not parsed twice in full on the hot path. `id` is the
-// id's compact JSON, empty when the message has none usable (null, an object
-// or an array) or is not JSON up to that point.
-class IdScanner : public nlohmann::json_sax<nlohmann::json> {
- public:
-  std::string id;
-
-  bool null() override { return take(nullptr); }
-  bool boolean(bool v) override { return take(v); }
-  bool number_integer(number_integer_t v) override { return take(v); }
-  bool number_unsigned(number_unsigned_t v) override { return take(v); }
-  bool number_float(number_float_t v, const string_t&) override { return take(v); }
-  bool string(string_t& v) override { return take(v); }
-  bool binary(binary_t&) override { return take(nullptr); }
-  bool start_object(std::size_t) override { return nest(); }
-  bool start_array(std::size_t) override { return nest(); }
-  bool end_object() override { return --depth_, true; }
-  bool end_array() override { return --depth_, true; }
-  bool key(string_t& k) override {
-    want_ = depth_ == 1 && k == "id";
-    return true;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return false;
-  }
-
- private:
-  bool take(const nlohmann::json& v) {
-    if (!want_) return true;
-    if (!v.is_null()) id = v.dump();
-    return false;  // found: stop reading
-  }
-  bool nest() {
-    if (want_) return false;  // an object or array id is not usable
-    ++depth_;
-    return true;
-  }
-  int depth_ = 0;
-  bool want_ = false;
-};
-
-std::string idOf(const char* text, std::size_t length) {
-  IdScanner scanner;
-  nlohmann::json::sax_parse(text, text + length, &scanner, nlohmann::json::input_format_t::json,
-                            false);
-  return scanner.id;
-}
-
-// The quick look at a message's top-level "id": walks the members of the
-// outer object without building anything (no allocation, no recursion) and
-// returns the raw text of the value of the first member written "id" when
-// that is a string (quotes included), a number or true/false. Anything else,
-// or text it does not follow, gives an empty span; callers then take the
-// full reading above.
-struct Cursor {
-  const char* p;
-  const char* end;
-  void skipSpace() {
-    while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')) ++p;
-  }
-  bool skipString() {  // at '"'
-    ++p;
-    for (;;) {
-      p = plainJsonRunEnd(p, end);
-      if (p >= end) return false;
-      if (*p == '"') {
-        ++p;
-        return true;
-      }
-      if (*p == '\\') {
-        if (end - p < 2) return false;
-        p += 2;
-      } else {
-        ++p;  // any other byte belongs to the string for this look
-      }
-    }
-  }
-  bool skipScalar() {
-    const char* start = p;
-    while (p < end && *p != ',' && *p != '}' && *p != ']' && *p != ' ' && *p != '\t' &&
-           *p != '\n' && *p != '\r' && *p != '"' && *p != '{' && *p != '[')
-      ++p;
-    return p > start;
-  }
-  bool skipValue() {
-    if (p >= end) return false;
-    if (*p == '"') return skipString();
-    if (*p != '{' && *p != '[') return skipScalar();
-    std::size_t depth = 0;
-    while (p < end) {
-      const char c = *p;
-      if (c == '"') {
-        if (!skipString()) return false;
-        continue;
-      }
-      ++p;
-      if (c == '{' || c == '[') ++depth;
-      if ((c == '}' || c == ']') && --depth == 0) return true;
-    }
-    return false;
-  }
-};
-
-bool quickIdOf(const char* text, std::size_t length, const char*& id, std::size_t& id_size) {
-  Cursor c{text, text + length};
-  c.skipSpace();
-  if (c.p >= c.end || *c.p != '{') return false;
-  ++c.p;
-  for (;;) {
-    c.skipSpace();
-    if (c.p >= c.end || *c.p != '"') return false;
-    const char* key = c.p;
-    if (!c.skipString()) return false;
-    const bool is_id = c.p - key == 4 && std::memcmp(key, "\"id\"", 4) == 0;
-    c.skipSpace();
-    if (c.p >= c.end || *c.p != ':') return false;
-    ++c.p;
-    c.skipSpace();
-    const char* value = c.p;
-    if (is_id) {
-      if (c.p >= c.end || *c.p == '{' || *c.p == '[') return false;
-      if (!c.skipValue()) return false;
-      const std::size_t n = static_cast<std::size_t>(c.p - value);
-      if (n == 4 && std::memcmp(value, "null", 4) == 0) return false;
-      id = value;
-      id_size = n;
-      return true;
-    }
-    if (!c.skipValue()) return false;
-    c.skipSpace();
-    if (c.p >= c.end || *c.p != ',') return false;
-    ++c.p;
-  }
-}
 
 }  // namespace
 
@@ -313,11 +174,12 @@ void ConnectorAsio::setSkipLoginCheck(bool skip) { skip_login_check_ = skip; }
 // prolong a request past its deadline.
 std::string ConnectorAsio::Send(const std::string& request) {
   std::string reply;
-  SendInto(request, reply);
+  SendInto(request, reply, nullptr);
   return reply;
 }
 
-void ConnectorAsio::SendInto(const std::string& request, std::string& reply) {
+void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
+                             jsonrpccxx::ReplyFilter* filter) {
   std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
   // Free in the usual case: no clock, no wait.
   const bool locked = lock.try_lock() || lock.try_lock_for(kLockWait);
@@ -343,11 +205,7 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply) {
 
   std::uint8_t header[8];
   const std::size_t header_size = buildFrameHeader(1, request.size(), header);
-  request_ = &request;
-  request_id_ = IdSpan{};
-  request_id_slow_done_ = false;
-  if (!quickIdOf(request.data(), request.size(), request_id_.data, request_id_.size))
-    request_id_ = IdSpan{};
+  filter_ = filter;
   parser_.reset();
   // However the request ends, a large frame (whole or partial) does not keep
   // its memory until the next request; after a reply this lets it go before
@@ -389,7 +247,7 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply) {
     hasConnected();  // finds and closes a dead connection
     throw VornException::transportFailure(-6, "RPC request timeout.");
   }
-  request_ = nullptr;
+  filter_ = nullptr;
   reply_ = nullptr;
 }
 
@@ -451,29 +309,10 @@ void ConnectorAsio::onFrame(const char* payload, std::size_t length) {
     empty_frame_seen_ = true;
     return;
   }
-  if (!isOwnReply(payload, length)) return;  // a late reply of an earlier request
+  // A frame the caller refuses (a late reply of an earlier request) is dropped.
+  if (filter_ != nullptr && !filter_->accepts(payload, length)) return;
   reply_->assign(payload, length);
   reply_ready_ = true;
-}
-
-bool ConnectorAsio::isOwnReply(const char* payload, std::size_t length) {
-  // The usual case: the reply repeats the request's id byte for byte.
-  const char* id = nullptr;
-  std::size_t id_size = 0;
-  if (request_id_.size > 0 && quickIdOf(payload, length, id, id_size) &&
-      id_size == request_id_.size && std::memcmp(id, request_id_.data, id_size) == 0)
-    return true;
-  // Otherwise compare the ids as JSON values.
-  if (!request_id_slow_done_) {
-    request_id_slow_ = request_ ? idOf(request_->data(), request_->size()) : std::string();
-    request_id_slow_done_ = true;
-  }
-  if (request_id_slow_.empty()) return true;
-  const std::string reply_id = idOf(payload, length);
-  if (reply_id.empty() || reply_id == request_id_slow_) return true;
-  // Another request's reply is dropped only when it is JSON at all: a reply
-  // that is not is taken, so the JSON-RPC layer reports it.
-  return !nlohmann::json::accept(payload, payload + length);
 }
 
 }  // namespace vorn_sdk

@@ -59,16 +59,20 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   // cannot be set; std::length_error for a request of 2^31 bytes or more.
   // After -5 and -7 the connection is closed; after -6 too when the time ran
   // out inside the request's frame (a half frame would spoil every later
-  // one), else it stays open unless the probe finds it lost. A reply frame
-  // that carries another request's "id" (a late reply) is dropped. A reply
-  // may be up to 2^31 - 1 bytes (kMaxFramePayload): memory follows the bytes
-  // that arrive, not the declared length, and a buffer that grew beyond
-  // kKeptReadBytes is let go when the request ends, however it ends.
+  // one), else it stays open unless the probe finds it lost. The first
+  // reply frame is the reply. A reply may be up to 2^31 - 1 bytes
+  // (kMaxFramePayload): memory follows the bytes that arrive, not the
+  // declared length, and a buffer that grew beyond kKeptReadBytes is let go
+  // when the request ends, however it ends.
   std::string Send(const std::string& request) override;
   // Send with the reply written into `reply` (its buffer reused), for a
-  // caller that keeps one string from call to call. Throws as Send; `reply`
-  // is then unspecified.
-  void SendInto(const std::string& request, std::string& reply) override;
+  // caller that keeps one string from call to call. A reply frame that
+  // `filter` (when not null) refuses is dropped and reading goes on until
+  // an accepted one or the time-out: the JSON-RPC client's filter refuses a
+  // reply that carries another request's "id" (a late reply). Throws as
+  // Send and whatever the filter throws; `reply` is then unspecified.
+  void SendInto(const std::string& request, std::string& reply,
+                jsonrpccxx::ReplyFilter* filter) override;
 
   // An empty handler is ignored.
   void setLogHandler(LogHandler handler) override;
@@ -94,13 +98,6 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   void setSkipLoginCheck(bool skip) override;
 
  private:
-  // The raw text of a top-level "id" value inside a message (with a
-  // string's quotes); empty when not found the quick way.
-  struct IdSpan {
-    const char* data = nullptr;
-    std::size_t size = 0;
-  };
-
   void setPending(const std::string& request);
   std::string pendingRequest();
   void closeSocket(asio::error_code& ec);
@@ -108,7 +105,6 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   // (false). Throws -7 after disconnecting on a receive failure.
   bool readReply(int fd, std::chrono::steady_clock::time_point deadline);
   void onFrame(const char* payload, std::size_t length);
-  bool isOwnReply(const char* payload, std::size_t length);
 
   RecursiveTimedMutex request_mutex_;
   std::shared_ptr<tcp::Descriptor> socket_;
@@ -127,11 +123,8 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   std::size_t pending_size_ = 0;
 
   // Per request; touched only by the thread holding the request lock.
-  const std::string* request_ = nullptr;
-  IdSpan request_id_;            // quick form of the request's "id"
-  std::string request_id_slow_;  // compact JSON of the request's "id", when needed
-  bool request_id_slow_done_ = false;
-  std::string* reply_ = nullptr;  // the caller's reply buffer
+  jsonrpccxx::ReplyFilter* filter_ = nullptr;  // the caller's, or none
+  std::string* reply_ = nullptr;               // the caller's reply buffer
   bool reply_ready_ = false;
   bool empty_frame_seen_ = false;
 

@@ -15,6 +15,7 @@
 
 #include <asio/error.hpp>
 
+#include "common_interface/json/peer_json.h"
 #include "src/tcp/connection.h"
 
 namespace kesh {

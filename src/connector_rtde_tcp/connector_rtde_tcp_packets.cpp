@@ -15,8 +15,8 @@
 #include <asio/error.hpp>
 #include <asio/post.hpp>
 
+#include "common_interface/json/peer_json.h"
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
-#include "src/frame/peer_bounds.h"
 #include "src/tcp/connection.h"
 #include "src/tcp/socket_options.h"
 

@@ -19,9 +19,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common_interface/json/peer_json.h"
 #include "src/connector_script_tcp/event_batch.h"
 #include "src/connector_script_tcp/script_event.h"
-#include "src/frame/peer_bounds.h"
 #include "src/tcp/connection.h"
 #include "src/tcp/socket_options.h"
 

@@ -1,5 +1,7 @@
 #include "src/connector_script_tcp/script_event.h"
 
+#include "common_interface/json/json_text.h"
+
 #include <sstream>
 
 namespace kesh {
@@ -24,9 +26,7 @@ std::string compactText(const nlohmann::json& value) {
   std::string text;
   // The quotes, and room for a few escapes.
   if (value.is_string()) text.reserve(value.get_ref<const std::string&>().size() + 16);
-  nlohmann::detail::serializer<nlohmann::json> out(
-      nlohmann::detail::output_adapter<char, std::string>(text), ' ');
-  out.dump(value, false, false, 0);
+  appendJson(text, value);
   return text;
 }
 

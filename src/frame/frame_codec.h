@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common_interface/export.h"
-#include "src/frame/peer_bounds.h"
+#include "common_interface/json/peer_bounds.h"
 
 namespace kesh {
 namespace vorn_sdk {

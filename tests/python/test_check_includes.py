@@ -61,6 +61,18 @@ def test_the_tree_passes(clean_tree):
      "the context table may include robot_service/rs_context_api.h, not robot_service/rs_move_api.h"),
     ("robot_service/rs_boundary.h", '#include "robot_service/rs_api.h"',
      "the context table may include robot_service/rs_context_api.h, not robot_service/rs_api.h"),
+    # The JSON code sits below the JSON-RPC client and the channels, above the records.
+    ("common_interface/vorn_exception.h", '#include "common_interface/json/json_text.h"',
+     "common_interface may not include common_interface/json/json_text.h"),
+    ("common_interface/json/json_text.h", '#include "jsonrpc_client/jsonrpccxx/client.h"',
+     "common_interface/json may not include jsonrpc_client/jsonrpccxx/client.h"),
+    ("common_interface/json/peer_bounds.cpp", '#include "src/frame/frame_codec.h"',
+     "common_interface/json may not include src/frame/frame_codec.h"),
+    # The JSON-RPC transport moves frames and reads no JSON.
+    ("src/connector_asio/connector_asio.cpp", '#include "common_interface/json/top_level_id.h"',
+     "src/connector_asio may not include common_interface/json/top_level_id.h"),
+    ("src/connector_asio/connector_asio.h", "#include <nlohmann/json.hpp>",
+     "src/connector_asio reads no JSON: nlohmann/json.hpp"),
 ])
 def test_a_planted_include_fails(clean_tree, tmp_path, path, line, message):
     tree = tmp_path / "copy"

@@ -1,6 +1,6 @@
-#include "src/frame/peer_bounds.h"
+#include "common_interface/json/peer_json.h"
 
-#include "src/frame/json_scan.h"
+#include "common_interface/json/json_scan.h"
 
 #include <nlohmann/json.hpp>
 

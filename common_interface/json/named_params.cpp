@@ -1,8 +1,9 @@
-#include "jsonrpc_client/jsonrpccxx/named_params.h"
+#include "common_interface/json/named_params.h"
 
 #include <algorithm>
 
-namespace jsonrpccxx {
+namespace kesh {
+namespace vorn_sdk {
 
 namespace {
 
@@ -63,4 +64,5 @@ void to_json(nlohmann::json& j, const NamedParams& params) {
   j = nlohmann::json::parse("{" + params.members() + "}");
 }
 
-}  // namespace jsonrpccxx
+}  // namespace vorn_sdk
+}  // namespace kesh

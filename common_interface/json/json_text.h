@@ -16,7 +16,8 @@
 
 #include "common_interface/export.h"
 
-namespace jsonrpccxx {
+namespace kesh {
+namespace vorn_sdk {
 
 // Whether `size` bytes at `text` are printable ASCII other than the quote and
 // the backslash: a JSON string of them is the text between quotes.
@@ -120,4 +121,5 @@ void appendJson(SmallText<Inline>& out, const nlohmann::json& value) {
   out.append(text.data(), text.size());
 }
 
-}  // namespace jsonrpccxx
+}  // namespace vorn_sdk
+}  // namespace kesh

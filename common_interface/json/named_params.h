@@ -16,9 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include "common_interface/export.h"
-#include "jsonrpc_client/jsonrpccxx/json_text.h"
+#include "common_interface/json/json_text.h"
 
-namespace jsonrpccxx {
+namespace kesh {
+namespace vorn_sdk {
 
 // Named parameters: NamedParams{{"pose", pose}, {"a", a}}. Each value becomes
 // its compact JSON text at once, exactly as the JSON library writes it (by
@@ -168,4 +169,5 @@ class ZUDIRO_API NamedParams {
   std::size_t size_ = 0;
 };
 
-}  // namespace jsonrpccxx
+}  // namespace vorn_sdk
+}  // namespace kesh
