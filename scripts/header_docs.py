@@ -250,8 +250,12 @@ def parse_text(text, path="<text>"):
             return "other", None
         if words[0] == "namespace":
             return "namespace", "::".join(w for w in words[1:] if w != "::") or ""
-        if words[0] == "extern" and len(words) >= 2 and words[1] == '"':
-            return "extern", None
+        extern_c = False
+        if words[0] == "extern" and len(words) >= 3 and words[1] == '"':
+            if len(words) == 3:
+                return "extern", None
+            # One declaration with its own extern "C".
+            toks, words, extern_c = toks[3:], words[3:], True
         if words[0] == "enum":
             return "enum", None
         if words[0] in ("class", "struct", "union") and "(" not in words:
@@ -309,6 +313,7 @@ def parse_text(text, path="<text>"):
         return "function", dict(name=name, line=line_of(toks[k - 1][1]), params=params,
                                 const=bool(const), static="static" in words[:k],
                                 skip=destructor or deleted, template=template,
+                                extern_c=extern_c,
                                 start_line=line_of(_first_nonspace(clean, a)))
 
     def doc_above(line):
@@ -329,7 +334,8 @@ def parse_text(text, path="<text>"):
             path=path, line=info["line"], scope=names,
             cls="::".join(names) if cls_scopes else None, name=info["name"],
             params=info["params"], doc=doc_above(info["start_line"]), const=info["const"],
-            static=info["static"], extern_c=any(s.kind == "extern" for s in scopes),
+            static=info["static"],
+            extern_c=info["extern_c"] or any(s.kind == "extern" for s in scopes),
             template=info["template"] or in_template(), namespaces=ns))
 
     while i < n:
