@@ -10,7 +10,8 @@ foreach(header ${ZUDIRO_PUBLIC_HEADERS})
   install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zudiro_rur/${dir})
 endforeach()
 
-# ldconfig and -lzudiro_rur only see lib*.so names. The module's link goes
+# ldconfig and -lzudiro_rur only see lib*.so names. The module's link (with
+# its type stub zudiro_rur.pyi and py.typed beside it) goes
 # where the configured interpreter looks for modules of the prefix given at
 # install time (cmake/python_site_dir.py asks it), e.g. /usr/lib/python3/
 # dist-packages for /usr on Debian.
@@ -29,6 +30,13 @@ install(CODE "
   message(STATUS \"Installing: \$ENV{DESTDIR}\${_zudiro_py}/\$<TARGET_FILE_NAME:zudiro_rur> -> \${_zudiro_target}\")
   file(CREATE_LINK \"\${_zudiro_target}\" \"\$ENV{DESTDIR}\${_zudiro_py}/\$<TARGET_FILE_NAME:zudiro_rur>\" SYMBOLIC)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_zudiro_py}/\$<TARGET_FILE_NAME:zudiro_rur>\")
+  # The type stub and the typed marker beside the module, for editors and type checkers.
+  foreach(_zudiro_file ${ZUDIRO_STUB_FILES})
+    get_filename_component(_zudiro_name \"\${_zudiro_file}\" NAME)
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${_zudiro_py}/\${_zudiro_name}\")
+    file(COPY \"\${_zudiro_file}\" DESTINATION \"\$ENV{DESTDIR}\${_zudiro_py}\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_zudiro_py}/\${_zudiro_name}\")
+  endforeach()
 ")
 
 install(EXPORT zudiro_rurTargets NAMESPACE zudiro:: DESTINATION ${ZUDIRO_CMAKE_DIR})
