@@ -208,3 +208,75 @@ def test_check_lists_the_undocumented_with_file_and_line():
 def test_a_summary_needs_its_full_stop():
     found = list(check_docs.offences(parse_text("/// No full stop\nint f(int a);\n", "x.h")))
     assert found == ["x.h:2: f: the summary (first /// line) ends without a full stop"]
+
+
+GENERATED_FIXTURE = r'''#pragma once
+#include <string>
+#include <vector>
+namespace kesh {
+namespace other {
+struct Record {};
+}  // namespace other
+namespace sample {
+class Writer {
+ public:
+  /// Appends a whole line.
+  /// Text with "quotes", a back\slash and a tab	here.
+  Writer& add(const std::string& line);
+  /// Appends a record.
+  Writer& add(const other::Record& record);
+  Writer& add(int count, double);
+  int plain(int value) const;
+};
+/// A free function.
+inline int twice(int n) { return 2 * n; }
+}  // namespace sample
+}  // namespace kesh
+'''
+
+LOOKUP = r'''#include <cstdio>
+#include <cstring>
+#include "python/docstrings.h"
+using namespace zudiro_py::docs;
+using W = kesh::sample::Writer;
+static void show(const Entry* e, const std::type_info& t) {
+  for (; e->name; ++e) {
+    if (e->types && e->types() != t) continue;
+    std::printf("%s/%d [", e->name, e->arity);
+    for (int i = 0; i < e->arity; ++i) std::printf("%s,", e->params[i] ? e->params[i] : "-");
+    std::printf("] <%s>\n", e->doc);
+  }
+}
+int main() {
+  show(Of<W>::entries, paramsOf<const kesh::other::Record&>());
+  show(functions, paramsOf<>());
+  return Of<int>::entries[0].name == nullptr ? 0 : 1;
+}
+'''
+
+
+def test_generated_table_compiles_and_tells_forms_apart(tmp_path):
+    import shutil
+    import subprocess
+    import gen_docstrings
+    (tmp_path / "sample").mkdir()
+    (tmp_path / "sample" / "writer.h").write_text(GENERATED_FIXTURE)
+    (tmp_path / "python").mkdir()
+    (tmp_path / "python" / "docstrings.h").write_text(
+        gen_docstrings.generate(str(tmp_path), ["sample/writer.h"]))
+    shutil.copy(os.path.join(ROOT, "python", "doc_table.h"), tmp_path / "python")
+    (tmp_path / "lookup.cpp").write_text(LOOKUP)
+    subprocess.run(["g++", "-std=c++17", "-Wall", "-Wextra", "-Werror", "-I", str(tmp_path),
+                    str(tmp_path / "lookup.cpp"), "-o", str(tmp_path / "lookup")], check=True)
+    out = subprocess.run([str(tmp_path / "lookup")], check=True, stdout=subprocess.PIPE,
+                         text=True).stdout
+    # Only the Record form of the overloaded `add` matches those types; the
+    # names and the text (escapes included) come through as written.
+    assert out == (
+        "add/1 [record,] <Appends a record.>\n"
+        "plain/1 [value,] <>\n"
+        "twice/1 [n,] <A free function.>\n")
+    text = (tmp_path / "python" / "docstrings.h").read_text()
+    assert r'"Appends a whole line.\nText with \"quotes\", a back\\slash and a tab\there."' in text
+    # An unnamed parameter has no name: the binding falls back to pybind11's.
+    assert '{"count", nullptr}' in text
