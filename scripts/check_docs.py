@@ -32,7 +32,7 @@ def offences(decls):
             continue
         if not d.doc:
             yield f"{d.path}:{d.line}: {d.qualified}: no /// comment"
-        elif not d.doc[0].rstrip().endswith("."):
+        elif not re.search(r"\.[\"')]*$", d.doc[0].rstrip()):
             yield f"{d.path}:{d.line}: {d.qualified}: the summary (first /// line) ends without a full stop"
 
 

@@ -206,7 +206,9 @@ def test_check_lists_the_undocumented_with_file_and_line():
 
 
 def test_a_summary_needs_its_full_stop():
-    found = list(check_docs.offences(parse_text("/// No full stop\nint f(int a);\n", "x.h")))
+    text = ("/// No full stop\nint f(int a);\n/// Quoted \"end.\"\nint g(int a);\n"
+            "/// A sentence.\n/// More without stop\nint h(int a);\n")
+    found = list(check_docs.offences(parse_text(text, "x.h")))
     assert found == ["x.h:2: f: the summary (first /// line) ends without a full stop"]
 
 
