@@ -34,8 +34,12 @@ def literal(text):
 
 def generate(root, headers):
     decls = []
+    included = []  # only headers that declare something: json_forms.h costs a second a unit
     for h in headers:
-        decls += [d for d in parse_header(os.path.join(root, h), h) if not d.template]
+        found = [d for d in parse_header(os.path.join(root, h), h) if not d.template]
+        decls += found
+        if found:
+            included.append(h)
 
     # Names declared more than once in one scope need their parameter types
     # to tell the forms apart; the others are found by name alone.
@@ -50,7 +54,7 @@ def generate(root, headers):
         "",
         '#include "python/doc_table.h"',
     ]
-    lines += ['#include "%s"' % h for h in headers]
+    lines += ['#include "%s"' % h for h in included]
     lines.append("")
 
     # Parameter types of overloaded names, spelt where the declaration is.
