@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
-#include <functional>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include <pybind11/pybind11.h>

@@ -12,6 +12,7 @@ function declarations and inline definitions (bodies skipped), templates,
 default arguments, constructors with initialiser lists, operators,
 destructors, `= delete` / `= default`, typedefs and using-declarations.
 """
+import bisect
 import keyword
 import re
 import sys
@@ -22,7 +23,7 @@ from typing import List, Optional
 TYPE_WORDS = {
     "void", "bool", "char", "short", "int", "long", "float", "double", "signed", "unsigned",
     "const", "volatile", "auto", "struct", "class", "enum", "typename", "wchar_t",
-    "char16_t", "char32_t",
+    "char16_t", "char32_t", "decltype", "alignas", "__attribute__",
 }
 NOT_FUNCTIONS = {"typedef", "using", "friend", "static_assert", "return", "namespace"}
 
@@ -191,8 +192,6 @@ def parse_text(text, path="<text>"):
     for m in re.finditer("\n", clean):
         line_starts.append(m.end())
 
-    import bisect
-
     def line_of(pos):
         return bisect.bisect_right(line_starts, pos)
 
@@ -306,12 +305,12 @@ def parse_text(text, path="<text>"):
         deleted = "=" in after and any(w in ("delete", "default") for w in after)
         const = False
         for w in after:
-            if w in ("const",):
+            if w == "const":
                 const = True
             if w in ("override", "final", "noexcept", "=", "->", ":"):
                 break
         return "function", dict(name=name, line=line_of(toks[k - 1][1]), params=params,
-                                const=bool(const), static="static" in words[:k],
+                                const=const, static="static" in words[:k],
                                 skip=destructor or deleted, template=template,
                                 extern_c=extern_c,
                                 start_line=line_of(_first_nonspace(clean, a)))
