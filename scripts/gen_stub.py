@@ -53,7 +53,7 @@ def forms(name, doc):
     doc = doc or ""
     head = "%s(*args, **kwargs)\nOverloaded function.\n\n" % name
     if doc.startswith(head):
-        parts = re.split(r"\n\n\d+\. (?=\w+\()", "\n\n" + doc[len(head):])[1:]
+        parts = re.split(r"\n\n\d+\. (?=%s\()" % re.escape(name), "\n\n" + doc[len(head):])[1:]
     else:
         parts = [doc]
     out = []
