@@ -14,7 +14,7 @@ namespace ci = kesh::common_interface;
 Methods registerRecords(py::module_& m) {
   Bound msg(py::class_<ci::RobotMsg>(m, "RobotMsg"));
   Bound recipe(py::class_<ci::RtdeRecipe>(m, "RtdeRecipe"));
-  // def_readwrite: list fields read as fresh copies; `level` reads as a
+  // Fields (def_readwrite): lists read as fresh copies; `level` reads as a
   // reference into the record that keeps the record alive.
   return [=]() mutable {
     msg.init(py::init<>())
