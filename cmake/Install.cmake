@@ -2,69 +2,11 @@ include(CMakePackageConfigHelpers)
 
 set(ZUDIRO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/zudiro_rur)
 
-# What a program that uses the library includes: the remote API's facades,
-# records and clients, the exception, the error texts and logging, robot
-# math, ServiceInterface and the rs_ interface with its records. The rest is
-# the library's own and is not installed. scripts/check-install compiles
-# each of these on its own from the install prefix.
-set(ZUDIRO_PUBLIC_HEADERS
-  common_interface/export.h
-  common_interface/logging.h
-  common_interface/vorn_exception.h
-  common_interface/vorn_error_codes.h
-  common_interface/error_code_texts.h
-  common_interface/type_def.h
-  common_interface/payload.h
-  common_interface/result_with_code.h
-  common_interface/safety_parameters.h
-  common_interface/traj_config.h
-  common_interface/json_forms.h
-  common_interface/vorn_api.h
-  common_interface/robot_interface.h
-  common_interface/force_control.h
-  common_interface/io_control.h
-  common_interface/math.h
-  common_interface/motion_control.h
-  common_interface/register_control.h
-  common_interface/robot_algorithm.h
-  common_interface/robot_config.h
-  common_interface/robot_manage.h
-  common_interface/robot_state.h
-  common_interface/runtime_machine.h
-  common_interface/serial.h
-  common_interface/socket.h
-  common_interface/sync_move.h
-  common_interface/system_info.h
-  common_interface/trace.h
-  src/rpc/rpc.h
-  src/connector_rtde_tcp/rtde_client.h
-  src/connector_rtde_tcp/rtde_packet.h
-  src/connector_script_tcp/script_client.h
-  src/connector_script_tcp/script_writer.h
-  robot_math/robot_math.h
-  robot_math/geometry.h
-  robot_math/calibration.h
-  robot_service/service_interface.h
-  robot_service/rs_api.h
-  robot_service/rs_context_api.h
-  robot_service/rs_print.h
-  robot_service/rs_types.h
-  robot_service/rs_int_enum.h
-  robot_service/rs_state_types.h
-  robot_service/rs_io_types.h
-  robot_service/rs_safety_types.h
-  robot_service/rs_teach_types.h
-  robot_service/rs_track_types.h
-  robot_service/rs_offline_types.h
-  robot_service/rs_target_api.h
-  robot_service/rs_track_api.h
-  robot_service/rs_state_api.h
-  robot_service/rs_tool_io_api.h
-  robot_service/rs_move_api.h
-  robot_service/rs_kin_api.h)
+# ZUDIRO_PUBLIC_HEADERS: cmake/PublicHeaders.cmake.
 
 # Everything the install takes from the build: scripts/run-examples builds
-# this target alone, so a built file that gets an install rule is added here.
+# this target alone, so a built file that gets an install rule is added here
+# (the type stub is written when the module is linked).
 add_custom_target(zudiro_installed)
 add_dependencies(zudiro_installed zudiro_rur)
 
@@ -75,7 +17,8 @@ foreach(header ${ZUDIRO_PUBLIC_HEADERS})
   install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zudiro_rur/${dir})
 endforeach()
 
-# ldconfig and -lzudiro_rur only see lib*.so names. The module's link goes
+# ldconfig and -lzudiro_rur only see lib*.so names. The module's link (with
+# its type stub zudiro_rur.pyi and py.typed beside it) goes
 # where the configured interpreter looks for modules of the prefix given at
 # install time (cmake/python_site_dir.py asks it), e.g. /usr/lib/python3/
 # dist-packages for /usr on Debian.
@@ -94,6 +37,13 @@ install(CODE "
   message(STATUS \"Installing: \$ENV{DESTDIR}\${_zudiro_py}/\$<TARGET_FILE_NAME:zudiro_rur> -> \${_zudiro_target}\")
   file(CREATE_LINK \"\${_zudiro_target}\" \"\$ENV{DESTDIR}\${_zudiro_py}/\$<TARGET_FILE_NAME:zudiro_rur>\" SYMBOLIC)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_zudiro_py}/\$<TARGET_FILE_NAME:zudiro_rur>\")
+  # The type stub and the typed marker beside the module, for editors and type checkers.
+  foreach(_zudiro_file ${ZUDIRO_STUB_FILES})
+    get_filename_component(_zudiro_name \"\${_zudiro_file}\" NAME)
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${_zudiro_py}/\${_zudiro_name}\")
+    file(COPY \"\${_zudiro_file}\" DESTINATION \"\$ENV{DESTDIR}\${_zudiro_py}\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${_zudiro_py}/\${_zudiro_name}\")
+  endforeach()
 ")
 
 install(EXPORT zudiro_rurTargets NAMESPACE zudiro:: DESTINATION ${ZUDIRO_CMAKE_DIR})

@@ -9,6 +9,7 @@
 
 #include "python/bindings.h"
 #include "python/conversions.h"
+#include "python/documented.h"
 #include "src/connector_rtde_tcp/rtde_client.h"
 #include "src/connector_rtde_tcp/rtde_packet.h"
 #include "src/connector_script_tcp/script_client.h"
@@ -28,81 +29,84 @@ vs::ScriptWriter& appendCounted(vs::ScriptWriter& w, const char* text, std::size
   return w.append(text, text == nullptr ? 0 : ::strnlen(text, count));
 }
 
-void registerChannelClients(py::module_& m) {
+Methods registerChannelClients(py::module_& m) {
   using R = vs::RtdeClient;
-  py::class_<R, std::shared_ptr<R>>(m, "RtdeClient")
-      .def(py::init(&newClient<R>))
-      .def("setLogHandler", &R::setLogHandler, Unlocked())
-      .def("connect", &R::connect, Unlocked())
-      .def("disconnect", &R::disconnect, Unlocked())
-      .def("hasConnected", static_cast<bool (R::*)()>(&R::hasConnected), Unlocked())
-      .def("hasConnected1", &R::hasConnected1, Unlocked())
-      .def("login", &R::login, Unlocked())
-      .def("logout", &R::logout, Unlocked())
-      .def("hasLogined", &R::hasLogined, Unlocked())
-      .def("getProtocolVersion", &R::getProtocolVersion, Unlocked())
-      .def("getInputMaps", &R::getInputMaps, Unlocked())
-      .def("getOutputMaps", &R::getOutputMaps, Unlocked())
-      .def("setTopic", &R::setTopic, Unlocked())
-      .def("removeTopic", &R::removeTopic, Unlocked())
-      .def("getRegisteredInputRecipe", &R::getRegisteredInputRecipe, Unlocked())
-      .def("getRegisteredOutputRecipe", &R::getRegisteredOutputRecipe, Unlocked())
-      .def("subscribe", &R::subscribe, Unlocked())
-      .def("publish", &R::publish, Unlocked());
-
   using S = vs::ScriptClient;
-  py::class_<S, std::shared_ptr<S>>(m, "ScriptClient")
-      .def(py::init(&newClient<S>))
-      .def("setLogHandler", &S::setLogHandler, Unlocked())
-      .def("connect", &S::connect, Unlocked())
-      .def("disconnect", &S::disconnect, Unlocked())
-      .def("hasConnected", &S::hasConnected, Unlocked())
-      .def("login", &S::login, Unlocked())
-      .def("logout", &S::logout, Unlocked())
-      .def("hasLogined", &S::hasLogined, Unlocked())
-      .def("sendFile", &S::sendFile, Unlocked())
-      .def("sendString", &S::sendString, Unlocked())
-      .def("send", &S::send, Unlocked())
-      .def("subscribeVariableUpdate", &S::subscribeVariableUpdate, Unlocked())
-      .def("subscribeScriptError", &S::subscribeScriptError, Unlocked())
-      .def("subscribeScriptError2", &S::subscribeScriptError2, Unlocked());
-
   using W = vs::ScriptWriter;
-  constexpr auto self = py::return_value_policy::reference;
-  py::class_<W, Borrowed<W>>(m, "ScriptWriter")
-      .def("append", liveOnly(static_cast<W& (W::*)(const std::string&)>(&W::append)), self)
-      .def("append", liveOnly(&appendCounted), self)
-      .def("moveJoint", liveOnly(&W::moveJoint), self)
-      .def("moveLine", liveOnly(&W::moveLine), self)
-      .def("ifCondition", liveOnly(&W::ifCondition), self)
-      .def("elseCondition", liveOnly(&W::elseCondition), self)
-      .def("elseIfCondition", liveOnly(&W::elseIfCondition), self)
-      .def("whileCondition", liveOnly(&W::whileCondition), self)
-      .def("end", liveOnly(&W::end), self);
-
   using I = vs::InputParser;
-  py::class_<I, Borrowed<I>>(m, "InputParser")
-      .def("popInt32", liveOnly(&I::popInt32))
-      .def("popInt64", liveOnly(&I::popInt64))
-      .def("popDouble", liveOnly(&I::popDouble))
-      .def("popChar", liveOnly(&I::popChar))
-      .def("popVectorDouble", liveOnly(&I::popVectorDouble))
-      .def("popVectorJointStateType", liveOnly(&I::popVectorJointStateType))
-      .def("popRobotModeType", liveOnly(&I::popRobotModeType))
-      .def("popSafetyModeType", liveOnly(&I::popSafetyModeType))
-      .def("popRuntimeState", liveOnly(&I::popRuntimeState))
-      .def("popRobotMsgVector", liveOnly(&I::popRobotMsgVector));
-
-  // Order matters: pybind11 tries the forms in turn, first without implicit
-  // conversion, then with it, so a str never reaches the char form.
   using O = vs::OutputBuilder;
-  py::class_<O, Borrowed<O>>(m, "OutputBuilder")
-      .def("push", liveOnly(static_cast<O& (O::*)(int)>(&O::push)), self)
-      .def("push", liveOnly(static_cast<O& (O::*)(double)>(&O::push)), self)
-      .def("push", liveOnly(static_cast<O& (O::*)(const std::vector<double>&)>(&O::push)), self)
-      .def("push", liveOnly(static_cast<O& (O::*)(const std::string&)>(&O::push)), self)
-      .def("push", liveOnly(static_cast<O& (O::*)(char)>(&O::push)), self)
-      .def("push", liveOnly(static_cast<O& (O::*)(const ci::RtdeRecipe&)>(&O::push)), self);
+  Bound rtde(py::class_<R, std::shared_ptr<R>>(m, "RtdeClient"));
+  Bound script(py::class_<S, std::shared_ptr<S>>(m, "ScriptClient"));
+  Bound writer(py::class_<W, Borrowed<W>>(m, "ScriptWriter"));
+  Bound parser(py::class_<I, Borrowed<I>>(m, "InputParser"));
+  Bound builder(py::class_<O, Borrowed<O>>(m, "OutputBuilder"));
+  return [=]() mutable {
+    rtde.init(py::init(&newClient<R>))
+        .method("setLogHandler", &R::setLogHandler, Unlocked())
+        .method("connect", &R::connect, Unlocked())
+        .method("disconnect", &R::disconnect, Unlocked())
+        .method("hasConnected", static_cast<bool (R::*)()>(&R::hasConnected), Unlocked())
+        .method("hasConnected1", &R::hasConnected1, Unlocked())
+        .method("login", &R::login, Unlocked())
+        .method("logout", &R::logout, Unlocked())
+        .method("hasLogined", &R::hasLogined, Unlocked())
+        .method("getProtocolVersion", &R::getProtocolVersion, Unlocked())
+        .method("getInputMaps", &R::getInputMaps, Unlocked())
+        .method("getOutputMaps", &R::getOutputMaps, Unlocked())
+        .method("setTopic", &R::setTopic, Unlocked())
+        .method("removeTopic", &R::removeTopic, Unlocked())
+        .method("getRegisteredInputRecipe", &R::getRegisteredInputRecipe, Unlocked())
+        .method("getRegisteredOutputRecipe", &R::getRegisteredOutputRecipe, Unlocked())
+        .method("subscribe", &R::subscribe, Unlocked())
+        .method("publish", &R::publish, Unlocked());
+
+    script.init(py::init(&newClient<S>))
+        .method("setLogHandler", &S::setLogHandler, Unlocked())
+        .method("connect", &S::connect, Unlocked())
+        .method("disconnect", &S::disconnect, Unlocked())
+        .method("hasConnected", &S::hasConnected, Unlocked())
+        .method("login", &S::login, Unlocked())
+        .method("logout", &S::logout, Unlocked())
+        .method("hasLogined", &S::hasLogined, Unlocked())
+        .method("sendFile", &S::sendFile, Unlocked())
+        .method("sendString", &S::sendString, Unlocked())
+        .method("send", &S::send, Unlocked())
+        .method("subscribeVariableUpdate", &S::subscribeVariableUpdate, Unlocked())
+        .method("subscribeScriptError", &S::subscribeScriptError, Unlocked())
+        .method("subscribeScriptError2", &S::subscribeScriptError2, Unlocked());
+
+    constexpr auto self = py::return_value_policy::reference;
+    writer.live("append", static_cast<W& (W::*)(const std::string&)>(&W::append), self)
+        .wrapping("append", liveOnly(&appendCounted),
+                  static_cast<W& (W::*)(const char*, std::size_t)>(&W::append), self)
+        .live("moveJoint", &W::moveJoint, self)
+        .live("moveLine", &W::moveLine, self)
+        .live("ifCondition", &W::ifCondition, self)
+        .live("elseCondition", &W::elseCondition, self)
+        .live("elseIfCondition", &W::elseIfCondition, self)
+        .live("whileCondition", &W::whileCondition, self)
+        .live("end", &W::end, self);
+
+    parser.live("popInt32", &I::popInt32)
+        .live("popInt64", &I::popInt64)
+        .live("popDouble", &I::popDouble)
+        .live("popChar", &I::popChar)
+        .live("popVectorDouble", &I::popVectorDouble)
+        .live("popVectorJointStateType", &I::popVectorJointStateType)
+        .live("popRobotModeType", &I::popRobotModeType)
+        .live("popSafetyModeType", &I::popSafetyModeType)
+        .live("popRuntimeState", &I::popRuntimeState)
+        .live("popRobotMsgVector", &I::popRobotMsgVector);
+
+    // Order matters: pybind11 tries the forms in turn, first without implicit
+    // conversion, then with it, so a str never reaches the char form.
+    builder.live("push", static_cast<O& (O::*)(int)>(&O::push), self)
+        .live("push", static_cast<O& (O::*)(double)>(&O::push), self)
+        .live("push", static_cast<O& (O::*)(const std::vector<double>&)>(&O::push), self)
+        .live("push", static_cast<O& (O::*)(const std::string&)>(&O::push), self)
+        .live("push", static_cast<O& (O::*)(char)>(&O::push), self)
+        .live("push", static_cast<O& (O::*)(const ci::RtdeRecipe&)>(&O::push), self);
+  };
 }
 
 }  // namespace zudiro_py

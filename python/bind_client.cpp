@@ -12,36 +12,41 @@
 #include "common_interface/vorn_api.h"
 #include "python/bindings.h"
 #include "python/conversions.h"
+#include "python/documented.h"
 #include "src/rpc/rpc.h"
 
 namespace zudiro_py {
 namespace ci = kesh::common_interface;
 using kesh::vorn_sdk::RpcClient;
 
-void registerVornApi(py::module_& m) {
-  py::class_<ci::VornApi, std::shared_ptr<ci::VornApi>>(m, "VornApi")
-      .def(py::init<>())
-      .def("getMath", &ci::VornApi::getMath, Unlocked())
-      .def("getSystemInfo", &ci::VornApi::getSystemInfo, Unlocked())
-      .def("getRuntimeMachine", &ci::VornApi::getRuntimeMachine, Unlocked())
-      .def("getRegisterControl", &ci::VornApi::getRegisterControl, Unlocked())
-      .def("getRobotNames", &ci::VornApi::getRobotNames, Unlocked())
-      .def("getRobotInterface", &ci::VornApi::getRobotInterface, Unlocked())
-      .def("getSocket", &ci::VornApi::getSocket, Unlocked())
-      .def("getSerial", &ci::VornApi::getSerial, Unlocked());
+Methods registerVornApi(py::module_& m) {
+  Bound cls(py::class_<ci::VornApi, std::shared_ptr<ci::VornApi>>(m, "VornApi"));
+  return [cls]() mutable {
+    cls.init(py::init<>())
+        .method("getMath", &ci::VornApi::getMath, Unlocked())
+        .method("getSystemInfo", &ci::VornApi::getSystemInfo, Unlocked())
+        .method("getRuntimeMachine", &ci::VornApi::getRuntimeMachine, Unlocked())
+        .method("getRegisterControl", &ci::VornApi::getRegisterControl, Unlocked())
+        .method("getRobotNames", &ci::VornApi::getRobotNames, Unlocked())
+        .method("getRobotInterface", &ci::VornApi::getRobotInterface, Unlocked())
+        .method("getSocket", &ci::VornApi::getSocket, Unlocked())
+        .method("getSerial", &ci::VornApi::getSerial, Unlocked());
+  };
 }
 
-void registerRpcClient(py::module_& m) {
-  py::class_<RpcClient, ci::VornApi, std::shared_ptr<RpcClient>>(m, "RpcClient")
-      .def(py::init<>())
-      .def("setLogHandler", &RpcClient::setLogHandler, Unlocked())
-      .def("connect", &RpcClient::connect, Unlocked())
-      .def("disconnect", &RpcClient::disconnect, Unlocked())
-      .def("hasConnected", &RpcClient::hasConnected, Unlocked())
-      .def("login", &RpcClient::login, Unlocked())
-      .def("logout", &RpcClient::logout, Unlocked())
-      .def("hasLogined", &RpcClient::hasLogined, Unlocked())
-      .def("setRequestTimeout", &RpcClient::setRequestTimeout, Unlocked());
+Methods registerRpcClient(py::module_& m) {
+  return [cls = Bound(py::class_<RpcClient, ci::VornApi, std::shared_ptr<RpcClient>>(
+              m, "RpcClient"))]() mutable {
+    cls.init(py::init<>())
+        .method("setLogHandler", &RpcClient::setLogHandler, Unlocked())
+        .method("connect", &RpcClient::connect, Unlocked())
+        .method("disconnect", &RpcClient::disconnect, Unlocked())
+        .method("hasConnected", &RpcClient::hasConnected, Unlocked())
+        .method("login", &RpcClient::login, Unlocked())
+        .method("logout", &RpcClient::logout, Unlocked())
+        .method("hasLogined", &RpcClient::hasLogined, Unlocked())
+        .method("setRequestTimeout", &RpcClient::setRequestTimeout, Unlocked());
+  };
 }
 
 }  // namespace zudiro_py

@@ -13,115 +13,126 @@
 #include "common_interface/system_info.h"
 #include "python/bindings.h"
 #include "python/conversions.h"
+#include "python/documented.h"
 
 namespace zudiro_py {
 namespace ci = kesh::common_interface;
 
-void registerRuntimeMachine(py::module_& m) {
+Methods registerRuntimeMachine(py::module_& m) {
   using C = ci::RuntimeMachine;
-  py::class_<C, std::shared_ptr<C>>(m, "RuntimeMachine")
-      .def(py::init<>())
-      .def("newTask", &C::newTask)
-      .def("deleteTask", &C::deleteTask)
-      .def("detachTask", &C::detachTask)
-      .def("isTaskAlive", &C::isTaskAlive)
-      .def("nop", &C::nop)
-      .def("setPlanContext", &C::setPlanContext)
-      .def("gotoLine", &C::gotoLine)
-      .def("getAdvancePlanContext", &C::getAdvancePlanContext)
-      .def("getAdvancePtr", &C::getAdvancePtr)
-      .def("getMainPtr", &C::getMainPtr)
-      .def("getPlanContext", &C::getPlanContext)
-      .def("getExecutionStatus", &C::getExecutionStatus)
-      .def("loadProgram", &C::loadProgram)
-      .def("runProgram", &C::runProgram)
-      .def("start", &C::start)
-      .def("stop", &C::stop)
-      .def("abort", &C::abort)
-      .def("pause", &C::pause)
-      .def("step", &C::step)
-      .def("setResumeWait", &C::setResumeWait)
-      .def("resume", &C::resume)
-      .def("getStatus", &C::getStatus)
-      .def("setBreakPoint", &C::setBreakPoint)
-      .def("removeBreakPoint", &C::removeBreakPoint)
-      .def("clearBreakPoints", &C::clearBreakPoints)
-      .def("timerStart", &C::timerStart)
-      .def("timerStop", &C::timerStop)
-      .def("timerReset", &C::timerReset)
-      .def("timerDelete", &C::timerDelete)
-      .def("getTimer", &C::getTimer)
-      .def("triggBegin", &C::triggBegin)
-      .def("triggEnd", &C::triggEnd)
-      .def("triggInterrupt", &C::triggInterrupt)
-      .def("getTriggInterrupts", &C::getTriggInterrupts);
+  Bound cls(py::class_<C, std::shared_ptr<C>>(m, "RuntimeMachine"));
+  return [cls]() mutable {
+    cls.init(py::init<>())
+        .method("newTask", &C::newTask)
+        .method("deleteTask", &C::deleteTask)
+        .method("detachTask", &C::detachTask)
+        .method("isTaskAlive", &C::isTaskAlive)
+        .method("nop", &C::nop)
+        .method("setPlanContext", &C::setPlanContext)
+        .method("gotoLine", &C::gotoLine)
+        .method("getAdvancePlanContext", &C::getAdvancePlanContext)
+        .method("getAdvancePtr", &C::getAdvancePtr)
+        .method("getMainPtr", &C::getMainPtr)
+        .method("getPlanContext", &C::getPlanContext)
+        .method("getExecutionStatus", &C::getExecutionStatus)
+        .method("loadProgram", &C::loadProgram)
+        .method("runProgram", &C::runProgram)
+        .method("start", &C::start)
+        .method("stop", &C::stop)
+        .method("abort", &C::abort)
+        .method("pause", &C::pause)
+        .method("step", &C::step)
+        .method("setResumeWait", &C::setResumeWait)
+        .method("resume", &C::resume)
+        .method("getStatus", &C::getStatus)
+        .method("setBreakPoint", &C::setBreakPoint)
+        .method("removeBreakPoint", &C::removeBreakPoint)
+        .method("clearBreakPoints", &C::clearBreakPoints)
+        .method("timerStart", &C::timerStart)
+        .method("timerStop", &C::timerStop)
+        .method("timerReset", &C::timerReset)
+        .method("timerDelete", &C::timerDelete)
+        .method("getTimer", &C::getTimer)
+        .method("triggBegin", &C::triggBegin)
+        .method("triggEnd", &C::triggEnd)
+        .method("triggInterrupt", &C::triggInterrupt)
+        .method("getTriggInterrupts", &C::getTriggInterrupts);
+  };
 }
 
-void registerSystemInfo(py::module_& m) {
+Methods registerSystemInfo(py::module_& m) {
   using C = ci::SystemInfo;
-  py::class_<C, std::shared_ptr<C>>(m, "SystemInfo")
-      .def(py::init<>())
-      .def("getControlSoftwareVersionCode", &C::getControlSoftwareVersionCode)
-      .def("getInterfaceVersionCode", &C::getInterfaceVersionCode)
-      .def("getControlSoftwareBuildDate", &C::getControlSoftwareBuildDate)
-      .def("getControlSoftwareVersionHash", &C::getControlSoftwareVersionHash)
-      .def("getControlSystemTime", &C::getControlSystemTime);
+  Bound cls(py::class_<C, std::shared_ptr<C>>(m, "SystemInfo"));
+  return [cls]() mutable {
+    cls.init(py::init<>())
+        .method("getControlSoftwareVersionCode", &C::getControlSoftwareVersionCode)
+        .method("getInterfaceVersionCode", &C::getInterfaceVersionCode)
+        .method("getControlSoftwareBuildDate", &C::getControlSoftwareBuildDate)
+        .method("getControlSoftwareVersionHash", &C::getControlSoftwareVersionHash)
+        .method("getControlSystemTime", &C::getControlSystemTime);
+  };
 }
 
-void registerMath(py::module_& m) {
+Methods registerMath(py::module_& m) {
   using C = ci::Math;
-  py::class_<C, std::shared_ptr<C>>(m, "Math")
-      .def(py::init<>())
-      .def("poseAdd", &C::poseAdd)
-      .def("poseSub", &C::poseSub)
-      .def("interpolatePose", &C::interpolatePose)
-      .def("poseTrans", &C::poseTrans)
-      .def("poseTransInv", &C::poseTransInv)
-      .def("poseInverse", &C::poseInverse)
-      .def("poseDistance", &C::poseDistance)
-      .def("poseAngleDistance", &C::poseAngleDistance)
-      .def("poseEqual", &C::poseEqual)
-      .def("transferRefFrame", &C::transferRefFrame)
-      .def("poseRotation", &C::poseRotation)
-      .def("rpyToQuaternion", &C::rpyToQuaternion)
-      .def("quaternionToRpy", &C::quaternionToRpy)
-      .def("tcpOffsetIdentify", &C::tcpOffsetIdentify)
-      .def("calibrateCoordinate", &C::calibrateCoordinate)
-      .def("calculateCircleFourthPoint", &C::calculateCircleFourthPoint);
+  Bound cls(py::class_<C, std::shared_ptr<C>>(m, "Math"));
+  return [cls]() mutable {
+    cls.init(py::init<>())
+        .method("poseAdd", &C::poseAdd)
+        .method("poseSub", &C::poseSub)
+        .method("interpolatePose", &C::interpolatePose)
+        .method("poseTrans", &C::poseTrans)
+        .method("poseTransInv", &C::poseTransInv)
+        .method("poseInverse", &C::poseInverse)
+        .method("poseDistance", &C::poseDistance)
+        .method("poseAngleDistance", &C::poseAngleDistance)
+        .method("poseEqual", &C::poseEqual)
+        .method("transferRefFrame", &C::transferRefFrame)
+        .method("poseRotation", &C::poseRotation)
+        .method("rpyToQuaternion", &C::rpyToQuaternion)
+        .method("quaternionToRpy", &C::quaternionToRpy)
+        .method("tcpOffsetIdentify", &C::tcpOffsetIdentify)
+        .method("calibrateCoordinate", &C::calibrateCoordinate)
+        .method("calculateCircleFourthPoint", &C::calculateCircleFourthPoint);
+  };
 }
 
-void registerSerial(py::module_& m) {
+Methods registerSerial(py::module_& m) {
   using C = ci::Serial;
-  py::class_<C, std::shared_ptr<C>>(m, "Serial")
-      .def(py::init<>())
-      .def("serialOpen", &C::serialOpen)
-      .def("serialClose", &C::serialClose)
-      .def("serialReadByte", &C::serialReadByte)
-      .def("serialReadByteList", &C::serialReadByteList)
-      .def("serialReadString", &C::serialReadString)
-      .def("serialSendByte", &C::serialSendByte)
-      .def("serialSendInt", &C::serialSendInt)
-      .def("serialSendLine", &C::serialSendLine)
-      .def("serialSendString", &C::serialSendString)
-      .def("serialSendAllString", &C::serialSendAllString);
+  Bound cls(py::class_<C, std::shared_ptr<C>>(m, "Serial"));
+  return [cls]() mutable {
+    cls.init(py::init<>())
+        .method("serialOpen", &C::serialOpen)
+        .method("serialClose", &C::serialClose)
+        .method("serialReadByte", &C::serialReadByte)
+        .method("serialReadByteList", &C::serialReadByteList)
+        .method("serialReadString", &C::serialReadString)
+        .method("serialSendByte", &C::serialSendByte)
+        .method("serialSendInt", &C::serialSendInt)
+        .method("serialSendLine", &C::serialSendLine)
+        .method("serialSendString", &C::serialSendString)
+        .method("serialSendAllString", &C::serialSendAllString);
+  };
 }
 
-void registerSocket(py::module_& m) {
+Methods registerSocket(py::module_& m) {
   using C = ci::Socket;
-  py::class_<C, std::shared_ptr<C>>(m, "Socket")
-      .def(py::init<>())
-      .def("socketOpen", &C::socketOpen)
-      .def("socketClose", &C::socketClose)
-      .def("socketReadAsciiFloat", &C::socketReadAsciiFloat)
-      .def("socketReadBinaryInteger", &C::socketReadBinaryInteger)
-      .def("socketReadByteList", &C::socketReadByteList)
-      .def("socketReadString", &C::socketReadString)
-      .def("socketReadAllString", &C::socketReadAllString)
-      .def("socketSendByte", &C::socketSendByte)
-      .def("socketSendInt", &C::socketSendInt)
-      .def("socketSendLine", &C::socketSendLine)
-      .def("socketSendString", &C::socketSendString)
-      .def("socketSendAllString", &C::socketSendAllString);
+  Bound cls(py::class_<C, std::shared_ptr<C>>(m, "Socket"));
+  return [cls]() mutable {
+    cls.init(py::init<>())
+        .method("socketOpen", &C::socketOpen)
+        .method("socketClose", &C::socketClose)
+        .method("socketReadAsciiFloat", &C::socketReadAsciiFloat)
+        .method("socketReadBinaryInteger", &C::socketReadBinaryInteger)
+        .method("socketReadByteList", &C::socketReadByteList)
+        .method("socketReadString", &C::socketReadString)
+        .method("socketReadAllString", &C::socketReadAllString)
+        .method("socketSendByte", &C::socketSendByte)
+        .method("socketSendInt", &C::socketSendInt)
+        .method("socketSendLine", &C::socketSendLine)
+        .method("socketSendString", &C::socketSendString)
+        .method("socketSendAllString", &C::socketSendAllString);
+  };
 }
 
 }  // namespace zudiro_py

@@ -12,67 +12,74 @@
 #include "common_interface/trace.h"
 #include "python/bindings_robot.h"
 #include "python/conversions.h"
+#include "python/documented.h"
 
 namespace zudiro_py {
 namespace ci = kesh::common_interface;
 
-void registerRobotAlgorithm(py::module_& m) {
+Methods registerRobotAlgorithm(py::module_& m) {
   using C = ci::RobotAlgorithm;
-  py::class_<C, std::shared_ptr<C>>(m, "RobotAlgorithm")
-      .def(py::init<>())
-      .def("calibrateTcpForceSensor", &C::calibrateTcpForceSensor)
-      .def("calibrateTcpForceSensor2", &C::calibrateTcpForceSensor2)
-      .def("payloadIdentify", &C::payloadIdentify)
-      .def("payloadCalculateFinished", &C::payloadCalculateFinished)
-      .def("getPayloadIdentifyResult", &C::getPayloadIdentifyResult)
-      .def("generatePayloadIdentifyTraj", &C::generatePayloadIdentifyTraj)
-      .def("payloadIdentifyTrajGenFinished", &C::payloadIdentifyTrajGenFinished)
-      .def("frictionModelIdentify", &C::frictionModelIdentify)
-      .def("calibWorkpieceCoordinatePara", &C::calibWorkpieceCoordinatePara)
-      .def("forwardDynamics", &C::forwardDynamics)
-      .def("forwardKinematics", &C::forwardKinematics)
-      .def("forwardToolKinematics", &C::forwardToolKinematics)
-      .def("inverseKinematics", &C::inverseKinematics)
-      .def("inverseKinematicsAll", &C::inverseKinematicsAll)
-      .def("inverseToolKinematics", &C::inverseToolKinematics)
-      .def("inverseToolKinematicsAll", &C::inverseToolKinematicsAll)
-      .def("pathMovej", &C::pathMovej)
-      .def("pathBlend3Points", &C::pathBlend3Points);
+  Bound cls(py::class_<C, std::shared_ptr<C>>(m, "RobotAlgorithm"));
+  return [cls]() mutable {
+    cls.init(py::init<>())
+        .method("calibrateTcpForceSensor", &C::calibrateTcpForceSensor)
+        .method("calibrateTcpForceSensor2", &C::calibrateTcpForceSensor2)
+        .method("payloadIdentify", &C::payloadIdentify)
+        .method("payloadCalculateFinished", &C::payloadCalculateFinished)
+        .method("getPayloadIdentifyResult", &C::getPayloadIdentifyResult)
+        .method("generatePayloadIdentifyTraj", &C::generatePayloadIdentifyTraj)
+        .method("payloadIdentifyTrajGenFinished", &C::payloadIdentifyTrajGenFinished)
+        .method("frictionModelIdentify", &C::frictionModelIdentify)
+        .method("calibWorkpieceCoordinatePara", &C::calibWorkpieceCoordinatePara)
+        .method("forwardDynamics", &C::forwardDynamics)
+        .method("forwardKinematics", &C::forwardKinematics)
+        .method("forwardToolKinematics", &C::forwardToolKinematics)
+        .method("inverseKinematics", &C::inverseKinematics)
+        .method("inverseKinematicsAll", &C::inverseKinematicsAll)
+        .method("inverseToolKinematics", &C::inverseToolKinematics)
+        .method("inverseToolKinematicsAll", &C::inverseToolKinematicsAll)
+        .method("pathMovej", &C::pathMovej)
+        .method("pathBlend3Points", &C::pathBlend3Points);
+  };
 }
 
-void registerRobotManage(py::module_& m) {
+Methods registerRobotManage(py::module_& m) {
   using C = ci::RobotManage;
-  py::class_<C, std::shared_ptr<C>>(m, "RobotManage")
-      .def(py::init<>())
-      .def("poweron", &C::poweron)
-      .def("startup", &C::startup)
-      .def("poweroff", &C::poweroff)
-      .def("backdrive", &C::backdrive)
-      .def("freedrive", &C::freedrive)
-      .def("setSim", &C::setSim)
-      .def("setOperationalMode", &C::setOperationalMode)
-      .def("getOperationalMode", &C::getOperationalMode)
-      .def("getRobotControlMode", &C::getRobotControlMode)
-      .def("isSimulationEnabled", &C::isSimulationEnabled)
-      .def("isFreedriveEnabled", &C::isFreedriveEnabled)
-      .def("isBackdriveEnabled", &C::isBackdriveEnabled)
-      .def("setUnlockProtectiveStop", &C::setUnlockProtectiveStop)
-      .def("startRecord", &C::startRecord)
-      .def("stopRecord", &C::stopRecord)
-      .def("pauseRecord", &C::pauseRecord)
-      .def("restartInterfaceBoard", &C::restartInterfaceBoard)
-      .def("setLinkModeEnable", &C::setLinkModeEnable)
-      .def("isLinkModeEnabled", &C::isLinkModeEnabled);
+  Bound cls(py::class_<C, std::shared_ptr<C>>(m, "RobotManage"));
+  return [cls]() mutable {
+    cls.init(py::init<>())
+        .method("poweron", &C::poweron)
+        .method("startup", &C::startup)
+        .method("poweroff", &C::poweroff)
+        .method("backdrive", &C::backdrive)
+        .method("freedrive", &C::freedrive)
+        .method("setSim", &C::setSim)
+        .method("setOperationalMode", &C::setOperationalMode)
+        .method("getOperationalMode", &C::getOperationalMode)
+        .method("getRobotControlMode", &C::getRobotControlMode)
+        .method("isSimulationEnabled", &C::isSimulationEnabled)
+        .method("isFreedriveEnabled", &C::isFreedriveEnabled)
+        .method("isBackdriveEnabled", &C::isBackdriveEnabled)
+        .method("setUnlockProtectiveStop", &C::setUnlockProtectiveStop)
+        .method("startRecord", &C::startRecord)
+        .method("stopRecord", &C::stopRecord)
+        .method("pauseRecord", &C::pauseRecord)
+        .method("restartInterfaceBoard", &C::restartInterfaceBoard)
+        .method("setLinkModeEnable", &C::setLinkModeEnable)
+        .method("isLinkModeEnabled", &C::isLinkModeEnabled);
+  };
 }
 
-void registerTrace(py::module_& m) {
+Methods registerTrace(py::module_& m) {
   using C = ci::Trace;
-  py::class_<C, std::shared_ptr<C>>(m, "Trace")
-      .def(py::init<>())
-      .def("alarm", &C::alarm)
-      .def("popup", &C::popup)
-      .def("textmsg", &C::textmsg)
-      .def("peek", &C::peek);
+  Bound cls(py::class_<C, std::shared_ptr<C>>(m, "Trace"));
+  return [cls]() mutable {
+    cls.init(py::init<>())
+        .method("alarm", &C::alarm)
+        .method("popup", &C::popup)
+        .method("textmsg", &C::textmsg)
+        .method("peek", &C::peek);
+  };
 }
 
 }  // namespace zudiro_py

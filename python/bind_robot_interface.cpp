@@ -16,77 +16,84 @@
 #include "common_interface/trace.h"
 #include "python/bindings_robot.h"
 #include "python/conversions.h"
+#include "python/documented.h"
 
 namespace zudiro_py {
 namespace ci = kesh::common_interface;
 
 // The getters hand out the robot interface's own shared objects, so Python
 // gets back the same object while one is alive.
-void registerRobotInterface(py::module_& m) {
+Methods registerRobotInterface(py::module_& m) {
   using C = ci::RobotInterface;
-  py::class_<C, std::shared_ptr<C>>(m, "RobotInterface")
-      .def(py::init<>())
-      .def("getRobotConfig", &C::getRobotConfig)
-      .def("getMotionControl", &C::getMotionControl)
-      .def("getForceControl", &C::getForceControl)
-      .def("getIoControl", &C::getIoControl)
-      .def("getSyncMove", &C::getSyncMove)
-      .def("getRobotAlgorithm", &C::getRobotAlgorithm)
-      .def("getRobotManage", &C::getRobotManage)
-      .def("getRobotState", &C::getRobotState)
-      .def("getTrace", &C::getTrace);
+  Bound cls(py::class_<C, std::shared_ptr<C>>(m, "RobotInterface"));
+  return [cls]() mutable {
+    cls.init(py::init<>())
+        .method("getRobotConfig", &C::getRobotConfig)
+        .method("getMotionControl", &C::getMotionControl)
+        .method("getForceControl", &C::getForceControl)
+        .method("getIoControl", &C::getIoControl)
+        .method("getSyncMove", &C::getSyncMove)
+        .method("getRobotAlgorithm", &C::getRobotAlgorithm)
+        .method("getRobotManage", &C::getRobotManage)
+        .method("getRobotState", &C::getRobotState)
+        .method("getTrace", &C::getTrace);
+  };
 }
 
-void registerForceControl(py::module_& m) {
+Methods registerForceControl(py::module_& m) {
   using C = ci::ForceControl;
-  py::class_<C, std::shared_ptr<C>>(m, "ForceControl")
-      .def(py::init<>())
-      .def("fcEnable", &C::fcEnable)
-      .def("fcDisable", &C::fcDisable)
-      .def("isFcEnabled", &C::isFcEnabled)
-      .def("setTargetForce", &C::setTargetForce)
-      .def("setDynamicModel", &C::setDynamicModel)
-      .def("getDynamicModel", &C::getDynamicModel)
-      .def("setCondForce", &C::setCondForce)
-      .def("setCondOrient", &C::setCondOrient)
-      .def("setCondPlane", &C::setCondPlane)
-      .def("setCondCylinder", &C::setCondCylinder)
-      .def("setCondSphere", &C::setCondSphere)
-      .def("setCondTcpSpeed", &C::setCondTcpSpeed)
-      .def("setCondActive", &C::setCondActive)
-      .def("isCondFullfiled", &C::isCondFullfiled)
-      .def("setSupvForce", &C::setSupvForce)
-      .def("setSupvOrient", &C::setSupvOrient)
-      .def("setSupvPosBox", &C::setSupvPosBox)
-      .def("setSupvPosCylinder", &C::setSupvPosCylinder)
-      .def("setSupvPosSphere", &C::setSupvPosSphere)
-      .def("setSupvReoriSpeed", &C::setSupvReoriSpeed)
-      .def("setSupvTcpSpeed", &C::setSupvTcpSpeed)
-      .def("setLpFilter", &C::setLpFilter)
-      .def("resetLpFilter", &C::resetLpFilter)
-      .def("speedChangeTune", &C::speedChangeTune)
-      .def("speedChangeEnable", &C::speedChangeEnable)
-      .def("speedChangeDisable", &C::speedChangeDisable)
-      .def("setDamping", &C::setDamping)
-      .def("resetDamping", &C::resetDamping)
-      .def("softFloatEnable", &C::softFloatEnable)
-      .def("softFloatDisable", &C::softFloatDisable)
-      .def("isSoftFloatEnabled", &C::isSoftFloatEnabled);
+  Bound cls(py::class_<C, std::shared_ptr<C>>(m, "ForceControl"));
+  return [cls]() mutable {
+    cls.init(py::init<>())
+        .method("fcEnable", &C::fcEnable)
+        .method("fcDisable", &C::fcDisable)
+        .method("isFcEnabled", &C::isFcEnabled)
+        .method("setTargetForce", &C::setTargetForce)
+        .method("setDynamicModel", &C::setDynamicModel)
+        .method("getDynamicModel", &C::getDynamicModel)
+        .method("setCondForce", &C::setCondForce)
+        .method("setCondOrient", &C::setCondOrient)
+        .method("setCondPlane", &C::setCondPlane)
+        .method("setCondCylinder", &C::setCondCylinder)
+        .method("setCondSphere", &C::setCondSphere)
+        .method("setCondTcpSpeed", &C::setCondTcpSpeed)
+        .method("setCondActive", &C::setCondActive)
+        .method("isCondFullfiled", &C::isCondFullfiled)
+        .method("setSupvForce", &C::setSupvForce)
+        .method("setSupvOrient", &C::setSupvOrient)
+        .method("setSupvPosBox", &C::setSupvPosBox)
+        .method("setSupvPosCylinder", &C::setSupvPosCylinder)
+        .method("setSupvPosSphere", &C::setSupvPosSphere)
+        .method("setSupvReoriSpeed", &C::setSupvReoriSpeed)
+        .method("setSupvTcpSpeed", &C::setSupvTcpSpeed)
+        .method("setLpFilter", &C::setLpFilter)
+        .method("resetLpFilter", &C::resetLpFilter)
+        .method("speedChangeTune", &C::speedChangeTune)
+        .method("speedChangeEnable", &C::speedChangeEnable)
+        .method("speedChangeDisable", &C::speedChangeDisable)
+        .method("setDamping", &C::setDamping)
+        .method("resetDamping", &C::resetDamping)
+        .method("softFloatEnable", &C::softFloatEnable)
+        .method("softFloatDisable", &C::softFloatDisable)
+        .method("isSoftFloatEnabled", &C::isSoftFloatEnabled);
+  };
 }
 
-void registerSyncMove(py::module_& m) {
+Methods registerSyncMove(py::module_& m) {
   using C = ci::SyncMove;
-  py::class_<C, std::shared_ptr<C>>(m, "SyncMove")
-      .def(py::init<>())
-      .def("sync", &C::sync)
-      .def("syncMoveOn", &C::syncMoveOn)
-      .def("syncMoveSegment", &C::syncMoveSegment)
-      .def("syncMoveOff", &C::syncMoveOff)
-      .def("syncMoveUndo", &C::syncMoveUndo)
-      .def("waitSyncTasks", &C::waitSyncTasks)
-      .def("isSyncMoveOn", &C::isSyncMoveOn)
-      .def("syncMoveSuspend", &C::syncMoveSuspend)
-      .def("syncMoveResume", &C::syncMoveResume);
+  Bound cls(py::class_<C, std::shared_ptr<C>>(m, "SyncMove"));
+  return [cls]() mutable {
+    cls.init(py::init<>())
+        .method("sync", &C::sync)
+        .method("syncMoveOn", &C::syncMoveOn)
+        .method("syncMoveSegment", &C::syncMoveSegment)
+        .method("syncMoveOff", &C::syncMoveOff)
+        .method("syncMoveUndo", &C::syncMoveUndo)
+        .method("waitSyncTasks", &C::waitSyncTasks)
+        .method("isSyncMoveOn", &C::isSyncMoveOn)
+        .method("syncMoveSuspend", &C::syncMoveSuspend)
+        .method("syncMoveResume", &C::syncMoveResume);
+  };
 }
 
 }  // namespace zudiro_py

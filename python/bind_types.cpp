@@ -6,27 +6,30 @@
 #include "common_interface/vorn_exception.h"
 #include "python/bindings.h"
 #include "python/conversions.h"
+#include "python/documented.h"
 
 namespace zudiro_py {
 namespace ci = kesh::common_interface;
 
-void registerRecords(py::module_& m) {
-  // def_readwrite: list fields read as fresh copies; `level` reads as a
+Methods registerRecords(py::module_& m) {
+  Bound msg(py::class_<ci::RobotMsg>(m, "RobotMsg"));
+  Bound recipe(py::class_<ci::RtdeRecipe>(m, "RtdeRecipe"));
+  // Fields (def_readwrite): lists read as fresh copies; `level` reads as a
   // reference into the record that keeps the record alive.
-  py::class_<ci::RobotMsg>(m, "RobotMsg")
-      .def(py::init<>())
-      .def_readwrite("timestamp", &ci::RobotMsg::timestamp)
-      .def_readwrite("code", &ci::RobotMsg::code)
-      .def_readwrite("source", &ci::RobotMsg::source)
-      .def_readwrite("args", &ci::RobotMsg::args)
-      .def_readwrite("level", &ci::RobotMsg::level);
-  py::class_<ci::RtdeRecipe>(m, "RtdeRecipe")
-      .def(py::init<>())
-      .def_readwrite("to_server", &ci::RtdeRecipe::to_server)
-      .def_readwrite("chanel", &ci::RtdeRecipe::chanel)
-      .def_readwrite("frequency", &ci::RtdeRecipe::frequency)
-      .def_readwrite("trigger", &ci::RtdeRecipe::trigger)
-      .def_readwrite("segments", &ci::RtdeRecipe::segments);
+  return [=]() mutable {
+    msg.init(py::init<>())
+        .field("timestamp", &ci::RobotMsg::timestamp)
+        .field("code", &ci::RobotMsg::code)
+        .field("source", &ci::RobotMsg::source)
+        .field("args", &ci::RobotMsg::args)
+        .field("level", &ci::RobotMsg::level);
+    recipe.init(py::init<>())
+        .field("to_server", &ci::RtdeRecipe::to_server)
+        .field("chanel", &ci::RtdeRecipe::chanel)
+        .field("frequency", &ci::RtdeRecipe::frequency)
+        .field("trigger", &ci::RtdeRecipe::trigger)
+        .field("segments", &ci::RtdeRecipe::segments);
+  };
 }
 
 void registerException(py::module_& m) {
@@ -36,8 +39,8 @@ void registerException(py::module_& m) {
 }
 
 void registerFunctions(py::module_& m) {
-  m.def("errorCode2Str", &ci::errorCode2Str, "Convert error code to string");
-  m.def("returnValue2Str", &ci::returnValue2Str, "Convert return value to string");
+  function(m, "errorCode2Str", &ci::errorCode2Str);
+  function(m, "returnValue2Str", &ci::returnValue2Str);
 }
 
 }  // namespace zudiro_py

@@ -1,23 +1,25 @@
 #pragma once
 
 // Registration of the robot interface and its nine per-robot classes: each
-// function registers its class with a shared holder, its __init__, then its
-// methods in the module's fixed order. module.cpp calls them in the order
-// declared here, right after the controller-wide classes.
+// function creates its class with a shared holder and returns the step that
+// adds its __init__ and methods (bindings.h). module.cpp calls them in the
+// order declared here, right after the controller-wide classes.
 
 #include <pybind11/pybind11.h>
 
+#include "python/bindings.h"
+
 namespace zudiro_py {
 
-void registerRobotInterface(pybind11::module_& m);  // RobotInterface + its 9 getters
-void registerRobotConfig(pybind11::module_& m);
-void registerMotionControl(pybind11::module_& m);
-void registerForceControl(pybind11::module_& m);
-void registerIoControl(pybind11::module_& m);
-void registerSyncMove(pybind11::module_& m);
-void registerRobotAlgorithm(pybind11::module_& m);
-void registerRobotManage(pybind11::module_& m);
-void registerRobotState(pybind11::module_& m);
-void registerTrace(pybind11::module_& m);
+Methods registerRobotInterface(pybind11::module_& m);  // RobotInterface + its 9 getters
+Methods registerRobotConfig(pybind11::module_& m);
+Methods registerMotionControl(pybind11::module_& m);
+Methods registerForceControl(pybind11::module_& m);
+Methods registerIoControl(pybind11::module_& m);
+Methods registerSyncMove(pybind11::module_& m);
+Methods registerRobotAlgorithm(pybind11::module_& m);
+Methods registerRobotManage(pybind11::module_& m);
+Methods registerRobotState(pybind11::module_& m);
+Methods registerTrace(pybind11::module_& m);
 
 }  // namespace zudiro_py

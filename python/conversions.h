@@ -20,6 +20,9 @@
 #include <pybind11/stl.h>
 
 #include "common_interface/logging.h"
+#include "common_interface/motion_control.h"
+#include "common_interface/safety_parameters.h"
+#include "common_interface/traj_config.h"
 #include "src/connector_rtde_tcp/rtde_packet.h"
 #include "src/connector_script_tcp/script_writer.h"
 
@@ -352,10 +355,33 @@ struct CallableCaster<std::function<R(Args...)>> {
   }
 };
 
+// The records that have no Python class (CircleParameters, TrajConfig,
+// RobotSafetyParameterRange): no Python value converts to one, so a method
+// that takes one always raises TypeError. Its signature says so in Python's
+// terms (NoReturn: no value can be passed) instead of the C++ type name.
+template <typename T>
+struct NoPythonValue {
+  PYBIND11_TYPE_CASTER(T, py::detail::const_name("NoReturn"));
+  bool load(py::handle, bool) { return false; }
+  static py::handle cast(const T&, py::return_value_policy, py::handle) {
+    PyErr_SetString(PyExc_TypeError, "this record has no Python form");
+    return py::handle();
+  }
+};
+
 }  // namespace zudiro_py
 
 namespace pybind11 {
 namespace detail {
+template <>
+struct type_caster<kesh::common_interface::CircleParameters>
+    : zudiro_py::NoPythonValue<kesh::common_interface::CircleParameters> {};
+template <>
+struct type_caster<kesh::common_interface::TrajConfig>
+    : zudiro_py::NoPythonValue<kesh::common_interface::TrajConfig> {};
+template <>
+struct type_caster<kesh::common_interface::RobotSafetyParameterRange>
+    : zudiro_py::NoPythonValue<kesh::common_interface::RobotSafetyParameterRange> {};
 template <>
 struct type_caster<kesh::LogHandler> : zudiro_py::CallableCaster<kesh::LogHandler> {};
 template <>

@@ -186,15 +186,16 @@ def test_send_when_not_connected():
 
 
 def test_callable_signature_texts_and_empty_callables():
-    assert z.RtdeClient.subscribe.__doc__ == (
-        "subscribe(self: zudiro_rur.RtdeClient, arg0: int, "
-        "arg1: Callable[[kesh::vorn_sdk::InputParser], None]) -> int\n")
-    assert z.ScriptClient.send.__doc__ == (
-        "send(self: zudiro_rur.ScriptClient, arg0: str, "
-        "arg1: Callable[[kesh::vorn_sdk::ScriptWriter], int]) -> int\n")
-    assert z.RpcClient.setLogHandler.__doc__ == (
+    # The signature line; the header's text follows it (test_docstrings.py).
+    assert z.RtdeClient.subscribe.__doc__.split("\n")[0] == (
+        "subscribe(self: zudiro_rur.RtdeClient, chanel: int, "
+        "callback: Callable[[zudiro_rur.InputParser], None], /) -> int")
+    assert z.ScriptClient.send.__doc__.split("\n")[0] == (
+        "send(self: zudiro_rur.ScriptClient, name: str, "
+        "writer: Callable[[zudiro_rur.ScriptWriter], int], /) -> int")
+    assert z.RpcClient.setLogHandler.__doc__.split("\n")[0] == (
         "setLogHandler(self: zudiro_rur.RpcClient, "
-        "arg0: Callable[[int, str, int, str], None]) -> None\n")
+        "handler: Callable[[int, str, int, str], None], /) -> None")
     r = z.RtdeClient()
     assert r.hasConnected1(None) is False
     assert r.hasConnected1(lambda ok: None) is False

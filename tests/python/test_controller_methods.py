@@ -179,18 +179,21 @@ def test_invalid_utf8_bytes_fail_before_sending(sim, client):
 
 
 def test_signatures_and_keyword_calls():
-    assert z.Math.transferRefFrame.__doc__ == (
-        "transferRefFrame(self: zudiro_rur.Math, arg0: List[float], arg1: List[float[3]], "
-        "arg2: int) -> List[float]\n")
-    assert z.RuntimeMachine.getPlanContext.__doc__ == (
-        "getPlanContext(self: zudiro_rur.RuntimeMachine, arg0: int) -> Tuple[int, int, str]\n")
-    assert z.Math.poseEqual.__doc__ == (
-        "poseEqual(self: zudiro_rur.Math, arg0: List[float], arg1: List[float], arg2: float)"
-        " -> bool\n")
-    with pytest.raises(TypeError) as info:
-        z.Math().poseAdd(arg0=[0.0] * 6, arg1=[0.0] * 6)
-    assert "1. (self: zudiro_rur.Math, arg0: List[float], arg1: List[float]) -> List[float]" in str(
-        info.value)
+    # The signature line: the header's parameter names, positional-only.
+    assert z.Math.transferRefFrame.__doc__.split("\n")[0] == (
+        "transferRefFrame(self: zudiro_rur.Math, old_frame: List[float], "
+        "vec_in_a: List[float[3]], type: int, /) -> List[float]")
+    assert z.RuntimeMachine.getPlanContext.__doc__.split("\n")[0] == (
+        "getPlanContext(self: zudiro_rur.RuntimeMachine, tid: int, /) -> Tuple[int, int, str]")
+    assert z.Math.poseEqual.__doc__.split("\n")[0] == (
+        "poseEqual(self: zudiro_rur.Math, p1: List[float], p2: List[float], eps: float, /)"
+        " -> bool")
+    # Keywords are refused, under the shown names as under pybind11's own.
+    for kwargs in ({"p1": [0.0] * 6, "p2": [0.0] * 6}, {"arg0": [0.0] * 6, "arg1": [0.0] * 6}):
+        with pytest.raises(TypeError) as info:
+            z.Math().poseAdd(**kwargs)
+        assert "1. (self: zudiro_rur.Math, p1: List[float], p2: List[float], /) -> List[float]" \
+            in str(info.value)
 
 
 def test_getter_identity_and_type(client):

@@ -86,7 +86,7 @@ def _exported():
 
 
 def test_module_namespace_holds_exactly_the_registered_surface():
-    assert z.__doc__ is None
+    assert z.__doc__.startswith("Client of the robot controller")
     public = {n for n in dir(z) if not n.startswith("__")}
     enum_names = [e[0] for e in ENUMS]
     expected = set(CLASSES) | set(enum_names) | set(_exported()) | {
@@ -186,9 +186,9 @@ def test_exception_type():
 
 
 def test_error_text_functions():
-    assert z.errorCode2Str.__doc__.endswith("\n\nConvert error code to string\n")
-    assert z.returnValue2Str.__doc__ == (
-        "returnValue2Str(arg0: int) -> str\n\nConvert return value to string\n")
+    # The header's text follows the signature line (test_docstrings.py).
+    assert z.errorCode2Str.__doc__.startswith("errorCode2Str(code: int, /) -> str\n")
+    assert z.returnValue2Str.__doc__.startswith("returnValue2Str(value: int, /) -> str\n")
     assert z.returnValue2Str(7) == ""
     assert z.returnValue2Str(29) is None
     assert z.returnValue2Str(-1) is None
@@ -200,8 +200,9 @@ def test_error_text_functions():
         for bad in ("1", 1.0, 2 ** 31):
             with pytest.raises(TypeError):
                 f(bad)
-        with pytest.raises(TypeError):
-            f(arg0=1)
+        for keyword in ("arg0", "code", "value"):
+            with pytest.raises(TypeError):
+                f(**{keyword: 1})
 
 
 @pytest.mark.parametrize("cls", ["ScriptWriter", "InputParser", "OutputBuilder"])
@@ -263,13 +264,12 @@ def test_rpc_client_is_a_vorn_api_and_the_only_subclass():
     assert not hasattr(z, "RpcClientImpl") and not hasattr(z, "Math1")
 
 
-def test_signature_texts_show_the_registration_order():
-    # The enum is registered after RuntimeMachine: its C++ name shows.
-    assert z.RuntimeMachine.getStatus.__doc__ == (
-        "getStatus(self: zudiro_rur.RuntimeMachine) -> kesh::common_interface::RuntimeState\n")
-    # RobotInterface is registered before VornApi.
-    assert z.VornApi.getRobotInterface.__doc__ == (
-        "getRobotInterface(self: zudiro_rur.VornApi, arg0: str) -> zudiro_rur.RobotInterface\n")
+def test_signature_texts_name_python_classes():
+    # Every class and enum is created before the first method is bound.
+    assert z.RuntimeMachine.getStatus.__doc__.split("\n")[0] == (
+        "getStatus(self: zudiro_rur.RuntimeMachine) -> zudiro_rur.RuntimeState")
+    assert z.VornApi.getRobotInterface.__doc__.split("\n")[0] == (
+        "getRobotInterface(self: zudiro_rur.VornApi, name: str, /) -> zudiro_rur.RobotInterface")
     # The level field comes after the enums.
     assert z.RobotMsg.level.fget.__doc__ == (
         "(self: zudiro_rur.RobotMsg) -> zudiro_rur.TraceLevel\n")
@@ -281,6 +281,8 @@ def test_bound_calls_take_positional_arguments_only():
         c.getRobotInterface(name="rob1")
     with pytest.raises(TypeError):
         c.setRequestTimeout(arg0=5)
+    with pytest.raises(TypeError):
+        c.setRequestTimeout(milliseconds=5)
 
 
 def test_bare_facade_fails_cleanly():

@@ -273,10 +273,11 @@ def test_peek_gives_new_message_objects(sim, rob1):
 
 
 RECORD_METHODS = [
-    ("RobotConfig", "confirmSafetyParameters", (None,), "kesh::common_interface::RobotSafetyParameterRange"),
-    ("RobotConfig", "calcSafetyParametersCheckSum", ({},), "kesh::common_interface::RobotSafetyParameterRange"),
-    ("MotionControl", "moveCircle2", (None,), "kesh::common_interface::CircleParameters"),
-    ("RobotAlgorithm", "generatePayloadIdentifyTraj", ("t", None), "kesh::common_interface::TrajConfig"),
+    # No value converts to the record: the signature says NoReturn.
+    ("RobotConfig", "confirmSafetyParameters", (None,), "parameters: NoReturn, /"),
+    ("RobotConfig", "calcSafetyParametersCheckSum", ({},), "parameters: NoReturn, /"),
+    ("MotionControl", "moveCircle2", (None,), "param: NoReturn, /"),
+    ("RobotAlgorithm", "generatePayloadIdentifyTraj", ("t", None), "traj: NoReturn, /"),
 ]
 
 
@@ -293,26 +294,28 @@ def test_methods_taking_a_record_without_python_class_refuse_every_call(sim, rob
     assert sim.requests() == []
 
 
-# Types registered after a method show under their C++ names.
+# Every class and enum exists before the first method: Python names only.
 SIGNATURES = [
     (z.RobotInterface.getRobotConfig,
-     "getRobotConfig(self: zudiro_rur.RobotInterface) -> kesh::common_interface::RobotConfig"),
+     "getRobotConfig(self: zudiro_rur.RobotInterface) -> zudiro_rur.RobotConfig"),
     (z.RobotManage.getOperationalMode,
-     "getOperationalMode(self: zudiro_rur.RobotManage) -> kesh::common_interface::OperationalModeType"),
+     "getOperationalMode(self: zudiro_rur.RobotManage) -> zudiro_rur.OperationalModeType"),
     (z.ForceControl.setSupvPosBox,
-     "setSupvPosBox(self: zudiro_rur.ForceControl, arg0: List[float], arg1: List[float[6]]) -> int"),
-    (z.SyncMove.syncMoveOn, "syncMoveOn(self: zudiro_rur.SyncMove, arg0: str, arg1: Set[str]) -> int"),
+     "setSupvPosBox(self: zudiro_rur.ForceControl, frame: List[float], box: List[float[6]], /)"
+     " -> int"),
+    (z.SyncMove.syncMoveOn,
+     "syncMoveOn(self: zudiro_rur.SyncMove, syncident: str, taskset: Set[str], /) -> int"),
     (z.Trace.peek,
-     "peek(self: zudiro_rur.Trace, arg0: int, arg1: int) -> List[kesh::common_interface::RobotMsg]"),
+     "peek(self: zudiro_rur.Trace, num: int, last_time: int, /) -> List[zudiro_rur.RobotMsg]"),
     (z.RobotAlgorithm.inverseKinematicsAll,
-     "inverseKinematicsAll(self: zudiro_rur.RobotAlgorithm, arg0: List[float]) -> "
+     "inverseKinematicsAll(self: zudiro_rur.RobotAlgorithm, pose: List[float], /) -> "
      "Tuple[List[List[float]], int]"),
 ]
 
 
 def test_signature_texts():
     for method, text in SIGNATURES:
-        assert method.__doc__ == text + "\n"
+        assert method.__doc__.split("\n")[0] == text
 
 
 def test_keyword_call_is_type_error_and_sends_nothing(sim, rob1):
@@ -321,8 +324,8 @@ def test_keyword_call_is_type_error_and_sends_nothing(sim, rob1):
         motion.moveLine(pose=POSE, a=1.0, v=1.0, blend_radius=0.0, duration=0.0)
     text = str(e.value)
     assert text.startswith("moveLine(): incompatible function arguments.")
-    assert "\n    1. (self: zudiro_rur.MotionControl, arg0: List[float], arg1: float, " \
-        "arg2: float, arg3: float, arg4: float) -> int\n" in text
+    assert "\n    1. (self: zudiro_rur.MotionControl, pose: List[float], a: float, " \
+        "v: float, blend_radius: float, duration: float, /) -> int\n" in text
     with pytest.raises(TypeError):
         motion.setSpeedFraction(fraction=0.5)
     assert sim.requests() == []

@@ -1,0 +1,39 @@
+#pragma once
+
+// The shape of the generated table (python/docstrings.h, written into the
+// build tree by scripts/gen_docstrings.py): for each class of the installed
+// headers, one entry per public member function, with the parameter names
+// and the `///` text of its declaration; the free functions in one list.
+
+#include <type_traits>
+#include <typeinfo>
+
+namespace zudiro_py {
+namespace docs {
+
+// The parameter types of one form, told apart by typeid (references and
+// const dropped, as a binding's own types are compared the same way).
+template <class... A>
+struct Params {};
+template <class... A>
+const std::type_info& paramsOf() {
+  return typeid(Params<std::decay_t<A>...>);
+}
+
+struct Entry {
+  const char* name;  // nullptr ends a table
+  int arity;
+  const char* const* params;  // arity names; nullptr for an unnamed one
+  const char* doc;            // "" when the declaration has no comment
+  // Set where a name has several forms in its scope; then it must match.
+  const std::type_info& (*types)();
+};
+
+// The members of class C; a class without public functions has none.
+template <class C>
+struct Of {
+  static constexpr Entry entries[] = {{nullptr, 0, nullptr, nullptr, nullptr}};
+};
+
+}  // namespace docs
+}  // namespace zudiro_py

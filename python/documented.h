@@ -1,0 +1,139 @@
+#pragma once
+
+// The one-line method binding. `.method("name", &C::name)` binds the member
+// function and shows it in Python the way its declaration reads: the
+// parameter names and the `///` text of the installed header (the generated
+// table, python/docstrings.h), the parameters positional-only as before
+// (`/` in the signature; a keyword call raises TypeError). Nothing is
+// written twice: a text changes in the header only.
+//
+// Every class and enumeration is created before any method is bound
+// (module.cpp), so each signature names Python classes, never C++ types.
+
+#include <cstddef>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <typeinfo>
+#include <utility>
+
+#include <pybind11/pybind11.h>
+
+#include "python/conversions.h"
+#include "python/docstrings.h"
+
+namespace zudiro_py {
+
+// The declaration a binding is shown as: its table and its parameter types.
+template <class F>
+struct Declared;
+template <class C, class R, class... A>
+struct Declared<R (C::*)(A...)> {
+  static constexpr std::size_t arity = sizeof...(A);
+  static const docs::Entry* table() { return docs::Of<C>::entries; }
+  static const std::type_info& types() { return docs::paramsOf<A...>(); }
+};
+template <class C, class R, class... A>
+struct Declared<R (C::*)(A...) const> : Declared<R (C::*)(A...)> {};
+template <class R, class... A>
+struct Declared<R (*)(A...)> {
+  static constexpr std::size_t arity = sizeof...(A);
+  static const docs::Entry* table() { return docs::functions; }
+  static const std::type_info& types() { return docs::paramsOf<A...>(); }
+};
+
+// The entry of `name` with these parameters; nullptr when the headers have
+// none (the table is then out of step with them: the surface test names it).
+inline const docs::Entry* findDoc(const docs::Entry* e, const char* name, std::size_t arity,
+                                  const std::type_info& types) {
+  for (; e->name != nullptr; ++e) {
+    if (std::strcmp(e->name, name) == 0 && static_cast<std::size_t>(e->arity) == arity &&
+        (e->types == nullptr || e->types() == types))
+      return e;
+  }
+  return nullptr;
+}
+
+// pybind11's own name for a parameter the header leaves unnamed.
+inline const char* paramName(const docs::Entry* e, std::size_t i) {
+  if (e != nullptr && e->params[i] != nullptr) return e->params[i];
+  static std::deque<std::string> fallback;  // under the interpreter lock, at import
+  while (fallback.size() <= i) fallback.push_back("arg" + std::to_string(fallback.size()));
+  return fallback[i].c_str();
+}
+
+template <class Target, class F, std::size_t... I, class... Extra>
+void defShown(Target& target, const char* name, F&& f, const docs::Entry* e,
+              std::index_sequence<I...>, const Extra&... extra) {
+  const char* doc = e != nullptr && *e->doc != '\0' ? e->doc : nullptr;
+  if constexpr (sizeof...(I) == 0) {
+    target.def(name, std::forward<F>(f), doc, extra...);
+  } else {
+    target.def(name, std::forward<F>(f), doc, py::arg(paramName(e, I))..., py::pos_only(),
+               extra...);
+  }
+}
+
+// Binds f under `name`, shown as the declaration `declared` (f itself, or
+// the member function that a Python-only form stands for).
+template <class Target, class F, class D, class... Extra>
+void defDocumented(Target& target, const char* name, F&& f, D declared, const Extra&... extra) {
+  (void)declared;
+  using T = Declared<D>;
+  defShown(target, name, std::forward<F>(f), findDoc(T::table(), name, T::arity, T::types()),
+           std::make_index_sequence<T::arity>(), extra...);
+}
+
+// A module function: `function(m, "name", &name)`.
+template <class R, class... A, class... Extra>
+void function(py::module_& m, const char* name, R (*f)(A...), const Extra&... extra) {
+  defDocumented(m, name, f, f, extra...);
+}
+
+// A class being bound: its __init__, methods and fields, one line each.
+template <class C, class... Options>
+class Bound {
+ public:
+  explicit Bound(py::class_<C, Options...> cls) : cls_(std::move(cls)) {}
+
+  // py::init<>() or a factory; takes no parameters.
+  template <class Init, class... Extra>
+  Bound& init(Init&& i, const Extra&... extra) {
+    cls_.def(std::forward<Init>(i), extra...);
+    return *this;
+  }
+
+  template <class M, class... Extra>
+  Bound& method(const char* name, M m, const Extra&... extra) {
+    defDocumented(cls_, name, m, m, extra...);
+    return *this;
+  }
+
+  // A reader or writer method, refused outside its callback (liveOnly).
+  template <class M, class... Extra>
+  Bound& live(const char* name, M m, const Extra&... extra) {
+    defDocumented(cls_, name, liveOnly(m), m, extra...);
+    return *this;
+  }
+
+  // A form only Python has, shown as the member function it stands for.
+  template <class F, class M, class... Extra>
+  Bound& wrapping(const char* name, F f, M declared, const Extra&... extra) {
+    defDocumented(cls_, name, std::move(f), declared, extra...);
+    return *this;
+  }
+
+  template <class D>
+  Bound& field(const char* name, D C::*member) {
+    cls_.def_readwrite(name, member);
+    return *this;
+  }
+
+ private:
+  py::class_<C, Options...> cls_;
+};
+
+template <class C, class... Options>
+Bound(py::class_<C, Options...>) -> Bound<C, Options...>;
+
+}  // namespace zudiro_py
