@@ -2,6 +2,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -160,6 +161,37 @@ TEST(TcpConnection, WorkerAcknowledgesLoginAtItsGateAndPausesOnRequest) {
   ChannelWorker::join(&worker);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
   EXPECT_FALSE(worker.running());
+}
+
+// The processor time this thread has used.
+std::chrono::nanoseconds threadCpuTime() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+// A login that the polling thread does not acknowledge waits out its limit
+// asleep: it does not spin a core for that long.
+TEST(TcpConnection, UnacknowledgedLoginWaitsWithoutSpinning) {
+  asio::io_context io;
+  auto guard = asio::make_work_guard(io);
+  ChannelWorker worker(io);
+  ChannelWorker::start(
+      &worker, "tcp_test", [&] { worker.stop(); },
+      [&] {
+        while (worker.enter()) {
+          if (!worker.logined()) continue;
+          worker.poll(nullptr, nullptr);
+        }
+      });
+  std::chrono::microseconds waited;
+  ASSERT_TRUE(worker.login(std::chrono::seconds(1), waited));
+  const auto cpu = threadCpuTime();
+  EXPECT_FALSE(worker.login(std::chrono::milliseconds(500), waited));
+  EXPECT_GT(waited, std::chrono::milliseconds(500));
+  EXPECT_LT(threadCpuTime() - cpu, std::chrono::milliseconds(100));
+  worker.stop();
+  ChannelWorker::join(&worker);
 }
 
 }  // namespace
