@@ -8,6 +8,7 @@
 #include <chrono>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <asio/executor_work_guard.hpp>
@@ -18,7 +19,10 @@
 #include "src/tcp/channel_worker.h"
 #include "src/tcp/connection.h"
 #include "src/tcp/log_slot.h"
+#include "src/tcp/slot.h"
 #include "support/loopback_peer.h"
+#include "support/rtde_support.h"
+#include "support/script_peer.h"
 
 namespace test_tcp_connection {
 
@@ -192,6 +196,121 @@ TEST(TcpConnection, UnacknowledgedLoginWaitsWithoutSpinning) {
   EXPECT_LT(threadCpuTime() - cpu, std::chrono::milliseconds(100));
   worker.stop();
   ChannelWorker::join(&worker);
+}
+
+using kesh::vorn_sdk::tcp::ConnectMode;
+using kesh::vorn_sdk::tcp::Ending;
+using kesh::vorn_sdk::tcp::SlotState;
+using Link = kesh::vorn_sdk::tcp::SocketLink;
+using Slot = kesh::vorn_sdk::tcp::Slot<Link>;
+
+kesh::vorn_sdk::tcp::SlotPolicy policyOf(ConnectMode mode) {
+  kesh::vorn_sdk::tcp::SlotPolicy p;
+  p.options.no_delay = true;
+  p.connect = mode;
+  return p;
+}
+
+// A connect that the kernel would let wait for seconds (the peer's accept
+// queue is full) ends at once when the slot is cut, in either mode, and the
+// slot is left without a connection.
+TEST(TcpSlot, ACutEndsAConnectInEitherMode) {
+  for (const ConnectMode mode : {ConnectMode::blocking, ConnectMode::cancellable}) {
+    SCOPED_TRACE(mode == ConnectMode::blocking ? "blocking" : "cancellable");
+    zudiro_test::script_peer::FullListener full;
+    asio::io_context io;
+    Slot slot(policyOf(mode));
+    asio::error_code ec;
+    std::thread connecting([&] {
+      Slot::Ptr replaced;
+      Slot::Attempt attempt(slot, std::make_shared<Link>(io), replaced);
+      ec = attempt.connect(kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", full.port()));
+      if (!ec) {
+        EXPECT_FALSE(attempt.commit(true));
+      }
+    });
+    ASSERT_TRUE(zudiro_test::eventually([&] { return slot.connecting(); }));
+    EXPECT_EQ(slot.state(), SlotState::connecting);
+    const auto t0 = Clock::now();
+    slot.cut();
+    connecting.join();
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_TRUE(ec);
+    if (mode == ConnectMode::cancellable) {
+      EXPECT_EQ(ec, asio::error::operation_aborted);
+    }
+    EXPECT_EQ(slot.state(), SlotState::none);
+    EXPECT_FALSE(slot.current());
+  }
+}
+
+// Each connection has its own token; a probe that finds the peer gone drops
+// the link as lost (keeping the token, so the lost connection's last reads
+// still count), our own drop ends it as ours, and after stop() no connect
+// gets through.
+TEST(TcpSlot, TokensProbeAndDrop) {
+  LoopbackPeer first({LoopbackPeer::close()});
+  LoopbackPeer second({LoopbackPeer::waitClosed(5000)});
+  asio::io_context io;
+  Slot slot(policyOf(ConnectMode::cancellable));
+  auto connectTo = [&](int port) {
+    Slot::Ptr replaced;
+    Slot::Attempt attempt(slot, std::make_shared<Link>(io), replaced);
+    EXPECT_FALSE(attempt.connect(kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", port)));
+    EXPECT_TRUE(attempt.commit(true));
+    return replaced;
+  };
+  connectTo(first.port());
+  const auto one = slot.current();
+  ASSERT_TRUE(one);
+  EXPECT_TRUE(slot.connected());
+  EXPECT_EQ(slot.token(), one->token);
+  ASSERT_TRUE(first.waitDone());
+  Slot::Ptr lost;
+  ASSERT_TRUE(zudiro_test::eventually([&] { return !slot.probe(lost); }));
+  ASSERT_EQ(lost, one);
+  EXPECT_FALSE(lost->endedByUs());
+  EXPECT_FALSE(lost->isOpen());
+  EXPECT_EQ(slot.state(), SlotState::lost);
+  EXPECT_EQ(slot.token(), one->token);
+
+  EXPECT_FALSE(connectTo(second.port()));  // nothing current to replace
+  const auto two = slot.current();
+  EXPECT_NE(two->token, one->token);
+  EXPECT_EQ(slot.token(), two->token);
+  EXPECT_TRUE(slot.probe(lost));
+  const auto dropped = slot.drop(Ending::own);
+  EXPECT_EQ(dropped, two);
+  EXPECT_TRUE(dropped->endedByUs());
+  EXPECT_EQ(slot.token(), 0u);
+  EXPECT_EQ(slot.state(), SlotState::none);
+  dropped->close();
+  EXPECT_TRUE(second.waitDone());
+
+  slot.stop(std::chrono::milliseconds(100));
+  Slot::Ptr replaced;
+  Slot::Attempt late(slot, std::make_shared<Link>(io), replaced);
+  EXPECT_EQ(late.connect(kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", second.port())),
+            asio::error::operation_aborted);
+}
+
+// Deferred records and calls go out in order, only when flushed (or at the
+// end), never while the caller still holds its lock.
+TEST(TcpSlot, DeferredRecordsWaitForTheFlush) {
+  LogSlot log;
+  std::vector<std::string> seen;
+  log.set([&](int, const char*, int, const std::string& text) { seen.push_back(text); });
+  {
+    kesh::vorn_sdk::tcp::Deferred deferred(log, "x.h");
+    TCP_DEFERRED(deferred, 1) << "first " << 1;
+    deferred.then([&] { seen.push_back("call"); });
+    TCP_DEFERRED(deferred, 3) << "second";
+    EXPECT_TRUE(seen.empty());
+    deferred.flush();
+    EXPECT_EQ(seen, (std::vector<std::string>{"first 1", "call", "second"}));
+    TCP_DEFERRED(deferred, 2) << "at the end";
+  }
+  EXPECT_EQ(seen.back(), "at the end");
 }
 
 }  // namespace
