@@ -187,7 +187,7 @@ void ConnectorScriptTcp::release() {
 void ConnectorScriptTcp::stopThread() {
   // Shut down, not closed: a blocking connect or send that holds the socket
   // fails at once and keeps a valid descriptor until it lets go.
-  slot_.shutAll();
+  slot_.shutAll(false);
   worker_.stop();
 }
 

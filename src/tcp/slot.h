@@ -260,14 +260,23 @@ class Slot : public SlotCore {
     return false;
   }
 
-  // Cuts a connect in progress short and ends the current link's waits (a
-  // blocking call on it elsewhere ends at once). The destruction's first
-  // step; the state becomes closing for good.
-  void shutAll() {
+  // Cuts every connect short, now and later, and ends the current link (a
+  // blocking call on it elsewhere ends at once): closed when `close`, else
+  // shut down and closed by its last holder. The destruction's first step;
+  // the state becomes closing for good.
+  void shutAll(bool close) {
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
     cutLocked();
-    if (current_) current_->shut();
+    if (current_) {
+      current_->ended = true;
+      current_->ending = Ending::own;
+      if (close) {
+        current_->close();
+      } else {
+        current_->shut();
+      }
+    }
     state_ = SlotState::closing;
   }
 
