@@ -5,7 +5,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -16,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include "src/connector_asio/connector_asio.h"
+#include "src/connector_rtde_tcp/connector_rtde_tcp.h"
+#include "src/connector_script_tcp/connector_script_tcp.h"
 #include "src/tcp/channel_worker.h"
 #include "src/tcp/connection.h"
 #include "src/tcp/log_slot.h"
@@ -311,6 +317,48 @@ TEST(TcpSlot, DeferredRecordsWaitForTheFlush) {
     TCP_DEFERRED(deferred, 2) << "at the end";
   }
   EXPECT_EQ(seen.back(), "at the end");
+}
+
+// Every channel's disconnect cuts a connect in progress short through its
+// slot: the connect fails at once instead of waiting for the kernel to give
+// up on a controller that does not accept.
+TEST(TcpSlot, EveryChannelsDisconnectCutsItsConnectShort) {
+  struct Channel {
+    const char* name;
+    std::function<int(int port)> connect;
+    std::function<int()> disconnect;
+    int failed;  // connect's result when cut short
+  };
+  kesh::vorn_sdk::ConnectorAsio rpc;
+  auto rtde = std::make_shared<kesh::vorn_sdk::rtde::AsioTcp>();
+  kesh::vorn_sdk::rtde::AsioTcp::start(rtde);
+  kesh::vorn_sdk::ConnectorScriptTcp script;
+  const kesh::LogHandler quiet = [](int, const char*, int, const std::string&) {};
+  rpc.setLogHandler(quiet);
+  rtde->setLogHandler(quiet);
+  script.setLogHandler(quiet);
+  const Channel channels[] = {
+      {"JSON-RPC", [&](int port) { return rpc.connect("127.0.0.1", port); },
+       [&] { return rpc.disconnect(); }, -8},
+      {"real-time", [&](int port) { return rtde->connect("127.0.0.1", port); },
+       [&] { return rtde->disconnect(); }, -1},
+      {"script", [&](int port) { return script.connect("127.0.0.1", port); },
+       [&] { return script.disconnect(); }, -1},
+  };
+  for (const Channel& channel : channels) {
+    SCOPED_TRACE(channel.name);
+    zudiro_test::script_peer::FullListener full;
+    std::atomic<int> rc{1};
+    std::thread connecting([&] { rc = channel.connect(full.port()); });
+    ASSERT_TRUE(
+        zudiro_test::eventually([&] { return zudiro_test::script_peer::synSentTo(full.port()); }));
+    const auto t0 = Clock::now();
+    EXPECT_EQ(channel.disconnect(), 0);
+    connecting.join();
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1));
+    EXPECT_EQ(rc, channel.failed);
+  }
+  rtde->shutdown();
 }
 
 }  // namespace

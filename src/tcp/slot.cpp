@@ -27,16 +27,8 @@ asio::error_code SocketLink::close() noexcept {
 }
 
 asio::error_code DescriptorLink::shut() noexcept {
-  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+  if (fd() >= 0) ::shutdown(fd(), SHUT_RDWR);
   return {};
-}
-
-asio::error_code DescriptorLink::close() noexcept {
-  if (fd_ < 0) return {};
-  const int fd = fd_;
-  fd_ = -1;
-  // The descriptor is gone even when close reports an error.
-  return ::close(fd) == 0 ? asio::error_code() : asio::error_code(errno, asio::system_category());
 }
 
 SlotCore::SlotCore(ConnectMode mode) : mode_(mode) {

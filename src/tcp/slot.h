@@ -78,19 +78,14 @@ class SocketLink : public LinkState {
 // A link without an event loop (JSON-RPC): a plain descriptor, closed once.
 class DescriptorLink : public LinkState {
  public:
-  DescriptorLink() = default;
-  ~DescriptorLink() { close(); }
-  DescriptorLink(const DescriptorLink&) = delete;
-  DescriptorLink& operator=(const DescriptorLink&) = delete;
-
-  void open(const ChannelOptions& options) { fd_ = openDescriptor(options); }
-  int fd() const { return fd_; }
-  bool isOpen() const { return fd_ >= 0; }
+  void open(const ChannelOptions& options) { descriptor_.reset(openDescriptor(options)); }
+  int fd() const { return descriptor_.get(); }
+  bool isOpen() const { return descriptor_.get() >= 0; }
   asio::error_code shut() noexcept;
-  asio::error_code close() noexcept;
+  asio::error_code close() noexcept { return descriptor_.close(); }
 
  private:
-  int fd_ = -1;
+  Descriptor descriptor_{-1};
 };
 
 // The part of a slot that does not depend on the link type.
@@ -243,12 +238,14 @@ class Slot : public SlotCore {
   // Probe-and-drop: true while the current link is connected and the peer
   // has not ended the stream (a look that takes no byte). Otherwise a link
   // found dead is dropped as lost (closed when `close`, else shut down) and
-  // returned in `lost`; false.
-  bool probe(Ptr& lost, bool close = true) {
+  // returned in `lost`, with what ended it in `why`; false.
+  bool probe(Ptr& lost, bool close = true, asio::error_code* why = nullptr) {
     if (!connected()) return false;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (current_ && state_ == SlotState::connected && !tcp::probe(current_->fd())) return true;
     if (state_ != SlotState::connected) return false;
+    const asio::error_code ec = tcp::probe(current_ ? current_->fd() : -1);
+    if (!ec) return true;
+    if (why) *why = ec;
     lost = dropLocked(Ending::lost);
     if (lost) {
       if (close) {
