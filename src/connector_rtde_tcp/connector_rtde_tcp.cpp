@@ -152,7 +152,7 @@ bool AsioTcp::readTable(tcp::Slot<Conn>::Attempt& attempt, std::string& text, st
 int AsioTcp::connect(const std::string& ip, int port) {
   // A second connect waits for this one; disconnect and the destruction do
   // not: they cut it short.
-  std::lock_guard<std::mutex> serial(connect_mutex_);
+  std::lock_guard<std::mutex> serial(slot_.connectOrder());
   std::unique_ptr<tcp::Slot<Conn>::Attempt> attempt;
   {
     tcp::Deferred pending(log_, kLogFile);

@@ -7,9 +7,9 @@
 //
 // Locks, always taken in this order, none held while a subscriber or a log
 // handler runs on the "rtde" thread:
-//   connect_mutex_  one connect at a time, held through its waits; nothing
-//                   else takes it (disconnect and destruction cut a connect
-//                   short through the connection slot instead);
+//   the slot's connect order: one connect at a time, held through its
+//                   waits; nothing else takes it (disconnect and destruction
+//                   cut a connect short through the slot instead);
 //   mutex_          transport lock (recursive): the short steps of connect,
 //                   disconnect, setTopic, the name maps; never held across
 //                   a wait on the peer, except by setTopic around its
@@ -169,14 +169,15 @@ class AsioTcp {
   void shutdown();
   // Ends the thread's loop, cuts a connect in progress short and closes the
   // connection without waiting for either (the first half of shutdown();
-  // also run at process exit). Waits for no call in progress beyond the
-  // transport lock's short holds.
+  // also run at process exit). Takes only the slot's lock, so it waits for
+  // no call in progress.
   void stopThread();
 
   // Blocks at most until the kernel gives up the TCP connect (two SYN
   // retries) plus kTableDeadline, or until disconnect() or the destruction
   // cuts it short (then -1 with "Operation aborted."). Holds only
-  // connect_mutex_ while it waits, so a second connect waits for the first.
+  // the slot's connect order while it waits, so a second connect waits for
+  // the first.
   int connect(const std::string& ip, int port);
   // Also cuts a connect in progress short. Never waits for the peer.
   int disconnect();
@@ -306,7 +307,6 @@ class AsioTcp {
   RecursiveTimedMutex write_mutex_;
   std::atomic<std::size_t> queued_bytes_{0};
 
-  std::mutex connect_mutex_;  // one connect at a time
   std::atomic<long long> table_deadline_ms_{kTableDeadline.count()};
 
   // Bytes that came after the connection table, and a pending reset of the

@@ -237,7 +237,7 @@ int ConnectorScriptTcp::connect(const std::string& ip, int port) {
   int result;
   {
     // A second connect waits for the first, which ends within its own bound.
-    std::lock_guard<std::mutex> one_at_a_time(connect_mutex_);
+    std::lock_guard<std::mutex> one_at_a_time(slot_.connectOrder());
     result = connectSerialised(ip, port, pending);
   }
   pending.flush();

@@ -141,7 +141,6 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   void stopThread();
 
   std::recursive_mutex mutex_;  // the connector lock, held for short steps only
-  std::mutex connect_mutex_;    // one connect at a time
   // One blocking send at a time (a flag and a wait: a timed wait for a
   // timed mutex is invisible to the thread checker).
   std::mutex send_mutex_;

@@ -109,6 +109,10 @@ class SlotCore {
   void stop(std::chrono::milliseconds limit);
   // Cuts a connect in progress short. Thread-safe; never waits.
   void cut();
+  // Held by a channel's connect from before it looks at the connection to
+  // its end, so a second connect waits for the first (and then finds it).
+  // Nothing else takes it: disconnect and destruction cut instead.
+  std::mutex& connectOrder() { return connect_order_; }
 
  protected:
   // Under mutex_.
@@ -122,6 +126,7 @@ class SlotCore {
 
   const ConnectMode mode_;
   mutable std::mutex mutex_;
+  std::mutex connect_order_;
   std::atomic<SlotState> state_{SlotState::none};
   Token next_token_ = 0;  // under mutex_
   std::atomic<bool> stopped_{false};
