@@ -102,17 +102,12 @@ void AsioTcp::poll() {
   feed(nullptr, 0);  // bytes that came with the connection table
   startRead(currentConn());
   TCP_RECORD(kLogFile, log_, 3) << "Start RTDE polling...";
-  worker_.poll(
-      [this] {
-        std::lock_guard<std::mutex> lock(slot_.mutex());
-        const auto& conn = slot_.currentLocked();
-        return conn && !conn->isOpen();
-      },
-      [this](const std::exception& e) {
-        // A handler's failure (the packet path catches its own) must not end
-        // the thread, and with it the process.
-        TCP_RECORD(kLogFile, log_, 1) << "RTDE client event failed: " << e.what();
-      });
+  worker_.poll([this] { return !slot_.linkOpen(); },
+               [this](const std::exception& e) {
+                 // A handler's failure (the packet path catches its own) must not end
+                 // the thread, and with it the process.
+                 TCP_RECORD(kLogFile, log_, 1) << "RTDE client event failed: " << e.what();
+               });
   TCP_RECORD(kLogFile, log_, 3) << "Pause RTDE polling...";
 }
 

@@ -664,12 +664,7 @@ void ConnectorScriptTcp::run() {
     ConnectorScriptTcp::doRead();
     TCP_RECORD(kLogFile, log_, 3) << "Start vorn_script recv polling...";
     // A closed or dropped socket ends the polling.
-    worker_.poll(
-        [this] {
-          std::lock_guard<std::mutex> lock(slot_.mutex());
-          return !slot_.currentLocked() || !slot_.currentLocked()->isOpen();
-        },
-        nullptr);
+    worker_.poll([this] { return !slot_.linkOpen(); }, nullptr);
     // The connection ended: its unfinished batch goes with it now.
     if (!slot_.connected()) dropTail();
     TCP_RECORD(kLogFile, log_, 3) << "Pause vorn_script recv polling...";

@@ -156,6 +156,11 @@ class Slot : public SlotCore {
   }
   // The same under mutex().
   const Ptr& currentLocked() const { return current_; }
+  // Whether a link is held and open: a polling round ends when not.
+  bool linkOpen() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return current_ && current_->isOpen();
+  }
   bool isCurrent(const Link* link) const {
     std::lock_guard<std::mutex> lock(mutex_);
     return link != nullptr && current_.get() == link;
