@@ -143,18 +143,30 @@ TEST(TcpConnection, LogSlotKeepsItsHandlerAndRecordsGoWhole) {
   EXPECT_TRUE(static_cast<bool>(slot.copy()));
 }
 
-TEST(TcpConnection, WorkerAcknowledgesLoginAtItsGateAndPausesOnRequest) {
+// A worker whose thread polls while logged in; stopped and joined at the end.
+struct PollingWorker {
+  PollingWorker() {
+    ChannelWorker::start(
+        &worker, "tcp_test", [this] { worker.stop(); },
+        [this] {
+          while (worker.enter()) {
+            if (!worker.logined()) continue;
+            worker.poll(nullptr, nullptr);
+          }
+        });
+  }
+  ~PollingWorker() {
+    worker.stop();
+    ChannelWorker::join(&worker);
+  }
   asio::io_context io;
-  auto guard = asio::make_work_guard(io);
-  ChannelWorker worker(io);
-  ChannelWorker::start(
-      &worker, "tcp_test", [&] { worker.stop(); },
-      [&] {
-        while (worker.enter()) {
-          if (!worker.logined()) continue;
-          worker.poll(nullptr, nullptr);
-        }
-      });
+  asio::executor_work_guard<asio::io_context::executor_type> guard = asio::make_work_guard(io);
+  ChannelWorker worker{io};
+};
+
+TEST(TcpConnection, WorkerAcknowledgesLoginAtItsGateAndPausesOnRequest) {
+  PollingWorker polling;
+  ChannelWorker& worker = polling.worker;
   std::chrono::microseconds waited;
   EXPECT_TRUE(worker.login(std::chrono::seconds(1), waited));
   // Polling: a second login is not acknowledged, and the flag stays.
@@ -183,25 +195,14 @@ std::chrono::nanoseconds threadCpuTime() {
 // A login that the polling thread does not acknowledge waits out its limit
 // asleep: it does not spin a core for that long.
 TEST(TcpConnection, UnacknowledgedLoginWaitsWithoutSpinning) {
-  asio::io_context io;
-  auto guard = asio::make_work_guard(io);
-  ChannelWorker worker(io);
-  ChannelWorker::start(
-      &worker, "tcp_test", [&] { worker.stop(); },
-      [&] {
-        while (worker.enter()) {
-          if (!worker.logined()) continue;
-          worker.poll(nullptr, nullptr);
-        }
-      });
+  PollingWorker polling;
+  ChannelWorker& worker = polling.worker;
   std::chrono::microseconds waited;
   ASSERT_TRUE(worker.login(std::chrono::seconds(1), waited));
   const auto cpu = threadCpuTime();
   EXPECT_FALSE(worker.login(std::chrono::milliseconds(500), waited));
   EXPECT_GT(waited, std::chrono::milliseconds(500));
   EXPECT_LT(threadCpuTime() - cpu, std::chrono::milliseconds(100));
-  worker.stop();
-  ChannelWorker::join(&worker);
 }
 
 using kesh::vorn_sdk::tcp::ConnectMode;

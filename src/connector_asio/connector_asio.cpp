@@ -29,13 +29,8 @@ constexpr auto kLockWait = std::chrono::milliseconds(100);
 constexpr const char* kLogFile = "connector_asio.h";
 
 // This channel's connection: keep-alive and no-delay; a blocking connect.
-const tcp::SlotPolicy kPolicy = [] {
-  tcp::SlotPolicy p;
-  p.options.keep_alive = true;
-  p.options.no_delay = true;
-  p.connect = tcp::ConnectMode::blocking;
-  return p;
-}();
+const tcp::SlotPolicy kPolicy{tcp::ChannelOptions{/*keep_alive=*/true, /*no_delay=*/true},
+                              tcp::ConnectMode::blocking};
 
 // Reads the top-level "id" of a JSON-RPC message and stops there, so a
 // request or reply is not parsed twice in full on the hot path. `id` is the

@@ -44,13 +44,8 @@ std::map<std::string, int> nameMap(const json& j) {
 }
 
 // This channel's connection: keep-alive and no-delay; a cancellable connect.
-const tcp::SlotPolicy kPolicy = [] {
-  tcp::SlotPolicy p;
-  p.options.keep_alive = true;
-  p.options.no_delay = true;
-  p.connect = tcp::ConnectMode::cancellable;
-  return p;
-}();
+const tcp::SlotPolicy kPolicy{tcp::ChannelOptions{/*keep_alive=*/true, /*no_delay=*/true},
+                              tcp::ConnectMode::cancellable};
 
 constexpr auto kLoginLimit = std::chrono::microseconds(1000000);
 

@@ -38,13 +38,9 @@ constexpr const char* kLogFile = "connector_script_tcp.h";
 // This channel's connection: no keep-alive, a send buffer that takes a long
 // script at once; a blocking connect, which disconnect and the destruction
 // cut short.
-const tcp::SlotPolicy kPolicy = [] {
-  tcp::SlotPolicy p;
-  p.options.no_delay = true;
-  p.options.send_buffer_bytes = 10485760;
-  p.connect = tcp::ConnectMode::blocking;
-  return p;
-}();
+const tcp::SlotPolicy kPolicy{
+    tcp::ChannelOptions{/*keep_alive=*/false, /*no_delay=*/true, /*send_buffer_bytes=*/10485760},
+    tcp::ConnectMode::blocking};
 constexpr auto kSendTimeout = std::chrono::seconds(10);
 constexpr auto kLoginTimeout = std::chrono::microseconds(1000000);
 constexpr std::size_t kFileBlock = 512;
