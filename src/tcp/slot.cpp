@@ -59,7 +59,7 @@ unsigned SlotCore::beginConnect(int fd) {
 }
 
 void SlotCore::endConnect() {
-  connecting_fd_ = -1;
+  releaseConnectFd();
   std::lock_guard<std::mutex> lock(connecting_mutex_);
   --connecting_;
   connecting_done_.notify_all();

@@ -115,8 +115,10 @@ class SlotCore {
   std::mutex& connectOrder() { return connect_order_; }
 
  protected:
-  // Under mutex_.
+  // Under mutex_. A connect's socket is shut down by a cut only until the
+  // connect is published or fails (releaseConnectFd).
   unsigned beginConnect(int fd);
+  void releaseConnectFd() { connecting_fd_ = -1; }
   void endConnect();
   void cutLocked();
   bool cutSince(unsigned noted) const { return cuts_ != noted || stopped_; }
@@ -132,9 +134,9 @@ class SlotCore {
   std::atomic<bool> stopped_{false};
 
  private:
+  int connecting_fd_ = -1;  // under mutex_: the socket a blocking connect waits on
   int wake_fd_ = -1;
   std::atomic<unsigned> cuts_{0};
-  int connecting_fd_ = -1;  // under mutex_: the socket a blocking connect waits on
   mutable std::mutex connecting_mutex_;
   std::condition_variable connecting_done_;
   int connecting_ = 0;  // under connecting_mutex_
@@ -212,6 +214,7 @@ class Slot : public SlotCore {
     template <typename Also>
     bool commit(bool connected, Also&& also) {
       std::lock_guard<std::mutex> lock(slot_.mutex_);
+      slot_.releaseConnectFd();
       if (slot_.cutSince(noted_)) {
         link_->close();
         return false;
