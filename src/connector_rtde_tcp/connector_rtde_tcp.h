@@ -262,7 +262,8 @@ class AsioTcp {
   void armWatchdog();
   void timeout(const asio::error_code& ec);
   void watchdog(const asio::error_code& ec);
-  bool checkRecipe(const std::vector<std::string>& names, const std::map<std::string, int>& map);
+  bool checkRecipe(const std::vector<std::string>& names, const std::map<std::string, int>& map,
+                   tcp::Deferred& pending);
 
   std::recursive_mutex mutex_;
   asio::io_context io_;
