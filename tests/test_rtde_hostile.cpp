@@ -406,7 +406,7 @@ TEST_F(RtdeHostile, ModeTable) {
       {"end of stream mid-frame",
        afterLogin({LoopbackPeer::write(half(good7)), LoopbackPeer::close()}),
        0,
-       {"RTDE client recv package failed: End of file", "RTDE client disconnected."},
+       {"RTDE client recv package failed: End of file"},
        {},
        0,
        false},
@@ -470,21 +470,22 @@ TEST_F(RtdeHostile, ModeTable) {
 
 // A peer that ends its side but goes on reading: the client's keep-alive
 // would succeed for ever, so the end of the stream itself ends the
-// connection, with its record, and the client closes its end.
+// connection as a lost one (as the probe would find it), with its record,
+// and the client closes its end.
 TEST_F(RtdeHostile, HalfClosedPeerEndsTheConnection) {
   LoopbackPeer peer(afterLogin({LoopbackPeer::close(), LoopbackPeer::waitClosed(5000)}));
   ASSERT_EQ(tcp->connect("127.0.0.1", peer.port()), 0);
   loginAndMark();
-  ASSERT_TRUE(records.waitFor("RTDE client disconnected."));
-  expectRecords({"RTDE client recv package failed: End of file", "RTDE client disconnected."});
+  ASSERT_TRUE(records.waitFor("RTDE client recv package failed: End of file"));
   for (const auto& r : records.snapshot()) {
     if (r.text == "RTDE client recv package failed: End of file") {
       EXPECT_EQ(r.level, 1);
     }
   }
-  EXPECT_FALSE(tcp->hasLogined());
   EXPECT_TRUE(peer.waitDone()) << "the client kept its end open";
+  EXPECT_FALSE(tcp->hasLogined());
   EXPECT_FALSE(tcp->hasConnected());
+  EXPECT_EQ(records.count("RTDE client disconnected."), 0);
 }
 
 // Packets of a topic the client removed, or held by the reader when a

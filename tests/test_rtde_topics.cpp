@@ -293,16 +293,22 @@ TEST_F(RtdeTopics, NoKeepAliveWhileDataFlows) {
   EXPECT_TRUE(sim.command({{"cmd", "rtde_pings"}})["pings"].empty());
 }
 
-// The end of the stream ends the connection at once, as a lost one: the
-// keep-alive need not find it.
+// The end of the stream ends the connection at once, as a lost one (the
+// keep-alive need not find it): its topics stay until disconnect, which
+// lets them go without a record.
 TEST_F(RtdeTopics, AClosedPeerEndsTheConnection) {
   connectAndLogin();
+  ASSERT_EQ(client->setTopic(false, {"a"}, 1, 3), 3);
   sim.command({{"cmd", "close"}});
-  ASSERT_TRUE(eventually([&] { return records.count("RTDE client disconnected.") == 1; },
-                         std::chrono::seconds(7)));
-  EXPECT_EQ(records.count("RTDE client recv package failed: End of file"), 1);
+  ASSERT_TRUE(
+      eventually([&] { return records.count("RTDE client recv package failed: End of file") == 1; },
+                 std::chrono::seconds(7)));
   EXPECT_FALSE(client->hasLogined());
   EXPECT_FALSE(client->hasConnected());
+  EXPECT_EQ(client->getRegisteredOutputRecipe().size(), 1u);
+  EXPECT_EQ(client->disconnect(), 0);
+  EXPECT_TRUE(client->getRegisteredOutputRecipe().empty());
+  EXPECT_EQ(records.count("RTDE client disconnect"), 0);
 }
 
 // A program that subscribes, removes its topic and disconnects while the

@@ -25,23 +25,20 @@ constexpr auto kLockWait = std::chrono::milliseconds(100);
 // The file every record of the transport names.
 constexpr const char* kLogFile = "connector_asio.h";
 
-// The options of this channel's socket.
-const tcp::ChannelOptions kOptions = [] {
-  tcp::ChannelOptions o;
-  o.keep_alive = true;
-  o.no_delay = true;
-  return o;
-}();
+// This channel's connection: keep-alive and no-delay; a blocking connect.
+const tcp::SlotPolicy kPolicy{tcp::ChannelOptions{/*keep_alive=*/true, /*no_delay=*/true},
+                              tcp::ConnectMode::blocking};
 
 }  // namespace
 
 ConnectorAsio::ConnectorAsio()
-    : on_frame_([this](char* payload, std::size_t length, char) { onFrame(payload, length); }) {}
+    : slot_(kPolicy),
+      on_frame_([this](char* payload, std::size_t length, char) { onFrame(payload, length); }) {}
 
 ConnectorAsio::~ConnectorAsio() {
+  slot_.cut();  // a connect in progress ends at once
   std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
-  asio::error_code ec;
-  closeSocket(ec);
+  slot_.shutAll(true);
 }
 
 void ConnectorAsio::setLogHandler(LogHandler handler) { log_.set(std::move(handler)); }
@@ -72,56 +69,74 @@ std::string ConnectorAsio::pendingRequest() {
 }
 
 void ConnectorAsio::closeSocket(asio::error_code& ec) {
-  if (socket_) {
-    ec = socket_->close();
-    socket_.reset();
-  }
-  has_socket_ = false;
+  const auto link = slot_.drop(tcp::Ending::own);
+  if (link) ec = link->close();
 }
 
 int ConnectorAsio::connect(const std::string& ip, int port) {
-  std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
-  if (socket_) {
-    TCP_RECORD(kLogFile, log_, 4) << "Disconnect before connect to " << ip << ":" << port;
+  tcp::Deferred pending(log_, kLogFile);
+  int result;
+  {
+    std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
+    result = connectLocked(ip, port, pending);
+  }
+  pending.flush();  // the records, once the request lock is released
+  return result;
+}
+
+int ConnectorAsio::connectLocked(const std::string& ip, int port, tcp::Deferred& pending) {
+  if (slot_.current()) {
+    TCP_DEFERRED(pending, 4) << "Disconnect before connect to " << ip << ":" << port;
     asio::error_code ignored;
     closeSocket(ignored);
   }
   try {
     const auto endpoint = tcp::numericEndpoint(ip, port);
-    auto sock = std::make_shared<tcp::Descriptor>(tcp::openDescriptor(kOptions));
-    // Blocking: only the kernel bounds the attempt (two SYN retries).
-    const asio::error_code ec = tcp::connectBlocking(sock->get(), endpoint);
+    tcp::Slot<tcp::DescriptorLink>::Ptr replaced;
+    tcp::Slot<tcp::DescriptorLink>::Attempt attempt(slot_, std::make_shared<tcp::DescriptorLink>(),
+                                                    replaced);
+    // Blocking: only the kernel bounds the attempt (two SYN retries), unless
+    // disconnect or the destruction cuts it short.
+    asio::error_code ec = attempt.connect(endpoint);
+    if (!ec && !attempt.commit(true)) ec = asio::error::operation_aborted;
     if (ec) {
       // The old socket is already gone: the flags must not claim otherwise.
       connected_ = false;
       logined_ = false;
-      TCP_RECORD(kLogFile, log_, 1)
-          << "Connect to " << ip << ":" << port << " FAILED: " << ec.message();
+      TCP_DEFERRED(pending, 1) << "Connect to " << ip << ":" << port << " FAILED: " << ec.message();
       return -8;
     }
-    socket_ = std::move(sock);
-    has_socket_ = true;
     connected_ = true;
   } catch (...) {
     connected_ = false;
     logined_ = false;
     throw;
   }
-  TCP_RECORD(kLogFile, log_, 3) << "Connect to " << ip << ":" << port;
+  TCP_DEFERRED(pending, 3) << "Connect to " << ip << ":" << port;
   return 0;
 }
 
 bool ConnectorAsio::hasConnected() {
   if (!connected_) return false;
-  std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
-  // Another thread's request is using the socket: answer from the flag.
-  if (!lock.try_lock_for(kLockWait)) return connected_;
-  if (!connected_) return false;
+  tcp::Deferred pending(log_, kLogFile);
+  bool alive;
+  {
+    std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
+    // Another thread's request is using the socket: answer from the flag.
+    if (!lock.try_lock_for(kLockWait)) return connected_;
+    alive = probeLocked(pending);
+  }
+  pending.flush();
+  return alive;
+}
 
+bool ConnectorAsio::probeLocked(tcp::Deferred& pending) {
+  if (!connected_) return false;
   // A peek: a byte taken here would be missing from the next reply.
-  const asio::error_code ec = tcp::probe(socket_ ? socket_->get() : -1);
-  if (!ec) return true;
-  TCP_RECORD(kLogFile, log_, 4) << "Check connection with server FAILED: " << ec.message();
+  tcp::Slot<tcp::DescriptorLink>::Ptr lost;
+  asio::error_code ec = asio::error::bad_descriptor;
+  if (slot_.probe(lost, true, &ec)) return true;
+  TCP_DEFERRED(pending, 4) << "Check connection with server FAILED: " << ec.message();
   connected_ = false;
   asio::error_code ignored;
   closeSocket(ignored);
@@ -151,15 +166,20 @@ int ConnectorAsio::logout() {
 }
 
 int ConnectorAsio::disconnect() {
-  std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
-  // Another thread's request is using the socket: leave it alone.
-  if (!lock.try_lock_for(kLockWait)) return -1;
-  if (!connected_) return 0;
+  // A connect in progress holds the request lock: it ends at once, failing.
+  slot_.cut();
   asio::error_code ec;
-  closeSocket(ec);
-  connected_ = false;
-  logined_ = false;
+  {
+    std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
+    // Another thread's request is using the socket: leave it alone.
+    if (!lock.try_lock_for(kLockWait)) return -1;
+    if (!connected_) return 0;
+    closeSocket(ec);
+    connected_ = false;
+    logined_ = false;
+  }
   if (ec) return -1;
+  // After the request lock (a request's failure path calls this holding it).
   TCP_RECORD(kLogFile, log_, 3) << "RPC client disconnected.";
   return 0;
 }
@@ -191,7 +211,7 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
   }
   if (!skip_login_check_ && !logined_)
     throw VornException::transportFailure(-2, "RPC client has not logined");
-  if (!has_socket_) {
+  if (!slot_.connected()) {
     connected_ = false;
     logined_ = false;
     throw VornException::transportFailure(-3, "RPC client socket has not open");
@@ -200,7 +220,7 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
     throw VornException::transportFailure(-4, "RPC client is busy(" + pendingRequest() + ")");
   setPending(request);
   // Keep the socket alive for this request even if a failure path drops it.
-  std::shared_ptr<tcp::Descriptor> sock = socket_;
+  const tcp::Slot<tcp::DescriptorLink>::Ptr sock = slot_.current();
   if (!sock) throw VornException::transportFailure(-3, "RPC client socket has not open");
 
   std::uint8_t header[8];
@@ -219,7 +239,7 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
   reply_ready_ = false;
   const auto deadline = Clock::now() + std::chrono::milliseconds(request_timeout_ms_.load());
 
-  const int fd = sock->get();
+  const int fd = sock->fd();
   asio::error_code option_error;
   setIntOption(fd, IPPROTO_TCP, TCP_QUICKACK, 1, option_error);
   option_error.clear();

@@ -18,6 +18,7 @@
 #include "src/tcp/connection.h"
 #include "src/tcp/log_slot.h"
 #include "src/tcp/recursive_timed_mutex.h"
+#include "src/tcp/slot.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -92,6 +93,7 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   // A value above 0 becomes the timeout in milliseconds. Returns 0.
   int setRequestTimeout(int milliseconds) override;
   int logout() override;
+  // Cuts a connect in progress on another thread short (it fails with -8).
   // Returns 0, or -1 when the socket cannot be closed or the request lock
   // cannot be had within 100 ms.
   int disconnect() override;
@@ -101,13 +103,18 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   void setPending(const std::string& request);
   std::string pendingRequest();
   void closeSocket(asio::error_code& ec);
+  int connectLocked(const std::string& ip, int port, tcp::Deferred& pending);
+  bool probeLocked(tcp::Deferred& pending);
   // Reads until the reply frame has arrived (true) or the deadline passed
   // (false). Throws -7 after disconnecting on a receive failure.
   bool readReply(int fd, std::chrono::steady_clock::time_point deadline);
   void onFrame(const char* payload, std::size_t length);
 
   RecursiveTimedMutex request_mutex_;
-  std::shared_ptr<tcp::Descriptor> socket_;
+  // The connection: a blocking connect, which disconnect and the
+  // destruction cut short. Its link is used by the thread holding the
+  // request lock.
+  tcp::Slot<tcp::DescriptorLink> slot_;
   tcp::LogSlot log_;
 
   // A reply frame may be as long as the format allows; its buffer grows only
@@ -128,7 +135,6 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   bool reply_ready_ = false;
   bool empty_frame_seen_ = false;
 
-  std::atomic<bool> has_socket_{false};
   std::atomic<bool> connected_{false};
   std::atomic<bool> logined_{false};
   std::atomic<bool> skip_login_check_{false};

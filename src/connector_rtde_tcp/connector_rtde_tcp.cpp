@@ -3,7 +3,6 @@
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,15 +44,9 @@ std::map<std::string, int> nameMap(const json& j) {
   return out;
 }
 
-asio::error_code lastError() { return asio::error_code(errno, asio::system_category()); }
-
-// The options of this channel's socket.
-const tcp::ChannelOptions kOptions = [] {
-  tcp::ChannelOptions o;
-  o.keep_alive = true;
-  o.no_delay = true;
-  return o;
-}();
+// This channel's connection: keep-alive and no-delay; a cancellable connect.
+const tcp::SlotPolicy kPolicy{tcp::ChannelOptions{/*keep_alive=*/true, /*no_delay=*/true},
+                              tcp::ConnectMode::cancellable};
 
 constexpr auto kLoginLimit = std::chrono::microseconds(1000000);
 
@@ -68,15 +61,13 @@ std::set<int> allChanels() {
 AsioTcp::AsioTcp()
     : keepalive_timer_(io_),
       watchdog_timer_(io_),
+      slot_(kPolicy),
       free_input_(allChanels()),
       free_output_(allChanels()),
       parser_([this](char* payload, std::size_t length, char) { handlePackage(payload, length); },
-              kMaxRtdePacketBytes) {
-  wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wake_fd_ < 0) throw std::system_error(errno, std::system_category(), "eventfd");
-}
+              kMaxRtdePacketBytes) {}
 
-AsioTcp::~AsioTcp() { ::close(wake_fd_); }
+AsioTcp::~AsioTcp() = default;
 
 void AsioTcp::setLogHandler(LogHandler handler) { log_.set(std::move(handler)); }
 
@@ -92,7 +83,7 @@ void AsioTcp::run() {
   armWatchdog();
   for (;;) {
     bool poll_now = false;
-    if (!worker_.enter([&] { poll_now = worker_.logined() && connected_; })) break;
+    if (!worker_.enter([&] { poll_now = worker_.logined() && slot_.connected(); })) break;
     if (poll_now) {
       poll();
     } else if (worker_.logined()) {
@@ -107,61 +98,20 @@ void AsioTcp::poll() {
   feed(nullptr, 0);  // bytes that came with the connection table
   startRead(currentConn());
   TCP_RECORD(kLogFile, log_, 3) << "Start RTDE polling...";
-  worker_.poll(
-      [this] {
-        std::lock_guard<std::mutex> lock(socket_mutex_);
-        return conn_ && !conn_->socket.is_open();
-      },
-      [this](const std::exception& e) {
-        // A handler's failure (the packet path catches its own) must not end
-        // the thread, and with it the process.
-        TCP_RECORD(kLogFile, log_, 1) << "RTDE client event failed: " << e.what();
-      });
+  worker_.poll([this] { return !slot_.linkOpen(); },
+               [this](const std::exception& e) {
+                 // A handler's failure (the packet path catches its own) must not end
+                 // the thread, and with it the process.
+                 TCP_RECORD(kLogFile, log_, 1) << "RTDE client event failed: " << e.what();
+               });
   TCP_RECORD(kLogFile, log_, 3) << "Pause RTDE polling...";
-}
-
-bool AsioTcp::connectCancelled(unsigned noted) const {
-  return connect_cancels_ != noted || !worker_.running();
-}
-
-void AsioTcp::cancelConnect() {
-  // Under the transport lock, so a connect notes the count and empties the
-  // descriptor either before or after, never between.
-  ++connect_cancels_;
-  const std::uint64_t one = 1;
-  (void)!::write(wake_fd_, &one, sizeof one);
-}
-
-asio::error_code AsioTcp::waitReady(int fd, short events, const Clock::time_point* deadline,
-                                    unsigned noted) {
-  for (;;) {
-    if (connectCancelled(noted)) return asio::error::operation_aborted;
-    int timeout = -1;
-    if (deadline) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-      if (left <= 0) return asio::error_code(EAGAIN, asio::system_category());
-      timeout = static_cast<int>(std::min<long long>(left + 1, 1 << 30));
-    }
-    pollfd p[2] = {{fd, events, 0}, {wake_fd_, POLLIN, 0}};
-    const int r = ::poll(p, 2, timeout);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return lastError();
-    }
-    if (p[1].revents) {
-      std::uint64_t count;
-      (void)!::read(wake_fd_, &count, sizeof count);
-      continue;  // a cancel of this connect, or a stale one: looked at above
-    }
-    if (p[0].revents) return {};
-  }
 }
 
 // Receives until "}\n\n" within one deadline for the whole table. Returns
 // the text and the bytes after it, or fails with `ec` / `too_large`.
-bool AsioTcp::readTable(int fd, unsigned noted, std::string& text, std::string& rest,
+bool AsioTcp::readTable(tcp::Slot<Conn>::Attempt& attempt, std::string& text, std::string& rest,
                         asio::error_code& ec, bool& too_large) {
+  const int fd = attempt.link().fd();
   const Clock::time_point deadline =
       Clock::now() + std::chrono::milliseconds(table_deadline_ms_.load());
   std::string got;
@@ -180,7 +130,7 @@ bool AsioTcp::readTable(int fd, unsigned noted, std::string& text, std::string& 
       too_large = true;
       return false;
     }
-    ec = waitReady(fd, POLLIN, &deadline, noted);
+    ec = attempt.wait(POLLIN, &deadline);
     if (ec) return false;
     std::size_t n = 0;
     ec = tcp::receive(fd, chunk, sizeof chunk, n);
@@ -193,59 +143,28 @@ bool AsioTcp::readTable(int fd, unsigned noted, std::string& text, std::string& 
 int AsioTcp::connect(const std::string& ip, int port) {
   // A second connect waits for this one; disconnect and the destruction do
   // not: they cut it short.
-  std::lock_guard<std::mutex> serial(connect_mutex_);
-  // Counted for shutdown, which must not free the transport under it.
-  struct Counted {
-    AsioTcp& self;
-    bool counted = false;
-    ~Counted() {
-      if (!counted) return;
-      std::lock_guard<std::mutex> lock(self.connecting_mutex_);
-      --self.connecting_;
-      self.connecting_done_.notify_all();
-    }
-  } counted{*this};
-
-  unsigned noted;
+  std::lock_guard<std::mutex> serial(slot_.connectOrder());
+  std::unique_ptr<tcp::Slot<Conn>::Attempt> attempt;
   {
+    tcp::Deferred pending(log_, kLogFile);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (hasConnected()) {
-      TCP_RECORD(kLogFile, log_, 2) << "RTDE client already connected";
-      return 1;
+      TCP_DEFERRED(pending, 2) << "RTDE client already connected";
+      return 1;  // the record goes out once the lock is released
     }
-    std::shared_ptr<Conn> old;
-    {
-      std::lock_guard<std::mutex> sl(socket_mutex_);
-      old = std::move(conn_);
-      asio::error_code ignored;
-      if (old && old->socket.is_open()) {
-        old->closed_by_us = true;
-        old->socket.close(ignored);
-      }
-    }
-    connected_ = false;
     // From here a disconnect or the destruction cuts this connect short:
-    // both count their cancel under this lock.
-    std::uint64_t stale;
-    (void)!::read(wake_fd_, &stale, sizeof stale);
-    noted = connect_cancels_;
-    std::lock_guard<std::mutex> cl(connecting_mutex_);
-    ++connecting_;
-    counted.counted = true;
+    // both cut under this lock. The socket is this thread's until published.
+    std::shared_ptr<Conn> old;
+    attempt = std::make_unique<tcp::Slot<Conn>::Attempt>(slot_, std::make_shared<Conn>(io_), old);
+    if (old) {
+      std::lock_guard<std::mutex> sl(slot_.mutex());
+      old->close();
+    }
   }
-
-  // Built on a local object: nothing else sees the socket until it is set up.
-  auto conn = std::make_shared<Conn>(io_);
-  asio::ip::tcp::socket& sock = conn->socket;
-  tcp::openSocket(sock, kOptions);
   const asio::ip::tcp::endpoint endpoint = tcp::numericEndpoint(ip, port);
-  asio::error_code ignored;
 
-  // Non-blocking, so a disconnect or the destruction can end the wait; the
-  // kernel still bounds it (two SYN retries).
-  asio::error_code ec = tcp::connectSocket(
-      sock.native_handle(), endpoint,
-      [this, noted](int fd, short events) { return waitReady(fd, events, nullptr, noted); });
+  // The kernel still bounds the wait (two SYN retries).
+  asio::error_code ec = attempt->connect(endpoint);
   if (ec) {
     TCP_RECORD(kLogFile, log_, 1) << "RTDE client connect info FAILED: " << ec.message();
     return -1;
@@ -254,17 +173,12 @@ int AsioTcp::connect(const std::string& ip, int port) {
   // fails; closed at once when the connect is cut short.
   auto keep = [&] {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    std::lock_guard<std::mutex> sl(socket_mutex_);
-    if (connectCancelled(noted)) {
-      sock.close(ignored);
-    } else {
-      conn_ = conn;
-    }
+    attempt->commit(false);
   };
 
   std::string text, rest;
   bool too_large = false;
-  if (!readTable(sock.native_handle(), noted, text, rest, ec, too_large)) {
+  if (!readTable(*attempt, text, rest, ec, too_large)) {
     keep();
     TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv connect info FAILED: "
                                   << (too_large ? std::string("connection table too large")
@@ -286,43 +200,41 @@ int AsioTcp::connect(const std::string& ip, int port) {
 
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (!connectCancelled(noted)) {
-      {
-        std::lock_guard<std::mutex> sl(socket_mutex_);
-        conn_ = conn;
-      }
+    if (!attempt->cutShort()) {
       version_ = version;
       input_map_ = std::move(input);
       output_map_ = std::move(output);
       // A new stream: the reader starts over, with what followed the table.
       requestParserReset(std::move(rest));
-      lost_ = false;  // what the lost connection left now belongs to this one
-      connected_ = true;
-      return 0;
+      // Cuts come under this lock: the attempt cannot be cut before this.
+      if (attempt->commit(true)) return 0;
     }
   }
-  sock.close(ignored);
+  attempt.reset();
   TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv connect info FAILED: "
                                 << asio::error_code(asio::error::operation_aborted).message();
   return -1;
 }
 
 bool AsioTcp::hasConnected() {
-  if (!connected_) return false;
-  std::shared_ptr<Conn> dropped;
-  {
-    std::lock_guard<std::mutex> sl(socket_mutex_);
-    // A peek, without switching the socket's mode.
-    if (conn_ && conn_->socket.is_open() && !tcp::probe(conn_->socket.native_handle())) return true;
-    connected_ = false;
-    lost_ = true;
-    dropped = std::move(conn_);
-    asio::error_code ignored;
-    if (dropped) dropped->socket.close(ignored);
-  }
+  // A peek, without switching the socket's mode; a lost connection is
+  // dropped and closed.
+  std::shared_ptr<Conn> lost;
+  if (slot_.probe(lost)) return true;
+  if (!lost) return false;
   worker_.clearLogined();
   requestPause();
   return false;
+}
+
+void AsioTcp::loseConnection(const std::shared_ptr<Conn>& conn) {
+  {
+    std::lock_guard<std::mutex> sl(slot_.mutex());
+    if (slot_.currentLocked() != conn) return;
+    slot_.dropLocked(Ending::lost)->close();
+  }
+  worker_.clearLogined();
+  requestPause();
 }
 
 bool AsioTcp::hasConnected1(std::function<void(bool)> callback) {
@@ -355,8 +267,9 @@ void AsioTcp::requestPause() { worker_.requestPause(); }
 
 int AsioTcp::disconnect() {
   {
+    // Under the transport lock: a connect looks at its cut under it.
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    cancelConnect();
+    slot_.cut();
   }
   return closeConnection(Ending::own);
 }
@@ -369,22 +282,21 @@ int AsioTcp::closeConnection(Ending ending) {
   std::shared_ptr<Conn> dropped;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (!connected_) {
+    if (!slot_.connected()) {
       // What a lost connection left behind goes too, without a record:
       // nothing is closed.
-      if (lost_.exchange(false)) forgetConnection(dropped_subscriptions, Ending::lost);
+      if (slot_.state() == tcp::SlotState::lost) {
+        slot_.drop(Ending::own);
+        forgetConnection(dropped_subscriptions, Ending::lost);
+      }
       return 0;
     }
     {
-      std::lock_guard<std::mutex> sl(socket_mutex_);
-      dropped = std::move(conn_);
-      if (dropped) {
-        dropped->closed_by_us = ending == Ending::own;
-        dropped->socket.close(ec);
-      }
+      std::lock_guard<std::mutex> sl(slot_.mutex());
+      dropped = slot_.dropLocked(ending);
+      if (dropped) ec = dropped->close();
     }
     worker_.clearLogined();
-    connected_ = false;
     requestPause();
     forgetConnection(dropped_subscriptions, ending);
   }
@@ -424,32 +336,19 @@ void AsioTcp::shutdown() {
   worker_.clearLogined();
   disconnect();
   stopThread();
-  {
-    // A connect cut short leaves at once; the transport must outlive it.
-    std::unique_lock<std::mutex> lock(connecting_mutex_);
-    connecting_done_.wait_for(lock, std::chrono::milliseconds(500),
-                              [this] { return connecting_ == 0; });
-  }
+  // A connect cut short leaves at once; the transport must outlive it.
+  slot_.stop(std::chrono::milliseconds(500));
   // Destroyed from a subscriber or handler: the thread holds the transport
   // and ends by itself once this handler returns (join waits for nothing).
   tcp::ChannelWorker::join(this);
 }
 
 void AsioTcp::stopThread() {
-  {
-    std::lock_guard<std::mutex> sl(socket_mutex_);
-    asio::error_code ignored;
-    if (conn_) {
-      conn_->closed_by_us = true;
-      conn_->socket.close(ignored);
-    }
-  }
-  io_.stop();  // first: the thread leaves its loop even while the lock is held
-  {
-    // Under the transport lock: a connect looks at its cancel under it.
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    cancelConnect();
-  }
+  // The connection closed first, so the polling thread finds it gone and
+  // pauses for good; every connect, now or later, is cut short (one that
+  // was about to publish fails at its commit).
+  slot_.shutAll(true);
+  io_.stop();  // the thread leaves its loop even while the transport lock is held
   worker_.stop();
 }
 
@@ -473,10 +372,7 @@ std::unordered_map<int, common_interface::RtdeRecipe> AsioTcp::getRegisteredOutp
   return output_topics_;
 }
 
-std::shared_ptr<AsioTcp::Conn> AsioTcp::currentConn() {
-  std::lock_guard<std::mutex> lock(socket_mutex_);
-  return conn_;
-}
+std::shared_ptr<AsioTcp::Conn> AsioTcp::currentConn() { return slot_.current(); }
 
 std::size_t AsioTcp::pendingWriteBytes() {
   std::lock_guard<RecursiveTimedMutex> lock(write_mutex_);
@@ -484,13 +380,10 @@ std::size_t AsioTcp::pendingWriteBytes() {
   return conn ? conn->pending.size() : 0;
 }
 
-bool AsioTcp::connectInProgress() {
-  std::lock_guard<std::mutex> lock(connecting_mutex_);
-  return connecting_ > 0;
-}
+bool AsioTcp::connectInProgress() { return slot_.connecting(); }
 
 bool AsioTcp::readInFlight(const std::shared_ptr<Conn>& conn) {
-  std::lock_guard<std::mutex> lock(socket_mutex_);
+  std::lock_guard<std::mutex> lock(slot_.mutex());
   return conn && conn->reading;
 }
 

@@ -7,9 +7,9 @@
 //
 // Locks, always taken in this order, none held while a subscriber or a log
 // handler runs on the "rtde" thread:
-//   connect_mutex_  one connect at a time, held through its waits; nothing
-//                   else takes it (disconnect and destruction cut a connect
-//                   short through the wake-up descriptor instead);
+//   the slot's connect order: one connect at a time, held through its
+//                   waits; nothing else takes it (disconnect and destruction
+//                   cut a connect short through the slot instead);
 //   mutex_          transport lock (recursive): the short steps of connect,
 //                   disconnect, setTopic, the name maps; never held across
 //                   a wait on the peer, except by setTopic around its
@@ -18,10 +18,10 @@
 //                   wait for the socket (at most 100 ms), so frames never
 //                   interleave; taken with a deadline;
 //   registry_mutex_ topics, free chanel sets, subscriptions, receive counts;
-//   socket_mutex_   the current connection pointer and every call on a
-//                   socket object (never held across a wait);
-//   feed_mutex_, callback_mutex_, connecting_mutex_, the log slot's and the
-//   login gate's (tcp::ChannelWorker): leaves.
+//   slot_'s lock    the current connection and every call on a socket
+//                   object (never held across a wait);
+//   feed_mutex_, callback_mutex_, the log slot's and the login gate's
+//   (tcp::ChannelWorker): leaves.
 
 #include <array>
 #include <atomic>
@@ -54,6 +54,7 @@
 #include "src/tcp/channel_worker.h"
 #include "src/tcp/log_slot.h"
 #include "src/tcp/recursive_timed_mutex.h"
+#include "src/tcp/slot.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -140,11 +141,10 @@ std::string watchdogWarning(int chanel, int count, const common_interface::RtdeR
 class AsioTcp {
  public:
   // One TCP connection. `socket`, `reading`, `flush_armed` and the buffer
-  // are used only under the transport's socket lock (the buffer: by the read
-  // in flight); `pending` under the write lock.
-  struct Conn {
-    explicit Conn(asio::io_context& io) : socket(io) {}
-    asio::ip::tcp::socket socket;
+  // are used only under the slot's lock (the buffer: by the read in
+  // flight); `pending` under the write lock.
+  struct Conn : tcp::SocketLink {
+    explicit Conn(asio::io_context& io) : SocketLink(io) {}
     bool reading = false;
     std::array<char, 1024> buffer{};
     // The rest of a frame whose write timed out half done: it goes out
@@ -152,9 +152,6 @@ class AsioTcp {
     // end. At most one frame.
     std::vector<std::uint8_t> pending;
     bool flush_armed = false;  // a wait for the socket to take `pending`
-    // Closed by this client's own call (disconnect, a new connect, the
-    // destruction): what its reads leave on the way is no failure.
-    bool closed_by_us = false;
   };
 
   // Throws std::system_error when its wake-up descriptor cannot be made.
@@ -172,14 +169,15 @@ class AsioTcp {
   void shutdown();
   // Ends the thread's loop, cuts a connect in progress short and closes the
   // connection without waiting for either (the first half of shutdown();
-  // also run at process exit). Waits for no call in progress beyond the
-  // transport lock's short holds.
+  // also run at process exit). Takes only the slot's lock, so it waits for
+  // no call in progress.
   void stopThread();
 
   // Blocks at most until the kernel gives up the TCP connect (two SYN
   // retries) plus kTableDeadline, or until disconnect() or the destruction
   // cuts it short (then -1 with "Operation aborted."). Holds only
-  // connect_mutex_ while it waits, so a second connect waits for the first.
+  // the slot's connect order while it waits, so a second connect waits for
+  // the first.
   int connect(const std::string& ip, int port);
   // Also cuts a connect in progress short. Never waits for the peer.
   int disconnect();
@@ -230,10 +228,12 @@ class AsioTcp {
   void run();
   void poll();
   void requestPause();
-  // Who ends a connection: this client's own call, or a failure of the peer
-  // or the network.
-  enum class Ending { own, lost };
+  using Ending = tcp::Ending;
   int closeConnection(Ending ending);
+  // The peer ended `conn`, the current connection: dropped and closed as the
+  // probe drops a lost one, without a record; the table, topics and
+  // subscriptions stay until disconnect (or the next connect takes them).
+  void loseConnection(const std::shared_ptr<Conn>& conn);
   // Empties the table, the topics and the subscriptions (handed out in
   // `dropped`, to be released unlocked); what this client's own call ended
   // counts as withdrawn. Under mutex_.
@@ -242,12 +242,8 @@ class AsioTcp {
   // kWithdrawnGrace from `now`; withdrawn(): whether they still do.
   void withdraw(int chanel, Clock::time_point now);
   bool withdrawn(int chanel, Clock::time_point now) const;
-  void cancelConnect();
-  bool connectCancelled(unsigned noted) const;
-  asio::error_code waitReady(int fd, short events, const Clock::time_point* deadline,
-                             unsigned noted);
-  bool readTable(int fd, unsigned noted, std::string& text, std::string& rest, asio::error_code& ec,
-                 bool& too_large);
+  bool readTable(tcp::Slot<Conn>::Attempt& attempt, std::string& text, std::string& rest,
+                 asio::error_code& ec, bool& too_large);
   void requestParserReset(std::string leftover);
   void feed(const char* data, std::size_t n);
   void startRead(const std::shared_ptr<Conn>& conn);
@@ -274,7 +270,8 @@ class AsioTcp {
   void armWatchdog();
   void timeout(const asio::error_code& ec);
   void watchdog(const asio::error_code& ec);
-  bool checkRecipe(const std::vector<std::string>& names, const std::map<std::string, int>& map);
+  bool checkRecipe(const std::vector<std::string>& names, const std::map<std::string, int>& map,
+                   tcp::Deferred& pending);
 
   std::recursive_mutex mutex_;
   asio::io_context io_;
@@ -282,8 +279,10 @@ class AsioTcp {
   asio::steady_timer watchdog_timer_;
   std::atomic<int> silence_{0};
 
-  std::mutex socket_mutex_;
-  std::shared_ptr<Conn> conn_;
+  // The connection: a cancellable connect (the table read included), which
+  // disconnect and the destruction cut short; shutdown waits for a connect
+  // cut short to leave before the transport goes.
+  tcp::Slot<Conn> slot_;
 
   // The "rtde" thread: the login gate, pause requests (a prompt logout) and
   // the polling rounds over io_.
@@ -292,11 +291,6 @@ class AsioTcp {
 
   std::mutex callback_mutex_;
   std::function<void(bool)> connection_callback_;  // under callback_mutex_; never called
-
-  std::atomic<bool> connected_{false};
-  // The probe found the connection lost and left its table, topics and
-  // subscriptions (a reconnect keeps them); disconnect() clears them.
-  std::atomic<bool> lost_{false};
 
   std::atomic<int> version_{-1};
   std::map<std::string, int> input_map_;   // under mutex_
@@ -322,16 +316,7 @@ class AsioTcp {
   RecursiveTimedMutex write_mutex_;
   std::atomic<std::size_t> queued_bytes_{0};
 
-  // A connect in progress: disconnect and the destruction count a cancel and
-  // wake its wait through wake_fd_ (an eventfd); shutdown waits for it to
-  // leave before the transport goes.
-  std::mutex connect_mutex_;
-  int wake_fd_ = -1;
-  std::atomic<unsigned> connect_cancels_{0};
   std::atomic<long long> table_deadline_ms_{kTableDeadline.count()};
-  std::mutex connecting_mutex_;
-  std::condition_variable connecting_done_;
-  int connecting_ = 0;  // under connecting_mutex_
 
   // Bytes that came after the connection table, and a pending reset of the
   // frame reader, handed from connect/disconnect to the "rtde" thread.

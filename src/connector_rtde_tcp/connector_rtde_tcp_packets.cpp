@@ -169,8 +169,8 @@ void AsioTcp::feed(const char* data, std::size_t n) {
 
 void AsioTcp::startRead(const std::shared_ptr<Conn>& conn) {
   if (!conn) return;
-  std::lock_guard<std::mutex> lock(socket_mutex_);
-  if (conn->reading || !conn->socket.is_open()) return;
+  std::lock_guard<std::mutex> lock(slot_.mutex());
+  if (conn->reading || !conn->isOpen()) return;
   conn->reading = true;
   asio::error_code ignored;
   setIntOption(conn->socket, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
@@ -189,15 +189,15 @@ int AsioTcp::onRead(const std::shared_ptr<Conn>& conn, const asio::error_code& e
   bool current;
   bool ours;
   {
-    std::lock_guard<std::mutex> lock(socket_mutex_);
+    std::lock_guard<std::mutex> lock(slot_.mutex());
     conn->reading = false;
-    current = conn_ == conn && conn->socket.is_open();
-    ours = conn->closed_by_us;
+    current = slot_.currentLocked() == conn && conn->isOpen();
+    ours = conn->endedByUs();
   }
   // What a read of a connection this client closed itself leaves on the
   // way is no failure: Debug, not Error.
   const int failure = ours ? 4 : 1;
-  if (!connected_) {
+  if (!slot_.connected()) {
     TCP_RECORD(kLogFile, log_, failure) << "doRead FAILED: RTDE client has not connected";
     return -1;
   }
@@ -222,21 +222,22 @@ int AsioTcp::onRead(const std::shared_ptr<Conn>& conn, const asio::error_code& e
     retries_ = 0;
     if (!current) return 0;
     // The peer ended its side: nothing more will come, though writes may
-    // still succeed (a half-closed peer). The connection is lost.
+    // still succeed (a half-closed peer). The connection is lost, as when
+    // the probe finds it so: its topics stay until disconnect.
     TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv package failed: " << ec.message();
-    closeConnection(Ending::lost);
+    loseConnection(conn);
     return -1;
   }
   if (!current) return 0;  // bytes of a connection already replaced
   feed(conn->buffer.data(), n);
   retries_ = 0;
-  if (connected_) {
+  if (slot_.connected()) {
     return readOn(conn);
   }
   {
     // A subscriber may have disconnected while its packet was handled.
-    std::lock_guard<std::mutex> lock(socket_mutex_);
-    ours = conn->closed_by_us;
+    std::lock_guard<std::mutex> lock(slot_.mutex());
+    ours = conn->endedByUs();
   }
   TCP_RECORD(kLogFile, log_, ours ? 4 : 1) << "doRead FAILED: RTDE client has not connected";
   return 0;
@@ -249,12 +250,12 @@ int AsioTcp::readOn(const std::shared_ptr<Conn>& conn) {
   // turn under a steady stream.
   constexpr int kReadsBeforeTheLoop = 32;
   for (int i = 0; i < kReadsBeforeTheLoop; ++i) {
-    if (!connected_ || !worker_.logined() || worker_.pauseRequested()) break;
+    if (!slot_.connected() || !worker_.logined() || worker_.pauseRequested()) break;
     std::size_t got = 0;
     asio::error_code ec;
     {
-      std::lock_guard<std::mutex> lock(socket_mutex_);
-      if (conn_ != conn || conn->reading || !conn->socket.is_open()) return 0;
+      std::lock_guard<std::mutex> lock(slot_.mutex());
+      if (slot_.currentLocked() != conn || conn->reading || !conn->isOpen()) return 0;
       asio::error_code ignored;
       setIntOption(conn->socket, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
       ec =
@@ -267,7 +268,7 @@ int AsioTcp::readOn(const std::shared_ptr<Conn>& conn) {
     if (ec == asio::error::would_block) break;
     return onRead(conn, ec, 0);  // the end of the stream included
   }
-  if (connected_) startRead(conn);
+  if (slot_.connected()) startRead(conn);
   return 0;
 }
 
@@ -375,10 +376,10 @@ asio::error_code AsioTcp::writeSome(Conn& conn, const std::uint8_t* data, std::s
   for (;;) {
     int fd;
     {
-      std::lock_guard<std::mutex> lock(socket_mutex_);
+      std::lock_guard<std::mutex> lock(slot_.mutex());
       // Checked under the lock that closing takes: a closed descriptor's
       // number may already belong to another socket.
-      if (!conn.socket.is_open()) return asio::error::bad_descriptor;
+      if (!conn.isOpen()) return asio::error::bad_descriptor;
       fd = conn.socket.native_handle();
       tcp::Gather rest(data + written, size - written);
       const asio::error_code ec = rest.sendAvailable(fd);
@@ -405,8 +406,8 @@ asio::error_code AsioTcp::flushPending(Conn& conn, Clock::time_point deadline) {
 }
 
 void AsioTcp::armFlush(const std::shared_ptr<Conn>& conn) {
-  std::lock_guard<std::mutex> lock(socket_mutex_);
-  if (conn->flush_armed || !conn->socket.is_open()) return;
+  std::lock_guard<std::mutex> lock(slot_.mutex());
+  if (conn->flush_armed || !conn->isOpen()) return;
   conn->flush_armed = true;
   conn->socket.async_wait(asio::socket_base::wait_write,
                           [this, conn](const asio::error_code& ec) { onWritable(conn, ec); });
@@ -414,7 +415,7 @@ void AsioTcp::armFlush(const std::shared_ptr<Conn>& conn) {
 
 void AsioTcp::onWritable(const std::shared_ptr<Conn>& conn, const asio::error_code& ec) {
   {
-    std::lock_guard<std::mutex> lock(socket_mutex_);
+    std::lock_guard<std::mutex> lock(slot_.mutex());
     conn->flush_armed = false;
   }
   // A wait of an earlier connection, or one its close cancelled: inert.
@@ -433,10 +434,7 @@ void AsioTcp::onWritable(const std::shared_ptr<Conn>& conn, const asio::error_co
   }
 }
 
-bool AsioTcp::isCurrent(const std::shared_ptr<Conn>& conn) {
-  std::lock_guard<std::mutex> lock(socket_mutex_);
-  return conn && conn_ == conn;
-}
+bool AsioTcp::isCurrent(const std::shared_ptr<Conn>& conn) { return slot_.isCurrent(conn.get()); }
 
 void AsioTcp::writeFailed(const std::shared_ptr<Conn>& conn, const asio::error_code& ec) {
   TCP_RECORD(kLogFile, log_, 1) << "RTDE send failed: " << ec.message();

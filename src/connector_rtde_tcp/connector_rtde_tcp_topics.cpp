@@ -44,10 +44,10 @@ std::string watchdogWarning(int chanel, int count, const RtdeRecipe* topic) {
 }
 
 bool AsioTcp::checkRecipe(const std::vector<std::string>& names,
-                          const std::map<std::string, int>& map) {
+                          const std::map<std::string, int>& map, tcp::Deferred& pending) {
   for (const auto& name : names) {
     if (map.find(name) == map.end()) {
-      TCP_RECORD(kLogFile, log_, 1) << "Cannot find " << name << " in input/output map";
+      TCP_DEFERRED(pending, 1) << "Cannot find " << name << " in input/output map";
       return false;
     }
   }
@@ -64,9 +64,12 @@ int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, dou
     TCP_RECORD(kLogFile, log_, 1) << "setTopic: RTDE client has not logined";
     return -1;
   }
+  // Its records go out once the transport lock is released (declared first,
+  // so it ends last).
+  tcp::Deferred pending(log_, kLogFile);
   std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (!checkRecipe(names, to_server ? input_map_ : output_map_)) {
-    TCP_RECORD(kLogFile, log_, 1) << "Check recipe FAILED";
+  if (!checkRecipe(names, to_server ? input_map_ : output_map_, pending)) {
+    TCP_DEFERRED(pending, 1) << "Check recipe FAILED";
     return -1;
   }
   RtdeRecipe recipe;
@@ -83,8 +86,8 @@ int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, dou
     }
   }
   if (recipe.chanel < 0) {
-    TCP_RECORD(kLogFile, log_, 1) << (to_server ? "setTopic: Run out of input chanels."
-                                                : "setTopic: Run out of Output chanels.");
+    TCP_DEFERRED(pending, 1) << (to_server ? "setTopic: Run out of input chanels."
+                                           : "setTopic: Run out of Output chanels.");
     return -2;
   }
   // The registry lock is released: the "rtde" thread needs it for every

@@ -35,14 +35,12 @@ using Clock = std::chrono::steady_clock;
 // Records name the connector's header, as every connector's records do.
 constexpr const char* kLogFile = "connector_script_tcp.h";
 
-// The options of this channel's socket: no keep-alive, a send buffer that
-// takes a long script at once.
-const tcp::ChannelOptions kOptions = [] {
-  tcp::ChannelOptions o;
-  o.no_delay = true;
-  o.send_buffer_bytes = 10485760;
-  return o;
-}();
+// This channel's connection: no keep-alive, a send buffer that takes a long
+// script at once; a blocking connect, which disconnect and the destruction
+// cut short.
+const tcp::SlotPolicy kPolicy{
+    tcp::ChannelOptions{/*keep_alive=*/false, /*no_delay=*/true, /*send_buffer_bytes=*/10485760},
+    tcp::ConnectMode::blocking};
 constexpr auto kSendTimeout = std::chrono::seconds(10);
 constexpr auto kLoginTimeout = std::chrono::microseconds(1000000);
 constexpr std::size_t kFileBlock = 512;
@@ -149,60 +147,7 @@ void replaceCallback(std::mutex& mutex, std::shared_ptr<const T>& member, T call
 
 }  // namespace
 
-// Records and connection-event calls of an operation that holds the
-// connector lock, issued in order once it is released: a handler that waits
-// for a lock held by a thread that waits for the connector lock would
-// otherwise deadlock. Whatever is left is issued by the destructor (on an
-// exception's way out), where a throwing event callback is ignored.
-class ConnectorScriptTcp::Pending {
- public:
-  explicit Pending(ConnectorScriptTcp& owner) : owner_(owner) {}
-  ~Pending() {
-    try {
-      flush();
-    } catch (...) {
-    }
-  }
-  Pending(const Pending&) = delete;
-  Pending& operator=(const Pending&) = delete;
-
-  std::ostream& record(int level, int line) {
-    items_.emplace_back();
-    items_.back().level = level;
-    items_.back().line = line;
-    return items_.back().text;
-  }
-  void event(int code) {
-    items_.emplace_back();
-    items_.back().is_event = true;
-    items_.back().code = code;
-  }
-  void flush() {
-    while (!items_.empty()) {
-      Item item = std::move(items_.front());
-      items_.pop_front();
-      if (item.is_event) {
-        owner_.callEventCallback(item.code);
-      } else {
-        const std::string text = item.text.str();
-        if (!text.empty()) logRecord(*owner_.log_.get(), item.level, kLogFile, item.line, text);
-      }
-    }
-  }
-
- private:
-  struct Item {
-    int level = 0;
-    int line = 0;
-    std::ostringstream text;
-    bool is_event = false;
-    int code = 0;
-  };
-  ConnectorScriptTcp& owner_;
-  std::deque<Item> items_;
-};
-
-#define SCRIPT_RECORD(pending, level) (pending).record((level), __LINE__)
+#define SCRIPT_RECORD(pending, level) TCP_DEFERRED(pending, level)
 
 struct ConnectorScriptTcp::Destroyer {
   void operator()(ConnectorScriptTcp* connector) const { connector->release(); }
@@ -210,7 +155,7 @@ struct ConnectorScriptTcp::Destroyer {
 
 ConnectorScript::~ConnectorScript() = default;
 
-ConnectorScriptTcp::ConnectorScriptTcp() : work_(asio::make_work_guard(io_)) {
+ConnectorScriptTcp::ConnectorScriptTcp() : work_(asio::make_work_guard(io_)), slot_(kPolicy) {
   tcp::ChannelWorker::start(
       this, "vorn_script_tcp", [this] { stopThread(); },
       [this] {
@@ -236,18 +181,9 @@ void ConnectorScriptTcp::release() {
 }
 
 void ConnectorScriptTcp::stopThread() {
-  {
-    // Shut down, not closed: a blocking connect or send that holds the
-    // socket fails at once and keeps a valid descriptor until it lets go.
-    std::lock_guard<std::mutex> lock(socket_mutex_);
-    ++generation_;
-    if (connecting_) ::shutdown(connecting_->native_handle(), SHUT_RDWR);
-    if (socket_) {
-      asio::error_code ignored;
-      socket_->cancel(ignored);
-      if (socket_->is_open()) ::shutdown(socket_->native_handle(), SHUT_RDWR);
-    }
-  }
+  // Shut down, not closed: a blocking connect or send that holds the socket
+  // fails at once and keeps a valid descriptor until it lets go.
+  slot_.shutAll(false);
   worker_.stop();
 }
 
@@ -293,11 +229,11 @@ void ConnectorScriptTcp::callEventCallback(int code) {
 void ConnectorScriptTcp::requestPause() { worker_.requestPause(); }
 
 int ConnectorScriptTcp::connect(const std::string& ip, int port) {
-  Pending pending(*this);
+  Pending pending(log_, kLogFile);
   int result;
   {
     // A second connect waits for the first, which ends within its own bound.
-    std::lock_guard<std::mutex> one_at_a_time(connect_mutex_);
+    std::lock_guard<std::mutex> one_at_a_time(slot_.connectOrder());
     result = connectSerialised(ip, port, pending);
   }
   pending.flush();
@@ -305,60 +241,42 @@ int ConnectorScriptTcp::connect(const std::string& ip, int port) {
 }
 
 int ConnectorScriptTcp::connectSerialised(const std::string& ip, int port, Pending& pending) {
-  SocketPtr sock;
+  std::unique_ptr<tcp::Slot<Link>::Attempt> attempt;
   asio::ip::tcp::endpoint endpoint;
-  std::uint64_t generation;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (probe(pending)) {
       SCRIPT_RECORD(pending, 2) << "SCRIPT client already connected";
       return 1;
     }
+    LinkPtr old;
+    attempt = std::make_unique<tcp::Slot<Link>::Attempt>(slot_, std::make_shared<Link>(io_), old);
     asio::error_code close_error;
-    SocketPtr old;
-    {
-      std::lock_guard<std::mutex> socket_lock(socket_mutex_);
-      old = std::move(socket_);
-      if (old && old->is_open()) {
-        // A send still holding it keeps its descriptor: shut down instead.
-        if (old.use_count() == 1) {
-          old->close(close_error);
-        } else {
-          ::shutdown(old->native_handle(), SHUT_RDWR);
-        }
+    if (old) {
+      std::lock_guard<std::mutex> socket_lock(slot_.mutex());
+      // A send still holding it keeps its descriptor: shut down instead.
+      if (old.use_count() == 1) {
+        close_error = old->close();
+      } else if (old->isOpen()) {
+        old->shut();
       }
     }
     old.reset();
-
-    sock = std::make_shared<Socket>(io_);
-    sock->open(asio::ip::tcp::v4());
     if (close_error) {
       SCRIPT_RECORD(pending, 1) << "SCRIPT client connected FAILED: " << close_error.message();
       return -1;
     }
-    tcp::configure(sock->native_handle(), kOptions);
     endpoint = tcp::numericEndpoint(ip, port);
-    std::lock_guard<std::mutex> socket_lock(socket_mutex_);
-    connecting_ = sock;
-    generation = generation_;
   }
 
-  // Blocking, without the connector lock: disconnect and the destructor shut
-  // the socket down and so end the attempt; otherwise the kernel bounds it.
-  asio::error_code ec = tcp::connectBlocking(sock->native_handle(), endpoint);
-
-  {
+  // Blocking, without the connector lock: disconnect and the destructor cut
+  // it short; otherwise the kernel bounds it.
+  asio::error_code ec = attempt->connect(endpoint);
+  if (!ec) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    std::lock_guard<std::mutex> socket_lock(socket_mutex_);
-    connecting_.reset();
-    if (!ec && (generation_ != generation || !worker_.running()))
-      ec = asio::error::operation_aborted;
-    if (!ec) {
-      socket_ = sock;
-      ++generation_;
-      connected_ = true;
-    }
+    if (!attempt->commit(true)) ec = asio::error::operation_aborted;
   }
+  attempt.reset();
   if (ec) {
     SCRIPT_RECORD(pending, 1) << "SCRIPT client connected FAILED: " << ec.message();
     return -1;
@@ -367,39 +285,29 @@ int ConnectorScriptTcp::connectSerialised(const std::string& ip, int port, Pendi
 }
 
 bool ConnectorScriptTcp::hasConnected() {
-  Pending pending(*this);
+  Pending pending(log_, kLogFile);
   const bool alive = probe(pending);
   pending.flush();
   return alive;
 }
 
 bool ConnectorScriptTcp::probe(Pending& pending) {
-  if (!connected_) return false;
-  SocketPtr lost;
-  {
-    std::lock_guard<std::mutex> lock(socket_mutex_);
-    // A peek without waiting: the descriptor's mode stays as it is, so a
-    // blocking send or the pending read elsewhere is not disturbed.
-    if (socket_ && !tcp::probe(socket_->native_handle())) return true;
-    // Under the socket lock, so a socket that connect publishes meanwhile is
-    // not the one dropped here.
-    // (The generation stays: a read that took the connection's last bytes
-    // before the loss was seen still delivers them.)
-    connected_ = false;
-    asio::error_code ignored;
-    if (socket_) socket_->cancel(ignored);
-    lost = std::move(socket_);
-    worker_.clearLogined();
-  }
+  LinkPtr lost;
+  // A peek without waiting: the descriptor's mode stays as it is, so a
+  // blocking send or the pending read elsewhere is not disturbed. A lost
+  // link is cancelled and shut down, and closed by its last holder.
+  if (slot_.probe(lost, false)) return true;
+  if (!lost) return false;
+  worker_.clearLogined();
   lost.reset();
   requestPause();
-  pending.event(1);
+  pending.then([this] { callEventCallback(1); });
   return false;
 }
 
 int ConnectorScriptTcp::login(const std::string& /*user*/, const std::string& /*passwd*/) {
   {
-    Pending pending(*this);
+    Pending pending(log_, kLogFile);
     const bool alive = probe(pending);
     pending.flush();
     if (!alive) return -1;
@@ -423,7 +331,7 @@ int ConnectorScriptTcp::logout() {
 }
 
 int ConnectorScriptTcp::disconnect() {
-  Pending pending(*this);
+  Pending pending(log_, kLogFile);
   int result;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -435,21 +343,20 @@ int ConnectorScriptTcp::disconnect() {
 
 int ConnectorScriptTcp::disconnectLocked(Pending& pending) {
   asio::error_code ec;
-  SocketPtr dropped;
+  LinkPtr dropped;
   {
-    std::lock_guard<std::mutex> lock(socket_mutex_);
     // Also ends a connect in progress, which then fails.
-    ++generation_;
-    if (connecting_) ::shutdown(connecting_->native_handle(), SHUT_RDWR);
-    if (!connected_) return 0;
-    if (socket_) {
-      socket_->cancel(ec);
-      // A send blocked on it fails at once.
-      if (socket_->is_open()) ::shutdown(socket_->native_handle(), SHUT_RDWR);
+    slot_.cut();
+    std::lock_guard<std::mutex> lock(slot_.mutex());
+    if (!slot_.connected()) {
+      // A link a failed write left (closed) is no connection to end.
+      slot_.dropLocked(tcp::Ending::own);
+      return 0;
     }
+    // A send blocked on it fails at once.
+    dropped = slot_.dropLocked(tcp::Ending::own);
+    if (dropped) ec = dropped->shut();
     worker_.clearLogined();
-    connected_ = false;
-    dropped = std::move(socket_);
   }
   dropped.reset();  // closes it unless a send still holds it
   requestPause();
@@ -458,28 +365,29 @@ int ConnectorScriptTcp::disconnectLocked(Pending& pending) {
     return -1;
   }
   SCRIPT_RECORD(pending, 3) << "SCRIPT Tcp client disconnected.";
-  pending.event(1);
+  pending.then([this] { callEventCallback(1); });
   return 0;
 }
 
 int ConnectorScriptTcp::doRead() {
-  if (connected_ && !read_in_flight_.exchange(true)) {
-    std::lock_guard<std::mutex> lock(socket_mutex_);
-    if (socket_ && socket_->is_open()) {
+  if (slot_.connected() && !read_in_flight_.exchange(true)) {
+    std::lock_guard<std::mutex> lock(slot_.mutex());
+    const LinkPtr& link = slot_.currentLocked();
+    if (link && link->isOpen()) {
       asio::error_code ignored;
-      setIntOption(socket_->native_handle(), IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
+      setIntOption(link->socket, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
       buffer_.fill(0);
-      std::weak_ptr<Socket> reader = socket_;
-      const std::uint64_t generation = generation_;
-      socket_->async_read_some(
-          asio::buffer(buffer_),
-          [this, reader, generation](const asio::error_code& ec, std::size_t n) {
-            onRead(reader, generation, ec, n);
+      // Weak: a dropped link is closed by its last holder, not kept by its read.
+      std::weak_ptr<Link> reader = link;
+      const tcp::Token token = link->token;
+      link->socket.async_read_some(
+          asio::buffer(buffer_), [this, reader, token](const asio::error_code& ec, std::size_t n) {
+            onRead(reader, token, ec, n);
           });
       return 0;
     }
     read_in_flight_ = false;
-  } else if (connected_) {
+  } else if (slot_.connected()) {
     return 0;  // the read in flight owns the buffer; its completion reads on
   }
   TCP_RECORD(kLogFile, log_, 1)
@@ -487,18 +395,19 @@ int ConnectorScriptTcp::doRead() {
   return -1;
 }
 
-void ConnectorScriptTcp::onRead(const std::weak_ptr<Socket>& reader, std::uint64_t generation,
+void ConnectorScriptTcp::onRead(const std::weak_ptr<Link>& reader, tcp::Token token,
                                 const asio::error_code& ec, std::size_t n) {
   read_in_flight_ = false;
   if (!worker_.running()) return;
   // A read of an earlier connection (its completion may run after a
   // reconnect) touches nothing of the current one, but the current one
-  // still needs its read.
-  const bool current = generation == generation_;
+  // still needs its read. (A connection found lost keeps its token: a read
+  // that took its last bytes before still delivers them.)
+  const bool current = token == slot_.token();
   // An unfinished batch never continues on another connection.
-  if (current && generation != tail_generation_) {
+  if (current && token != tail_token_) {
     dropTail();
-    tail_generation_ = generation;
+    tail_token_ = token;
   }
   if (ec == asio::error::eof) {
     // The peer ended the stream: another read would end the same way at
@@ -512,10 +421,10 @@ void ConnectorScriptTcp::onRead(const std::weak_ptr<Socket>& reader, std::uint64
     bool dropped;
     bool closed;
     {
-      std::lock_guard<std::mutex> lock(socket_mutex_);
-      SocketPtr sock = reader.lock();
-      dropped = !sock || sock != socket_;
-      closed = !dropped && !sock->is_open();
+      std::lock_guard<std::mutex> lock(slot_.mutex());
+      LinkPtr link = reader.lock();
+      dropped = !link || link != slot_.currentLocked();
+      closed = !dropped && !link->isOpen();
     }
     // A read of a dropped socket (its completion may run after a reconnect)
     // says nothing about the current connection; our own cancellation of a
@@ -526,7 +435,7 @@ void ConnectorScriptTcp::onRead(const std::weak_ptr<Socket>& reader, std::uint64
     // connect belong to a connection the caller has ended.)
     takeRead(buffer_.data(), n);
   }
-  if (connected_) ConnectorScriptTcp::doRead();
+  if (slot_.connected()) ConnectorScriptTcp::doRead();
 }
 
 void ConnectorScriptTcp::takeRead(const char* data, std::size_t n) {
@@ -620,7 +529,7 @@ int ConnectorScriptTcp::parseEvent(std::string event) {
 }
 
 int ConnectorScriptTcp::checkSendable(Pending& pending, const char* not_logined) {
-  if (!connected_) {
+  if (!slot_.connected()) {
     SCRIPT_RECORD(pending, 1) << kNotConnected;
     return -1;
   }
@@ -654,12 +563,12 @@ int ConnectorScriptTcp::writeScript(const std::string& text, bool is_file, Pendi
       owner.send_done_.notify_one();
     }
   } send_done{*this};
-  SocketPtr sock;
+  LinkPtr sock;
   int fd = -1;
   {
-    std::lock_guard<std::mutex> lock(socket_mutex_);
-    if (connected_) sock = socket_;
-    if (sock && sock->is_open()) fd = sock->native_handle();
+    std::lock_guard<std::mutex> lock(slot_.mutex());
+    if (slot_.connected()) sock = slot_.currentLocked();
+    if (sock && sock->isOpen()) fd = sock->fd();
   }
   if (!sock) {
     SCRIPT_RECORD(pending, 1) << kNotConnected;
@@ -674,15 +583,15 @@ int ConnectorScriptTcp::writeScript(const std::string& text, bool is_file, Pendi
   SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client write FAILED: " << ec.message();
   asio::error_code close_error;
   {
-    std::lock_guard<std::mutex> lock(socket_mutex_);
+    std::lock_guard<std::mutex> lock(slot_.mutex());
     // A disconnect or a new connect came meanwhile: that one is not ours to end.
-    if (sock != socket_) return -1;
-    connected_ = false;
-    sock->close(close_error);
+    if (sock != slot_.currentLocked()) return -1;
+    slot_.dropLocked(tcp::Ending::lost);
+    close_error = sock->close();
   }
   if (close_error) throw std::system_error(close_error, "close");
   requestPause();
-  if (is_file) pending.event(1);
+  if (is_file) pending.then([this] { callEventCallback(1); });
   return -1;
 }
 
@@ -699,7 +608,7 @@ int ConnectorScriptTcp::sendChecked(const std::string& text, bool is_file, Pendi
 
 int ConnectorScriptTcp::sendString(const std::string& script) {
   const auto deadline = Clock::now() + kSendTimeout;
-  Pending pending(*this);
+  Pending pending(log_, kLogFile);
   int result = checkSendable(pending, kNotLogined);
   if (result == 0) result = sendChecked(script, false, pending, deadline);
   pending.flush();
@@ -707,7 +616,7 @@ int ConnectorScriptTcp::sendString(const std::string& script) {
 }
 
 int ConnectorScriptTcp::sendFile(const std::string& path) {
-  Pending pending(*this);
+  Pending pending(log_, kLogFile);
   int result = checkSendable(pending, kNotLogined);
   if (result == 0) {
     std::string text;
@@ -724,7 +633,7 @@ int ConnectorScriptTcp::sendFile(const std::string& path) {
 
 int ConnectorScriptTcp::send(const std::string& name, WriterCallback writer) {
   {
-    Pending pending(*this);
+    Pending pending(log_, kLogFile);
     const int result = checkSendable(pending, kSendNotLogined);
     pending.flush();
     if (result != 0) return result;
@@ -738,7 +647,7 @@ int ConnectorScriptTcp::send(const std::string& name, WriterCallback writer) {
   script.end();
   const std::string text = script.text();
 
-  Pending pending(*this);
+  Pending pending(log_, kLogFile);
   const int result = writeScript(text, false, pending, Clock::now() + kSendTimeout);
   pending.flush();
   return result;
@@ -751,14 +660,9 @@ void ConnectorScriptTcp::run() {
     ConnectorScriptTcp::doRead();
     TCP_RECORD(kLogFile, log_, 3) << "Start vorn_script recv polling...";
     // A closed or dropped socket ends the polling.
-    worker_.poll(
-        [this] {
-          std::lock_guard<std::mutex> lock(socket_mutex_);
-          return !socket_ || !socket_->is_open();
-        },
-        nullptr);
+    worker_.poll([this] { return !slot_.linkOpen(); }, nullptr);
     // The connection ended: its unfinished batch goes with it now.
-    if (!connected_) dropTail();
+    if (!slot_.connected()) dropTail();
     TCP_RECORD(kLogFile, log_, 3) << "Pause vorn_script recv polling...";
   }
 }

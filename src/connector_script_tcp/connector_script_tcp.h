@@ -19,6 +19,7 @@
 #include "src/connector_script_tcp/connector_script.h"
 #include "src/tcp/channel_worker.h"
 #include "src/tcp/log_slot.h"
+#include "src/tcp/slot.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -113,10 +114,10 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   int setEventCallback(EventCallback callback) override;
 
  private:
-  class Pending;
+  using Pending = tcp::Deferred;
   struct Destroyer;
-  using Socket = asio::ip::tcp::socket;
-  using SocketPtr = std::shared_ptr<Socket>;
+  using Link = tcp::SocketLink;
+  using LinkPtr = std::shared_ptr<Link>;
 
   bool probe(Pending& pending);
   int connectSerialised(const std::string& ip, int port, Pending& pending);
@@ -126,8 +127,8 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
                   std::chrono::steady_clock::time_point deadline);
   int sendChecked(const std::string& text, bool is_file, Pending& pending,
                   std::chrono::steady_clock::time_point deadline);
-  void onRead(const std::weak_ptr<Socket>& reader, std::uint64_t generation,
-              const asio::error_code& ec, std::size_t n);
+  void onRead(const std::weak_ptr<Link>& reader, tcp::Token token, const asio::error_code& ec,
+              std::size_t n);
   void takeRead(const char* data, std::size_t n);
   void dropTail();
   void failRead(const std::string& message);
@@ -140,7 +141,6 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   void stopThread();
 
   std::recursive_mutex mutex_;  // the connector lock, held for short steps only
-  std::mutex connect_mutex_;    // one connect at a time
   // One blocking send at a time (a flag and a wait: a timed wait for a
   // timed mutex is invisible to the thread checker).
   std::mutex send_mutex_;
@@ -151,16 +151,12 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   // handler instead of returning at once.
   asio::executor_work_guard<asio::io_context::executor_type> work_;
 
-  // Guards every call on the socket object, the pointers and the generation;
-  // never held across a blocking call. Only the last holder of a socket, or
-  // a sender holding the send lock, closes it: a blocking call elsewhere
-  // keeps its descriptor, which disconnect and the destructor shut down.
-  mutable std::mutex socket_mutex_;
-  SocketPtr socket_;
-  SocketPtr connecting_;  // the socket of a connect in progress
-  // Counts the ends and starts of connections; a read or a connect of an
-  // earlier one is stale.
-  std::atomic<std::uint64_t> generation_{0};
+  // The connection: its lock guards every call on the socket object; never
+  // held across a blocking call. Only the last holder of a link, or a sender
+  // holding the send lock, closes it: a blocking call elsewhere keeps its
+  // descriptor, which disconnect and the destructor shut down. A read of an
+  // earlier connection carries another token.
+  tcp::Slot<Link> slot_;
 
   // The receive thread: the login gate, pause requests and the polling
   // rounds over io_.
@@ -173,7 +169,6 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   std::shared_ptr<const ScriptErrorCallback2> error_callback2_;
   std::shared_ptr<const EventCallback> event_callback_;
 
-  std::atomic<bool> connected_{false};
   std::atomic<bool> read_in_flight_{false};
   std::atomic<bool> destroy_on_exit_{false};
 
@@ -181,7 +176,7 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
 
   // Receive thread only: the unfinished batch and the connection it came on.
   std::string accumulated_;
-  std::uint64_t tail_generation_ = 0;
+  tcp::Token tail_token_ = 0;
   std::array<char, 65536> buffer_{};
 };
 

@@ -22,20 +22,17 @@ void ChannelWorker::start(const void* key, const char* name, std::function<void(
 void ChannelWorker::join(const void* key) noexcept { client_threads::join(key); }
 
 bool ChannelWorker::login(std::chrono::microseconds limit, std::chrono::microseconds& waited) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    logined_ = true;
-    acknowledged_ = false;
-  }
-  wake_.notify_all();
   const auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    waited = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::steady_clock::now() - start);
-    if (acknowledged_) return true;
-    if (waited > limit) return false;
-    std::this_thread::yield();
-  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  logined_ = true;
+  acknowledged_ = false;
+  wake_.notify_all();
+  // Only a time-out past the limit fails.
+  const bool acknowledged = acknowledge_.wait_until(
+      lock, start + limit + std::chrono::microseconds(1), [this] { return acknowledged_.load(); });
+  waited = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 start);
+  return acknowledged;
 }
 
 void ChannelWorker::requestPause() {

@@ -53,8 +53,8 @@ class ChannelWorker {
   // Clearing needs no wake-up: the thread waits only while the flag is clear.
   void clearLogined() { logined_ = false; }
 
-  // Caller's side. Opens the gate and waits (yielding) at most `limit` for
-  // the thread's acknowledgement. Returns true when acknowledged; `waited`
+  // Caller's side. Opens the gate and waits (on a condition, not spinning) at
+  // most `limit` for the thread's acknowledgement. Returns true when acknowledged; `waited`
   // is the time it took. The flag stays set after a time-out.
   bool login(std::chrono::microseconds limit, std::chrono::microseconds& waited);
   // Asks the polling round to end now: counted, the waiting thread woken and
@@ -73,6 +73,7 @@ class ChannelWorker {
     std::unique_lock<std::mutex> lock(mutex_);
     while (running_ && !logined_) wake_.wait(lock);
     acknowledged_ = true;
+    acknowledge_.notify_all();
     pauses_seen_ = pause_requests_.load();
     io_.restart();
     at_gate();
@@ -94,8 +95,9 @@ class ChannelWorker {
 
  private:
   asio::io_context& io_;
-  std::mutex mutex_;  // the gate's lock: a leaf
-  std::condition_variable wake_;
+  std::mutex mutex_;                     // the gate's lock: a leaf
+  std::condition_variable wake_;         // the thread waits here for a login
+  std::condition_variable acknowledge_;  // a login waits here for the thread
   std::atomic<bool> running_{true};
   std::atomic<bool> logined_{false};
   std::atomic<bool> acknowledged_{false};

@@ -46,6 +46,11 @@ class Descriptor {
   int get() const noexcept { return fd_; }
   // {} or the close's error; {} when closed already.
   asio::error_code close() noexcept;
+  // Closes the descriptor held (its error ignored) and holds `fd`.
+  void reset(int fd) noexcept {
+    close();
+    fd_ = fd;
+  }
 
  private:
   int fd_;

@@ -5,6 +5,8 @@
 // callable would take the interpreter lock for every record) and a record on
 // one thread never races a replacement on another.
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -73,9 +75,66 @@ class Record {
   std::ostringstream stream_;
 };
 
+// Records (and other calls, such as a connection-event callback) of an
+// operation that holds a lock, issued in order once the lock is released: a
+// handler that waits for a lock held by a thread that waits for ours would
+// otherwise deadlock. What is left is issued by the destructor (on an
+// exception's way out), where a throwing call is ignored. Not thread-safe.
+class Deferred {
+ public:
+  Deferred(const LogSlot& slot, const char* file) : slot_(slot), file_(file) {}
+  ~Deferred() {
+    try {
+      flush();
+    } catch (...) {
+    }
+  }
+  Deferred(const Deferred&) = delete;
+  Deferred& operator=(const Deferred&) = delete;
+
+  // A record at `level` naming `line`; stream its text into the result.
+  std::ostream& record(int level, int line) {
+    items_.emplace_back();
+    items_.back().level = level;
+    items_.back().line = line;
+    return items_.back().text;
+  }
+  void then(std::function<void()> call) {
+    items_.emplace_back();
+    items_.back().call = std::move(call);
+  }
+  // Issues everything in order; a call that throws leaves the rest for later.
+  void flush() {
+    while (!items_.empty()) {
+      Item item = std::move(items_.front());
+      items_.pop_front();
+      if (item.call) {
+        item.call();
+      } else {
+        const std::string text = item.text.str();
+        if (!text.empty()) logRecord(*slot_.get(), item.level, file_, item.line, text);
+      }
+    }
+  }
+
+ private:
+  struct Item {
+    int level = 0;
+    int line = 0;
+    std::ostringstream text;
+    std::function<void()> call;
+  };
+  const LogSlot& slot_;
+  const char* file_;
+  std::deque<Item> items_;
+};
+
 }  // namespace tcp
 }  // namespace vorn_sdk
 }  // namespace kesh
+
+// A deferred record at `level` naming this line; stream the text into it.
+#define TCP_DEFERRED(deferred, level) (deferred).record((level), __LINE__)
 
 // One record over a LogSlot at `level`, naming `file` (the channel's header)
 // and this line; stream the text into it. It reaches the handler at the end

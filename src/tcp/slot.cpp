@@ -1,0 +1,131 @@
+#include "src/tcp/slot.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace kesh {
+namespace vorn_sdk {
+namespace tcp {
+
+asio::error_code SocketLink::shut() noexcept {
+  asio::error_code ec;
+  socket.cancel(ec);
+  if (socket.is_open()) ::shutdown(socket.native_handle(), SHUT_RDWR);
+  return ec;
+}
+
+asio::error_code SocketLink::close() noexcept {
+  asio::error_code ec;
+  socket.close(ec);
+  return ec;
+}
+
+asio::error_code DescriptorLink::shut() noexcept {
+  if (fd() >= 0) ::shutdown(fd(), SHUT_RDWR);
+  return {};
+}
+
+SlotCore::SlotCore(ConnectMode mode) : mode_(mode) {
+  if (mode_ == ConnectMode::cancellable) {
+    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_fd_ < 0) throw std::system_error(errno, std::system_category(), "eventfd");
+  }
+}
+
+SlotCore::~SlotCore() {
+  if (wake_fd_ >= 0) ::close(wake_fd_);
+}
+
+bool SlotCore::connecting() const {
+  std::lock_guard<std::mutex> lock(connecting_mutex_);
+  return connecting_ > 0;
+}
+
+unsigned SlotCore::beginConnect(int fd) {
+  if (wake_fd_ >= 0) {
+    std::uint64_t stale;
+    (void)!::read(wake_fd_, &stale, sizeof stale);
+  }
+  connecting_fd_ = fd;
+  std::lock_guard<std::mutex> lock(connecting_mutex_);
+  ++connecting_;
+  return cuts_;
+}
+
+void SlotCore::endConnect() {
+  releaseConnectFd();
+  std::lock_guard<std::mutex> lock(connecting_mutex_);
+  --connecting_;
+  connecting_done_.notify_all();
+}
+
+void SlotCore::cutLocked() {
+  ++cuts_;
+  if (wake_fd_ >= 0) {
+    const std::uint64_t one = 1;
+    (void)!::write(wake_fd_, &one, sizeof one);
+  }
+  // A blocking connect ends once its socket is shut down.
+  if (mode_ == ConnectMode::blocking && connecting_fd_ >= 0) ::shutdown(connecting_fd_, SHUT_RDWR);
+}
+
+void SlotCore::cut() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cutLocked();
+}
+
+void SlotCore::stop(std::chrono::milliseconds limit) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    cutLocked();
+  }
+  // A connect cut short leaves at once; the owner must outlive it.
+  std::unique_lock<std::mutex> lock(connecting_mutex_);
+  connecting_done_.wait_for(lock, limit, [this] { return connecting_ == 0; });
+}
+
+asio::error_code SlotCore::connectFd(int fd, const asio::ip::tcp::endpoint& endpoint,
+                                     unsigned noted) {
+  if (cutSince(noted)) return asio::error::operation_aborted;
+  if (mode_ == ConnectMode::blocking) return connectBlocking(fd, endpoint);
+  return connectSocket(fd, endpoint, [this, noted](int socket_fd, short events) {
+    return waitFd(socket_fd, events, nullptr, noted);
+  });
+}
+
+asio::error_code SlotCore::waitFd(int fd, short events, const Clock::time_point* deadline,
+                                  unsigned noted) {
+  for (;;) {
+    if (cutSince(noted)) return asio::error::operation_aborted;
+    int timeout = -1;
+    if (deadline) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+      if (left <= 0) return asio::error_code(EAGAIN, asio::system_category());
+      timeout = static_cast<int>(std::min<long long>(left + 1, 1 << 30));
+    }
+    pollfd p[2] = {{fd, events, 0}, {wake_fd_, POLLIN, 0}};
+    const int r = ::poll(p, wake_fd_ >= 0 ? 2 : 1, timeout);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return asio::error_code(errno, asio::system_category());
+    }
+    if (wake_fd_ >= 0 && p[1].revents) {
+      std::uint64_t count;
+      (void)!::read(wake_fd_, &count, sizeof count);
+      continue;  // a cut of this connect, or a stale one: looked at above
+    }
+    if (p[0].revents) return {};
+  }
+}
+
+}  // namespace tcp
+}  // namespace vorn_sdk
+}  // namespace kesh

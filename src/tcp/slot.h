@@ -1,0 +1,315 @@
+#pragma once
+
+// One connection slot per channel: the link (socket) of the current
+// connection and its state, one way to cut a connect short, probe-and-drop,
+// and the token that tells a stale completion from the current connection's.
+// Each channel gives a small policy (its socket options; a blocking or a
+// cancellable connect) and derives its connection type from one of the links
+// below; it keeps its protocol, its reads and its writes.
+//
+// The slot's lock is the channel's socket lock: every call on a published
+// link's socket is made under it (a link not yet published belongs to the
+// thread that connects it), and nothing waits under it. It is a leaf.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+#include <asio/error_code.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include "src/tcp/connection.h"
+
+namespace kesh {
+namespace vorn_sdk {
+namespace tcp {
+
+enum class SlotState { none, connecting, connected, lost, closing };
+
+// Which connection a completion, a write or a connect belongs to: every
+// connect takes a new one.
+using Token = std::uint64_t;
+
+// How a connect waits for the handshake. blocking: in the kernel (a peer
+// that accepts and resets at once still gives a connection); a cut shuts the
+// socket down. cancellable: in poll beside a wake-up descriptor that a cut
+// writes; the channel's further waits (a table to read) are cut the same way.
+enum class ConnectMode { blocking, cancellable };
+
+struct SlotPolicy {
+  ChannelOptions options;
+  ConnectMode connect = ConnectMode::blocking;
+};
+
+// Who ended a connection: this client's own call (disconnect, a new connect,
+// the destruction), or the peer or the network.
+enum class Ending { own, lost };
+
+// What every link carries, under the slot's lock.
+struct LinkState {
+  Token token = 0;
+  bool ended = false;
+  Ending ending = Ending::lost;
+  // Ended by this client's own call: what its reads leave on the way is no
+  // failure.
+  bool endedByUs() const { return ended && ending == Ending::own; }
+};
+
+// A link whose socket lives on the channel's event loop (real-time, script).
+class SocketLink : public LinkState {
+ public:
+  explicit SocketLink(asio::io_context& io) : socket(io) {}
+  asio::ip::tcp::socket socket;
+
+  void open(const ChannelOptions& options) { openSocket(socket, options); }
+  int fd() { return socket.is_open() ? socket.native_handle() : -1; }
+  bool isOpen() const { return socket.is_open(); }
+  // Cancels the socket's operations and shuts the stream down: a blocking
+  // call on it elsewhere ends at once, the descriptor stays valid.
+  asio::error_code shut() noexcept;
+  asio::error_code close() noexcept;
+};
+
+// A link without an event loop (JSON-RPC): a plain descriptor, closed once.
+class DescriptorLink : public LinkState {
+ public:
+  void open(const ChannelOptions& options) { descriptor_.reset(openDescriptor(options)); }
+  int fd() const { return descriptor_.get(); }
+  bool isOpen() const { return descriptor_.get() >= 0; }
+  asio::error_code shut() noexcept;
+  asio::error_code close() noexcept { return descriptor_.close(); }
+
+ private:
+  Descriptor descriptor_{-1};
+};
+
+// The part of a slot that does not depend on the link type.
+class SlotCore {
+ public:
+  // Throws std::system_error when a cancellable slot's wake-up descriptor
+  // cannot be made.
+  explicit SlotCore(ConnectMode mode);
+  ~SlotCore();
+  SlotCore(const SlotCore&) = delete;
+  SlotCore& operator=(const SlotCore&) = delete;
+
+  SlotState state() const { return state_; }
+  bool connected() const { return state_ == SlotState::connected; }
+  // The socket lock.
+  std::mutex& mutex() const { return mutex_; }
+  // Whether a connect is past its start (a cut now ends it).
+  bool connecting() const;
+  // The owner's destruction: every connect in progress and every later one
+  // is cut short. Then waits at most `limit` for those in progress to leave.
+  void stop(std::chrono::milliseconds limit);
+  // Cuts a connect in progress short. Thread-safe; never waits.
+  void cut();
+  // Held by a channel's connect from before it looks at the connection to
+  // its end, so a second connect waits for the first (and then finds it).
+  // Nothing else takes it: disconnect and destruction cut instead.
+  std::mutex& connectOrder() { return connect_order_; }
+
+ protected:
+  // Under mutex_. A connect's socket is shut down by a cut only until the
+  // connect is published or fails (releaseConnectFd).
+  unsigned beginConnect(int fd);
+  void releaseConnectFd() { connecting_fd_ = -1; }
+  void endConnect();
+  void cutLocked();
+  bool cutSince(unsigned noted) const { return cuts_ != noted || stopped_; }
+  // Without mutex_.
+  asio::error_code connectFd(int fd, const asio::ip::tcp::endpoint& endpoint, unsigned noted);
+  asio::error_code waitFd(int fd, short events, const Clock::time_point* deadline, unsigned noted);
+
+  const ConnectMode mode_;
+  mutable std::mutex mutex_;
+  std::mutex connect_order_;
+  std::atomic<SlotState> state_{SlotState::none};
+  Token next_token_ = 0;  // under mutex_
+  std::atomic<bool> stopped_{false};
+
+ private:
+  int connecting_fd_ = -1;  // under mutex_: the socket a blocking connect waits on
+  int wake_fd_ = -1;
+  std::atomic<unsigned> cuts_{0};
+  mutable std::mutex connecting_mutex_;
+  std::condition_variable connecting_done_;
+  int connecting_ = 0;  // under connecting_mutex_
+};
+
+// The slot over the channel's link type (derived from SocketLink or
+// DescriptorLink).
+template <class Link>
+class Slot : public SlotCore {
+ public:
+  using Ptr = std::shared_ptr<Link>;
+
+  explicit Slot(const SlotPolicy& policy) : SlotCore(policy.connect), policy_(policy) {}
+
+  // The current link; null when none.
+  Ptr current() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return current_;
+  }
+  // The same under mutex().
+  const Ptr& currentLocked() const { return current_; }
+  // Whether a link is held and open: a polling round ends when not.
+  bool linkOpen() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return current_ && current_->isOpen();
+  }
+  bool isCurrent(const Link* link) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return link != nullptr && current_.get() == link;
+  }
+  // The token of the current link, or of the last one when it was lost; 0
+  // after our own end.
+  Token token() const { return token_; }
+
+  // One connect: the constructor opens `fresh` with the policy's options
+  // (throws as openSocket) and takes the slot's previous link out, ended by
+  // us (`replaced`, for the channel to close or release). The link is
+  // published only by commit(); a connect cut short fails with
+  // operation_aborted. The attempt ends with this object.
+  class Attempt {
+   public:
+    Attempt(Slot& slot, Ptr fresh, Ptr& replaced) : slot_(slot), link_(std::move(fresh)) {
+      link_->open(slot_.policy_.options);
+      std::lock_guard<std::mutex> lock(slot_.mutex_);
+      replaced = slot_.takeLocked(Ending::own, SlotState::connecting);
+      link_->token = ++slot_.next_token_;
+      noted_ = slot_.beginConnect(link_->fd());
+    }
+    ~Attempt() {
+      std::lock_guard<std::mutex> lock(slot_.mutex_);
+      slot_.endConnect();
+      if (!committed_ && slot_.state_ == SlotState::connecting) slot_.state_ = SlotState::none;
+    }
+    Attempt(const Attempt&) = delete;
+    Attempt& operator=(const Attempt&) = delete;
+
+    Link& link() { return *link_; }
+    const Ptr& linkPtr() const { return link_; }
+    bool cutShort() const { return slot_.cutSince(noted_); }
+    asio::error_code connect(const asio::ip::tcp::endpoint& endpoint) {
+      asio::error_code ec = slot_.connectFd(link_->fd(), endpoint, noted_);
+      // A blocking connect that ended just as the cut came counts as cut.
+      if (!ec && cutShort()) ec = asio::error::operation_aborted;
+      return ec;
+    }
+    // Waits for `events` on the link (until `deadline` when given); cut
+    // short like the connect.
+    asio::error_code wait(short events, const Clock::time_point* deadline) {
+      return slot_.waitFd(link_->fd(), events, deadline, noted_);
+    }
+    // Publishes the link: connected, or (`connected` false) kept open but
+    // unusable until the next connect. False when the connect was cut short
+    // meanwhile: the link is then closed and not published. `also` runs
+    // under the lock when the link is published.
+    template <typename Also>
+    bool commit(bool connected, Also&& also) {
+      std::lock_guard<std::mutex> lock(slot_.mutex_);
+      slot_.releaseConnectFd();
+      if (slot_.cutSince(noted_)) {
+        link_->close();
+        return false;
+      }
+      slot_.current_ = link_;
+      slot_.token_ = link_->token;
+      slot_.state_ = connected ? SlotState::connected : SlotState::lost;
+      committed_ = true;
+      also();
+      return true;
+    }
+    bool commit(bool connected) {
+      return commit(connected, [] {});
+    }
+
+   private:
+    Slot& slot_;
+    Ptr link_;
+    unsigned noted_ = 0;
+    bool committed_ = false;
+  };
+
+  // Takes the current link out, ended as `ending` (the state becomes none
+  // for our own end, lost otherwise) and returns it for the channel to close
+  // or release (outside its other locks when it holds callables).
+  Ptr drop(Ending ending) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return dropLocked(ending);
+  }
+  Ptr dropLocked(Ending ending) {
+    return takeLocked(ending, ending == Ending::own ? SlotState::none : SlotState::lost);
+  }
+
+  // Probe-and-drop: true while the current link is connected and the peer
+  // has not ended the stream (a look that takes no byte). Otherwise a link
+  // found dead is dropped as lost (closed when `close`, else shut down) and
+  // returned in `lost`, with what ended it in `why`; false.
+  bool probe(Ptr& lost, bool close = true, asio::error_code* why = nullptr) {
+    if (!connected()) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ != SlotState::connected) return false;
+    const asio::error_code ec = tcp::probe(current_ ? current_->fd() : -1);
+    if (!ec) return true;
+    if (why) *why = ec;
+    lost = dropLocked(Ending::lost);
+    if (lost) {
+      if (close) {
+        lost->close();
+      } else {
+        lost->shut();
+      }
+    }
+    return false;
+  }
+
+  // Cuts every connect short, now and later, and ends the current link (a
+  // blocking call on it elsewhere ends at once): closed when `close`, else
+  // shut down and closed by its last holder. The destruction's first step;
+  // the state becomes closing for good.
+  void shutAll(bool close) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    cutLocked();
+    if (current_) {
+      current_->ended = true;
+      current_->ending = Ending::own;
+      if (close) {
+        current_->close();
+      } else {
+        current_->shut();
+      }
+    }
+    state_ = SlotState::closing;
+  }
+
+ private:
+  Ptr takeLocked(Ending ending, SlotState next) {
+    Ptr taken = std::move(current_);
+    current_.reset();
+    if (taken) {
+      taken->ended = true;
+      taken->ending = ending;
+    }
+    // A lost connection keeps its token until the next connect commits: a
+    // read that took its last bytes before the loss was seen still counts.
+    if (ending == Ending::own) token_ = 0;
+    if (state_ != SlotState::closing) state_ = next;
+    return taken;
+  }
+
+  SlotPolicy policy_;
+  Ptr current_;  // under mutex_
+  std::atomic<Token> token_{0};
+};
+
+}  // namespace tcp
+}  // namespace vorn_sdk
+}  // namespace kesh
