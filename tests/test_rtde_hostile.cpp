@@ -136,15 +136,18 @@ class RtdeHostile : public ::testing::Test {
     EXPECT_TRUE(good.waitDone());
     EXPECT_EQ(good.received(), loginMark() + loginMark());
     EXPECT_TRUE(tcp->hasConnected());
-    const auto all = records.texts();
+    const auto all = records.snapshot();
     for (size_t i = mark; i < all.size(); ++i) {
+      const std::string& text = all[i].text;
       // The pause after the earlier connection may be told late, and a read
-      // of it, aborted by its close, says so.
-      if (all[i] == "Start RTDE polling..." || all[i] == "RTDE client login succeed." ||
-          all[i] == "Pause RTDE polling..." ||
-          all[i] == "RTDE client recv package failed: Operation aborted.")
+      // of it, aborted by its close, says so, also when it completes while
+      // the new connection is still being made.
+      if (text == "Start RTDE polling..." || text == "RTDE client login succeed." ||
+          text == "Pause RTDE polling..." ||
+          text == "RTDE client recv package failed: Operation aborted." ||
+          text == "doRead FAILED: RTDE client has not connected")
         continue;
-      ADD_FAILURE() << "after the reconnect: " << all[i];
+      ADD_FAILURE() << "after the reconnect: " << text << " (level " << all[i].level << ")";
     }
     tcp->disconnect();
   }

@@ -223,9 +223,10 @@ int AsioTcp::onRead(const std::shared_ptr<Conn>& conn, const asio::error_code& e
     if (!current) return 0;
     // The peer ended its side: nothing more will come, though writes may
     // still succeed (a half-closed peer). The connection is lost, as when
-    // the probe finds it so: its topics stay until disconnect.
-    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv package failed: " << ec.message();
+    // the probe finds it so: its topics stay until disconnect. The record
+    // comes after, so whoever reads it finds the client logged out.
     loseConnection(conn);
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv package failed: " << ec.message();
     return -1;
   }
   if (!current) return 0;  // bytes of a connection already replaced
