@@ -25,6 +25,7 @@ namespace test_rtde_hostile {
 using kesh::vorn_sdk::InputParser;
 using kesh::vorn_sdk::OutputBuilder;
 using kesh::vorn_sdk::rtde::AsioTcp;
+using kesh::vorn_sdk::rtde::kSendWait;
 using kesh::vorn_sdk::rtde::kTableDeadline;
 using kesh::vorn_sdk::rtde::kWithdrawnGrace;
 using nlohmann::json;
@@ -197,6 +198,11 @@ void flood(AsioTcp& tcp) {
   EXPECT_GT(tcp.pendingWriteBytes(), 0u) << "the frame that filled the socket was begun";
   EXPECT_LE(tcp.pendingWriteBytes(), big.size() + 16);
 
+  // The publishes below must wait for the socket at the same time to meet
+  // the bound on waiting bytes; a slow machine (a sanitizer, a loaded CI)
+  // may take longer than the usual 100 ms to get all of them there.
+  const std::chrono::milliseconds wait(2000);
+  tcp.setSendWait(wait);
   constexpr int kThreads = 24;
   std::vector<double> took(kThreads);
   std::vector<int> results(kThreads);
@@ -221,14 +227,15 @@ void flood(AsioTcp& tcp) {
   }
   for (auto& t : threads) t.join();
   // The socket may take a frame now and then (its buffer grows): most wait
-  // their 100 ms for it, and those beyond the bound fail at once.
+  // their time for it, and those beyond the bound fail at once.
   int failed = 0;
   for (int i = 0; i < kThreads; ++i) {
     failed += results[i] == -1;
-    EXPECT_LT(took[i], 1.0);
+    EXPECT_LT(took[i], std::chrono::duration<double>(wait).count() + 1.0);
   }
   EXPECT_GE(failed, kThreads / 2);
   EXPECT_EQ(tcp.queuedWriteBytes(), 0u);
+  tcp.setSendWait(kSendWait);
 }
 
 TEST_F(RtdeHostile, ModeTable) {

@@ -204,6 +204,8 @@ class AsioTcp {
 
   // Test seams. The current connection (null when none).
   std::shared_ptr<Conn> currentConn();
+  // Replaces kSendWait for the next publishes.
+  void setSendWait(std::chrono::milliseconds wait) { send_wait_ms_ = wait.count(); }
   // Replaces kTableDeadline for the next connects.
   void setTableDeadline(std::chrono::milliseconds deadline) {
     table_deadline_ms_ = deadline.count();
@@ -317,6 +319,7 @@ class AsioTcp {
   std::atomic<std::size_t> queued_bytes_{0};
 
   std::atomic<long long> table_deadline_ms_{kTableDeadline.count()};
+  std::atomic<long long> send_wait_ms_{kSendWait.count()};
 
   // Bytes that came after the connection table, and a pending reset of the
   // frame reader, handed from connect/disconnect to the "rtde" thread.

@@ -317,7 +317,7 @@ int AsioTcp::publish(int chanel, const PublisherCallback& callback) {
                                   << " bytes)";
     return -1;
   }
-  return send(frame, Clock::now() + kSendWait);
+  return send(frame, Clock::now() + std::chrono::milliseconds(send_wait_ms_.load()));
 }
 
 // Every write happens on the thread that asks for it, under the write lock:
