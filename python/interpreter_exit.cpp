@@ -21,8 +21,11 @@ std::atomic<bool> shutting_down{false};
 std::atomic<bool> finalised{false};  // the interpreter is gone
 std::atomic<int> inside{0};          // threads inside, entering or re-entering Python
 std::atomic<int> released{0};        // threads in a library call, the lock released
-std::mutex drained_mutex;
-std::condition_variable drained;
+// Never destroyed: a daemon thread whose library call returns while the
+// process destroys its statics still tells the hook it left (it then parks
+// until the process ends), so these must outlive every static destructor.
+std::mutex& drained_mutex = *new std::mutex;
+std::condition_variable& drained = *new std::condition_variable;
 thread_local int own_entries = 0;
 thread_local bool hook_thread = false;
 
