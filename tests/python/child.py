@@ -13,8 +13,12 @@ import time
 
 from conftest import MODULE_DIR
 
+# Python's own SIGINT handler, set again: a test command started as a
+# background job (nohup, or & in a script) passes SIGINT on ignored, and
+# Python then installs none, so Ctrl-C would never reach the child.
 PRELUDE = """
-import sys, threading, time
+import signal, sys, threading, time
+signal.signal(signal.SIGINT, signal.default_int_handler)
 sys.path.insert(0, %r)
 import zudiro_rur as z
 """ % MODULE_DIR
