@@ -257,7 +257,8 @@ class Sim:
             thread = threading.Thread(target=handle, args=(cid, sock), daemon=True)
             with self.lock:
                 self.conn_threads[cid] = thread
-            thread.start()
+                # Started before the lock lets the rst command find it.
+                thread.start()
 
     def closed(self, cid):
         with self.lock:

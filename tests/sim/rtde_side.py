@@ -156,7 +156,9 @@ class RtdeSide:
                 # to let the socket go (only then does the reset go out).
                 thread = threading.Thread(target=self.run_conn, args=(conn, cfg), daemon=True)
                 self.sim.conn_threads[cid] = thread
-            thread.start()
+                # Started before the lock lets anyone see the connection: an
+                # rst command right after the "open" event joins it.
+                thread.start()
 
     def table_bytes(self, cfg):
         if "text" in cfg:
