@@ -412,24 +412,21 @@ TEST(ConnectorAsioLargeReply, ReplyOver64MiBArrivesWholeAndTheNextCallWorks) {
     return zudiro_test::typeOneFrame(text);
   })});
   auto conn = std::make_shared<ConnectorAsio>();
-  std::size_t before = zudiro_test::heapInUse();
-  std::size_t peak = before;
   int reads = 0;
-  // The extra reads' records come on this thread while the reply arrives.
   conn->setLogHandler([&](int, const char*, int, const std::string& text) {
-    if (text != "Read more ...") return;
-    ++reads;
-    peak = std::max(peak, zudiro_test::heapInUse());
+    if (text == "Read more ...") ++reads;
   });
   ASSERT_NO_FATAL_FAILURE(connectTo(*conn, peer, 60000));
   ApiImpl block(std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2),
                 "Test.");
-  before = zudiro_test::heapInUse();
-  peak = before;
+  const std::size_t before = zudiro_test::heapInUse();
+  std::size_t peak = before;
   {
     std::string got;
+    zudiro_test::HeapPeak sampled;
     const zudiro_test::Outcome o =
         zudiro_test::outcomeOf([&] { got = remoteCall<std::string>(&block, "getBig"); });
+    peak = sampled.stop();
     ASSERT_EQ(o.what, "");
     ASSERT_EQ(got.size(), size);
     std::size_t wrong = 0;
@@ -437,9 +434,10 @@ TEST(ConnectorAsioLargeReply, ReplyOver64MiBArrivesWholeAndTheNextCallWorks) {
     EXPECT_EQ(wrong, 0u);
   }
   EXPECT_GT(reads, 1000);
-  // The peer's frame and the reply's buffer, each about the reply's size;
-  // nothing reserved ahead of the bytes.
-  EXPECT_LT(peak - before, 3 * size) << "peak " << peak << " before " << before;
+  // Over the whole call: the peer's frame, the reader's buffer, the reply
+  // and the decoded result, each about the reply's size; nothing reserved
+  // ahead of the bytes (a buffer that doubled would pass this).
+  EXPECT_LT(peak - before, 4 * size + size / 2) << "peak " << peak << " before " << before;
   EXPECT_EQ(remoteCall<std::string>(&block, "getNext"), "next");
   EXPECT_TRUE(conn->hasConnected());
   EXPECT_LT(zudiro_test::heapInUse(), before + (std::size_t(4) << 20))
@@ -457,18 +455,15 @@ TEST(ConnectorAsioHostile, DeclaredLengthAtTheBoundAllocatesOnlyWhatArrives) {
        LoopbackPeer::write(std::string("SOF\x01\x7f\xff\xff\xff", 8) + std::string(sent, 'x')),
        LoopbackPeer::read(kSilentUntilTheEnd)});
   ConnectorAsio conn;
-  std::size_t before = 0;
-  std::size_t peak = 0;
   std::size_t arrived_reads = 0;
   conn.setLogHandler([&](int, const char*, int, const std::string& text) {
-    if (text != "Read more ...") return;
-    ++arrived_reads;
-    peak = std::max(peak, zudiro_test::heapInUse());
+    if (text == "Read more ...") ++arrived_reads;
   });
   ASSERT_NO_FATAL_FAILURE(connectTo(conn, peer, 1500));
-  before = zudiro_test::heapInUse();
-  peak = before;
+  const std::size_t before = zudiro_test::heapInUse();
+  zudiro_test::HeapPeak sampled;
   const zudiro_test::Outcome o = zudiro_test::outcomeOf([&] { conn.Send(req); });
+  const std::size_t peak = sampled.stop();
   EXPECT_EQ(o.code, -6) << o.what;
   EXPECT_EQ(o.what, "RPC request timeout.");
   // Every byte sent was read (in reads of 1 KiB), into a buffer of about
@@ -495,6 +490,49 @@ TEST(ConnectorAsioHostile, BusyTextQuotesABoundedPreviewOfTheRequest) {
   EXPECT_LT(busy.what.size(), 1000u);
   EXPECT_EQ(busy.what.back(), ')');
   EXPECT_EQ(first.get().code, -6);
+}
+
+// A log handler may call the same client: the records of a request reach it
+// once the request lock is released, so the handler's call is a request of
+// its own after the one that wrote them, which keeps its reply. A request
+// made on the thread that holds the lock (here by the reply filter) fails
+// at once as busy and touches nothing of the request in flight.
+TEST(ConnectorAsioLogging, AHandlerMayCallTheSameClientAndNothingReentersARequest) {
+  const std::string long_result(3000, 'o');  // several reads of 1024 bytes
+  LoopbackPeer peer({LoopbackPeer::serve([&](const std::string& payload) {
+    const nlohmann::json call = nlohmann::json::parse(payload);
+    const std::string result = call["method"] == "Test.big" ? long_result : "small";
+    return zudiro_test::typeOneFrame(
+        nlohmann::json{{"id", call["id"]}, {"jsonrpc", "2.0"}, {"result", result}}.dump());
+  })});
+  auto conn = std::make_shared<ConnectorAsio>();
+  ASSERT_NO_FATAL_FAILURE(connectTo(*conn, peer, 2000));
+  ApiImpl block(std::make_shared<jsonrpccxx::JsonRpcClient>(conn, jsonrpccxx::version::v2),
+                "Test.");
+  std::string inner;
+  conn->setLogHandler([&](int, const char*, int, const std::string& text) {
+    if (text == "Read more ..." && inner.empty()) inner = remoteCall<std::string>(&block, "small");
+  });
+  EXPECT_EQ(remoteCall<std::string>(&block, "big"), long_result);
+  EXPECT_EQ(inner, "small");
+
+  struct Reentering : jsonrpccxx::ReplyFilter {
+    ConnectorAsio* conn = nullptr;
+    zudiro_test::Outcome inner;
+    bool accepts(const char*, std::size_t) override {
+      inner = zudiro_test::outcomeOf([&] { conn->Send(request("inner")); });
+      return true;
+    }
+  } filter;
+  filter.conn = conn.get();
+  std::string reply;
+  const auto t0 = Clock::now();
+  conn->SendInto(request("outer", "Test.small"), reply, &filter);
+  EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(500));
+  EXPECT_EQ(filter.inner.code, -4);
+  EXPECT_EQ(filter.inner.what.rfind("RPC client is busy(", 0), 0u) << filter.inner.what;
+  EXPECT_EQ(nlohmann::json::parse(reply)["result"], "small");
+  EXPECT_EQ(nlohmann::json::parse(reply)["id"], "outer");
 }
 
 }  // namespace test_connector_asio

@@ -1,5 +1,6 @@
 // RpcClient against the controller simulator: version handshake, robot
 // discovery, lifetime of handed-out objects and concurrency.
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "common_interface/system_info.h"
 #include "common_interface/vorn_exception.h"
 #include "src/rpc/rpc.h"
+#include "tests/support/loopback_peer.h"
 #include "tests/support/rpc_support.h"
 
 namespace test_rpc_client {
@@ -127,6 +129,41 @@ TEST_F(Rpc, HandshakeRetriesAndNeverReportsAnUncheckedConnection) {
   auto reqs = sim.requests();
   ASSERT_EQ(reqs.size(), 4u);
   EXPECT_EQ(reqs[3]["conn"], reqs[0]["conn"]);
+}
+
+// A connection kept after -15 serves only its own controller: a connect to
+// another address closes it and connects there. A disconnect during the
+// version check ends the connect at once with -8, records no failure (the
+// user's own call) and closes the connection; the next connect starts afresh.
+TEST_F(Rpc, ConnectGoesWhereAskedAndDisconnectEndsItsVersionCheck) {
+  using zudiro_test::LoopbackPeer;
+  LoopbackPeer mute({LoopbackPeer::read(1), LoopbackPeer::waitClosed(10000)});
+  client->setRequestTimeout(50);
+  EXPECT_EQ(client->connect("127.0.0.1", mute.port()), -15);
+  EXPECT_TRUE(client->hasConnected());
+  client->setRequestTimeout(1000);
+  EXPECT_EQ(connect(), 0);
+  EXPECT_EQ(versionRequests(), 1);
+  EXPECT_TRUE(mute.waitDone());  // its connection was closed
+
+  LoopbackPeer silent({LoopbackPeer::read(1), LoopbackPeer::waitClosed(10000)});
+  client->setRequestTimeout(3000);
+  records.clear();
+  std::atomic<int> rc{1};
+  std::thread connecting([&] { rc = client->connect("127.0.0.1", silent.port()); });
+  ASSERT_TRUE(silent.waitReceived(1));  // in the version check, on the new connection
+  const auto t0 = Clock::now();
+  EXPECT_EQ(client->disconnect(), 0);
+  connecting.join();
+  EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1));
+  EXPECT_EQ(rc, -8);
+  EXPECT_TRUE(silent.waitDone());
+  EXPECT_FALSE(client->hasConnected());
+  EXPECT_EQ(records.count("SDK getInterfaceVersionCode"), 0);
+  for (const auto& r : records.snapshot()) EXPECT_GT(r.level, 1) << r.text;
+  client->setRequestTimeout(1000);
+  EXPECT_EQ(connect(), 0);
+  EXPECT_EQ(versionRequests(), 2);
 }
 
 TEST_F(Rpc, LateVersionReplyIsNotReadAsTheRobotList) {

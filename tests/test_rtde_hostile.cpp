@@ -163,7 +163,7 @@ class RtdeHostile : public ::testing::Test {
 // Cuts a connect blocked on the row's peer short from another thread.
 void cutByDisconnect(AsioTcp& tcp, LoopbackPeer& peer, Clock::time_point& cut_at) {
   ASSERT_TRUE(peer.waitAccepted(1));
-  ASSERT_TRUE(eventually([&] { return tcp.connectInProgress(); }));
+  ASSERT_TRUE(eventually([&] { return tcp.connectCalls() > 0; }));
   const auto t0 = Clock::now();
   EXPECT_EQ(tcp.disconnect(), 0);
   EXPECT_LT(secondsSince(t0), 0.5) << "disconnect waited behind the connect";
@@ -569,7 +569,7 @@ TEST(RtdeConnectCutShort, ByStopOrDestruction) {
     std::atomic<int> rc{2};
     std::thread caller([tcp, &rc, &silent] { rc = tcp->connect("127.0.0.1", silent.port()); });
     ASSERT_TRUE(silent.waitAccepted(1));
-    ASSERT_TRUE(eventually([&] { return tcp->connectInProgress(); }));
+    ASSERT_TRUE(eventually([&] { return tcp->connectCalls() > 0; }));
     const auto t0 = Clock::now();
     if (destroy) {
       tcp->shutdown();

@@ -22,11 +22,13 @@
 #include "src/connector_asio/connector_asio.h"
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
 #include "src/connector_script_tcp/connector_script_tcp.h"
+#include "src/rpc/rpc.h"
 #include "src/tcp/channel_worker.h"
 #include "src/tcp/connection.h"
 #include "src/tcp/log_slot.h"
 #include "src/tcp/slot.h"
 #include "support/loopback_peer.h"
+#include "support/rpc_support.h"
 #include "support/rtde_support.h"
 #include "support/script_peer.h"
 
@@ -229,14 +231,19 @@ TEST(TcpSlot, ACutEndsAConnectInEitherMode) {
     Slot slot(policyOf(mode));
     asio::error_code ec;
     std::thread connecting([&] {
+      Slot::Call call(slot);
+      ASSERT_TRUE(call.takeTurn());
       Slot::Ptr replaced;
-      Slot::Attempt attempt(slot, std::make_shared<Link>(io), replaced);
+      Slot::Attempt attempt(slot, call, std::make_shared<Link>(io), replaced);
       ec = attempt.connect(kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", full.port()));
       if (!ec) {
         EXPECT_FALSE(attempt.commit(true));
       }
     });
-    ASSERT_TRUE(zudiro_test::eventually([&] { return slot.connecting(); }));
+    // In the TCP connect (a connect call counts from before its attempt).
+    ASSERT_TRUE(zudiro_test::eventually(
+        [&] { return zudiro_test::script_peer::synSentTo(full.port()); }));
+    EXPECT_TRUE(slot.connecting());
     EXPECT_EQ(slot.state(), SlotState::connecting);
     const auto t0 = Clock::now();
     slot.cut();
@@ -261,8 +268,10 @@ TEST(TcpSlot, TokensProbeAndDrop) {
   asio::io_context io;
   Slot slot(policyOf(ConnectMode::cancellable));
   auto connectTo = [&](int port) {
+    Slot::Call call(slot);
+    EXPECT_TRUE(call.takeTurn());
     Slot::Ptr replaced;
-    Slot::Attempt attempt(slot, std::make_shared<Link>(io), replaced);
+    Slot::Attempt attempt(slot, call, std::make_shared<Link>(io), replaced);
     EXPECT_FALSE(attempt.connect(kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", port)));
     EXPECT_TRUE(attempt.commit(true));
     return replaced;
@@ -294,9 +303,11 @@ TEST(TcpSlot, TokensProbeAndDrop) {
   dropped->close();
   EXPECT_TRUE(second.waitDone());
 
-  slot.stop(std::chrono::milliseconds(100));
+  slot.stop();
+  Slot::Call late_call(slot);
+  EXPECT_FALSE(late_call.takeTurn());
   Slot::Ptr replaced;
-  Slot::Attempt late(slot, std::make_shared<Link>(io), replaced);
+  Slot::Attempt late(slot, late_call, std::make_shared<Link>(io), replaced);
   EXPECT_EQ(late.connect(kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", second.port())),
             asio::error::operation_aborted);
 }
@@ -320,46 +331,157 @@ TEST(TcpSlot, DeferredRecordsWaitForTheFlush) {
   EXPECT_EQ(seen.back(), "at the end");
 }
 
-// Every channel's disconnect cuts a connect in progress short through its
-// slot: the connect fails at once instead of waiting for the kernel to give
-// up on a controller that does not accept.
-TEST(TcpSlot, EveryChannelsDisconnectCutsItsConnectShort) {
-  struct Channel {
+// One channel's client under a cut, made fresh for each case.
+struct Subject {
+  std::function<int(int port)> connect;
+  std::function<int()> disconnect;
+  std::function<void()> destroy;  // the client's destruction, on the caller's thread
+  std::function<int()> calls;     // its connect calls in progress (waiting ones included)
+};
+
+Subject rpcConnector(const kesh::LogHandler& log) {
+  auto owner = std::make_shared<std::unique_ptr<kesh::vorn_sdk::ConnectorAsio>>(
+      std::make_unique<kesh::vorn_sdk::ConnectorAsio>());
+  kesh::vorn_sdk::ConnectorAsio* c = owner->get();
+  c->setLogHandler(log);
+  return {[c](int port) { return c->connect("127.0.0.1", port); }, [c] { return c->disconnect(); },
+          [owner] { owner->reset(); }, [c] { return c->connectCalls(); }};
+}
+
+// With the version check: its connect's exchange with the controller.
+Subject rpcClient(const kesh::LogHandler& log) {
+  auto owner = std::make_shared<std::unique_ptr<kesh::vorn_sdk::RpcClient>>(
+      std::make_unique<kesh::vorn_sdk::RpcClient>());
+  kesh::vorn_sdk::RpcClient* c = owner->get();
+  c->setLogHandler(log);
+  c->setRequestTimeout(3000);
+  return {[c](int port) { return c->connect("127.0.0.1", port); }, [c] { return c->disconnect(); },
+          [owner] { owner->reset(); }, nullptr};
+}
+
+Subject realTime(const kesh::LogHandler& log) {
+  auto owner = std::make_shared<std::shared_ptr<kesh::vorn_sdk::rtde::AsioTcp>>(
+      std::make_shared<kesh::vorn_sdk::rtde::AsioTcp>());
+  kesh::vorn_sdk::rtde::AsioTcp* c = owner->get();
+  kesh::vorn_sdk::rtde::AsioTcp::start(*owner);
+  c->setLogHandler(log);
+  return {[c](int port) { return c->connect("127.0.0.1", port); }, [c] { return c->disconnect(); },
+          [owner, c] {
+            c->shutdown();  // what RtdeClient's destructor does
+            owner->reset();
+          },
+          [c] { return c->connectCalls(); }};
+}
+
+Subject script(const kesh::LogHandler& log) {
+  auto owner = std::make_shared<std::unique_ptr<kesh::vorn_sdk::ConnectorScriptTcp>>(
+      std::make_unique<kesh::vorn_sdk::ConnectorScriptTcp>());
+  kesh::vorn_sdk::ConnectorScriptTcp* c = owner->get();
+  c->setLogHandler(log);
+  return {[c](int port) { return c->connect("127.0.0.1", port); }, [c] { return c->disconnect(); },
+          [owner] { owner->reset(); }, [c] { return c->connectCalls(); }};
+}
+
+// Disconnect and destruction (from another thread) end a connect in every
+// phase on every channel: the TCP connect to a controller that does not
+// accept, a second connect waiting behind the first, the version check of a
+// controller that accepts and never answers, the connection table that never
+// comes. Each connect fails at once with its channel's result, and its
+// record says "Operation aborted." at Debug only: the user's own call is no
+// failure. The sanitizer trees check that nothing is used after it is freed.
+TEST(TcpSlot, ACutEndsEveryPhaseOfEveryChannelsConnect) {
+  enum class Phase { tcp, waiting, exchange };
+  struct Case {
     const char* name;
-    std::function<int(int port)> connect;
-    std::function<int()> disconnect;
-    int failed;  // connect's result when cut short
+    Subject (*make)(const kesh::LogHandler&);
+    Phase phase;
+    bool destroy;
+    int failed;          // connect's result when cut short
+    const char* record;  // the cut connect's Debug record
   };
-  kesh::vorn_sdk::ConnectorAsio rpc;
-  auto rtde = std::make_shared<kesh::vorn_sdk::rtde::AsioTcp>();
-  kesh::vorn_sdk::rtde::AsioTcp::start(rtde);
-  kesh::vorn_sdk::ConnectorScriptTcp script;
-  const kesh::LogHandler quiet = [](int, const char*, int, const std::string&) {};
-  rpc.setLogHandler(quiet);
-  rtde->setLogHandler(quiet);
-  script.setLogHandler(quiet);
-  const Channel channels[] = {
-      {"JSON-RPC", [&](int port) { return rpc.connect("127.0.0.1", port); },
-       [&] { return rpc.disconnect(); }, -8},
-      {"real-time", [&](int port) { return rtde->connect("127.0.0.1", port); },
-       [&] { return rtde->disconnect(); }, -1},
-      {"script", [&](int port) { return script.connect("127.0.0.1", port); },
-       [&] { return script.disconnect(); }, -1},
+  const char* const kRpc = "Connect to 127.0.0.1:";
+  const char* const kRtde = "RTDE client connect info FAILED: Operation aborted.";
+  const char* const kTable = "RTDE client recv connect info FAILED: Operation aborted.";
+  const char* const kScript = "SCRIPT client connected FAILED: Operation aborted.";
+  const Case cases[] = {
+      {"JSON-RPC, TCP connect, disconnect", rpcConnector, Phase::tcp, false, -8, kRpc},
+      {"JSON-RPC, TCP connect, destruction", rpcConnector, Phase::tcp, true, -8, kRpc},
+      {"JSON-RPC, waiting, disconnect", rpcConnector, Phase::waiting, false, -8, kRpc},
+      {"JSON-RPC, waiting, destruction", rpcConnector, Phase::waiting, true, -8, kRpc},
+      {"JSON-RPC, version check, disconnect", rpcClient, Phase::exchange, false, -8, kRpc},
+      {"JSON-RPC, version check, destruction", rpcClient, Phase::exchange, true, -8, kRpc},
+      {"real-time, TCP connect, disconnect", realTime, Phase::tcp, false, -1, kRtde},
+      {"real-time, TCP connect, destruction", realTime, Phase::tcp, true, -1, kRtde},
+      {"real-time, waiting, disconnect", realTime, Phase::waiting, false, -1, kRtde},
+      {"real-time, waiting, destruction", realTime, Phase::waiting, true, -1, kRtde},
+      {"real-time, table, disconnect", realTime, Phase::exchange, false, -1, kTable},
+      {"real-time, table, destruction", realTime, Phase::exchange, true, -1, kTable},
+      {"script, TCP connect, disconnect", script, Phase::tcp, false, -1, kScript},
+      {"script, TCP connect, destruction", script, Phase::tcp, true, -1, kScript},
+      {"script, waiting, disconnect", script, Phase::waiting, false, -1, kScript},
+      {"script, waiting, destruction", script, Phase::waiting, true, -1, kScript},
   };
-  for (const Channel& channel : channels) {
-    SCOPED_TRACE(channel.name);
-    zudiro_test::script_peer::FullListener full;
-    std::atomic<int> rc{1};
-    std::thread connecting([&] { rc = channel.connect(full.port()); });
-    ASSERT_TRUE(
-        zudiro_test::eventually([&] { return zudiro_test::script_peer::synSentTo(full.port()); }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zudiro_test::Records records;
+    Subject subject = c.make(records.handler());
+    std::unique_ptr<zudiro_test::script_peer::FullListener> full;
+    std::unique_ptr<LoopbackPeer> mute;
+    int port;
+    if (c.phase == Phase::exchange) {
+      // Accepts, takes the version request (if any) and never answers.
+      std::vector<LoopbackPeer::Step> steps{LoopbackPeer::waitClosed(10000)};
+      if (c.make == rpcClient) steps.insert(steps.begin(), LoopbackPeer::read(1));
+      mute = std::make_unique<LoopbackPeer>(steps);
+      port = mute->port();
+    } else {
+      full = std::make_unique<zudiro_test::script_peer::FullListener>();
+      port = full->port();
+    }
+    const int connects = c.phase == Phase::waiting ? 2 : 1;
+    std::vector<std::atomic<int>> rc(connects);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < connects; ++i) {
+      rc[i] = 1;
+      threads.emplace_back([&, i] { rc[i] = subject.connect(port); });
+      if (c.phase != Phase::exchange) {
+        ASSERT_TRUE(
+            zudiro_test::eventually([&] { return zudiro_test::script_peer::synSentTo(port); }));
+      }
+    }
+    if (c.phase == Phase::waiting) {
+      ASSERT_TRUE(zudiro_test::eventually([&] { return subject.calls() == 2; }));
+    }
+    if (c.phase == Phase::exchange) {
+      ASSERT_TRUE(mute->waitAccepted(1));
+      // The version check's request has gone out (the table has no request).
+      if (c.make == rpcClient) {
+        ASSERT_TRUE(mute->waitReceived(1));
+      }
+    }
     const auto t0 = Clock::now();
-    EXPECT_EQ(channel.disconnect(), 0);
-    connecting.join();
+    if (c.destroy) {
+      subject.destroy();
+    } else {
+      EXPECT_EQ(subject.disconnect(), 0);
+    }
+    for (auto& t : threads) t.join();
     EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1));
-    EXPECT_EQ(rc, channel.failed);
+    for (const auto& r : rc) EXPECT_EQ(r, c.failed);
+    if (mute) {
+      EXPECT_TRUE(mute->waitDone());  // the connection is closed
+    }
+    int cut_records = 0;
+    for (const auto& r : records.snapshot()) {
+      EXPECT_GT(r.level, 1) << r.text;
+      if (r.text.find("FAILED") == std::string::npos) continue;
+      EXPECT_EQ(r.level, 4) << r.text;
+      EXPECT_EQ(r.text.rfind(c.record, 0), 0u) << r.text;
+      ++cut_records;
+    }
+    EXPECT_EQ(cut_records, connects);
+    if (!c.destroy) subject.destroy();
   }
-  rtde->shutdown();
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ ConnectorAsio::ConnectorAsio()
       on_frame_([this](char* payload, std::size_t length, char) { onFrame(payload, length); }) {}
 
 ConnectorAsio::~ConnectorAsio() {
-  slot_.cut();  // a connect in progress ends at once
+  // A connect in progress ends at once; this object must outlive it.
+  stop();
   std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
   slot_.shutAll(true);
 }
@@ -68,62 +69,120 @@ std::string ConnectorAsio::pendingRequest() {
   return preview;
 }
 
-void ConnectorAsio::closeSocket(asio::error_code& ec) {
-  const auto link = slot_.drop(tcp::Ending::own);
-  if (link) ec = link->close();
-}
+int ConnectorAsio::connect(const std::string& ip, int port) { return connect(ip, port, nullptr); }
 
-int ConnectorAsio::connect(const std::string& ip, int port) {
-  tcp::Deferred pending(log_, kLogFile);
+int ConnectorAsio::connect(const std::string& ip, int port, const Handshake& handshake) {
+  // Counted from here: a cut ends this call wherever it is, and the owner's
+  // stop() waits for it to leave.
+  Slot::Call call(slot_);
+  Opened opened = Opened::fresh;
   int result;
   {
-    std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
-    result = connectLocked(ip, port, pending);
+    tcp::Deferred pending(log_, kLogFile);
+    // A cut also ends the waits for an earlier connect and for another
+    // thread's request.
+    if (!call.takeTurn() || !request_mutex_.lockUnless([&call] { return call.cutShort(); })) {
+      result = cutConnect(ip, port, pending);
+    } else {
+      std::lock_guard<RecursiveTimedMutex> lock(request_mutex_, std::adopt_lock);
+      result = openLink(call, ip, port, static_cast<bool>(handshake), opened, pending);
+    }
+    pending.flush();  // the records, once the request lock is released
   }
-  pending.flush();  // the records, once the request lock is released
+  if (result != 0 || !handshake || opened == Opened::done) return result;
+
+  // The handshake's requests take the request lock one by one; a cut shuts
+  // the held connection down, so the one in flight ends at once.
+  Slot::Hold hold(slot_, call);
+  HandshakeResult decided{-8, false};
+  if (hold.link()) decided = handshake([&call] { return call.cutShort(); });
+  tcp::Deferred pending(log_, kLogFile);
+  if (!hold.link() || call.cutShort()) {
+    std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
+    // Closed here unless disconnect() did already; a request of another
+    // thread on it has failed at once (the cut ended it).
+    if (hold.link() && lock.try_lock_for(kLockWait)) {
+      const auto link = slot_.dropIf(hold.link(), tcp::Ending::own);
+      if (link) link->close();
+      if (!slot_.connected()) logined_ = false;
+    }
+    result = cutConnect(ip, port, pending);
+  } else if (!decided.keep_open) {
+    std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
+    disconnectLocked(pending);
+    result = decided.result;
+  } else {
+    if (decided.result == 0) slot_.withLocked([&] { hold.link()->handshake_passed = true; });
+    result = decided.result;
+  }
+  pending.flush();
   return result;
 }
 
-int ConnectorAsio::connectLocked(const std::string& ip, int port, tcp::Deferred& pending) {
+int ConnectorAsio::cutConnect(const std::string& ip, int port, tcp::Deferred& pending) {
+  // The user's own call ended it: no failure of the controller's.
+  TCP_DEFERRED(pending, 4) << "Connect to " << ip << ":" << port << " FAILED: "
+                           << asio::error_code(asio::error::operation_aborted).message();
+  return -8;
+}
+
+int ConnectorAsio::openLink(const Slot::Call& call, const std::string& ip, int port, bool keep_same,
+                            Opened& opened, tcp::Deferred& pending) {
+  if (keep_same && probeLocked(pending)) {
+    const Slot::Ptr live = slot_.current();
+    if (live && live->ip == ip && live->port == port) {
+      opened = live->handshake_passed ? Opened::done : Opened::kept;
+      return 0;
+    }
+  }
   if (slot_.current()) {
     TCP_DEFERRED(pending, 4) << "Disconnect before connect to " << ip << ":" << port;
-    asio::error_code ignored;
-    closeSocket(ignored);
+    const auto old = slot_.drop(tcp::Ending::own);
+    if (old) old->close();
   }
   try {
     const auto endpoint = tcp::numericEndpoint(ip, port);
-    tcp::Slot<tcp::DescriptorLink>::Ptr replaced;
-    tcp::Slot<tcp::DescriptorLink>::Attempt attempt(slot_, std::make_shared<tcp::DescriptorLink>(),
-                                                    replaced);
+    auto fresh = std::make_shared<Link>();
+    fresh->ip = ip;
+    fresh->port = port;
+    Slot::Ptr replaced;
+    Slot::Attempt attempt(slot_, call, std::move(fresh), replaced);
     // Blocking: only the kernel bounds the attempt (two SYN retries), unless
     // disconnect or the destruction cuts it short.
     asio::error_code ec = attempt.connect(endpoint);
     if (!ec && !attempt.commit(true)) ec = asio::error::operation_aborted;
     if (ec) {
-      // The old socket is already gone: the flags must not claim otherwise.
-      connected_ = false;
+      // The old socket is already gone: the flag must not claim otherwise.
       logined_ = false;
+      if (call.cutShort()) return cutConnect(ip, port, pending);
       TCP_DEFERRED(pending, 1) << "Connect to " << ip << ":" << port << " FAILED: " << ec.message();
       return -8;
     }
-    connected_ = true;
   } catch (...) {
-    connected_ = false;
     logined_ = false;
     throw;
   }
   TCP_DEFERRED(pending, 3) << "Connect to " << ip << ":" << port;
+  opened = Opened::fresh;
   return 0;
 }
 
+void ConnectorAsio::stop() {
+  // The cut comes first, so a connect waiting for the request lock that the
+  // wake-up finds sees it.
+  slot_.cut();
+  request_mutex_.wake();
+  slot_.stop();
+}
+
 bool ConnectorAsio::hasConnected() {
-  if (!connected_) return false;
+  if (!slot_.connected()) return false;
   tcp::Deferred pending(log_, kLogFile);
   bool alive;
   {
     std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
-    // Another thread's request is using the socket: answer from the flag.
-    if (!lock.try_lock_for(kLockWait)) return connected_;
+    // Another thread's request is using the socket: answer from the state.
+    if (!lock.try_lock_for(kLockWait)) return slot_.connected();
     alive = probeLocked(pending);
   }
   pending.flush();
@@ -131,22 +190,20 @@ bool ConnectorAsio::hasConnected() {
 }
 
 bool ConnectorAsio::probeLocked(tcp::Deferred& pending) {
-  if (!connected_) return false;
+  if (!slot_.connected()) return false;
   // A peek: a byte taken here would be missing from the next reply.
-  tcp::Slot<tcp::DescriptorLink>::Ptr lost;
+  Slot::Ptr lost;
   asio::error_code ec = asio::error::bad_descriptor;
   if (slot_.probe(lost, true, &ec)) return true;
+  if (!lost) return false;
   TCP_DEFERRED(pending, 4) << "Check connection with server FAILED: " << ec.message();
-  connected_ = false;
-  asio::error_code ignored;
-  closeSocket(ignored);
   logined_ = false;
   return false;
 }
 
 int ConnectorAsio::login(const std::string& /*user*/, const std::string& /*passwd*/) {
   // The remote API has no login message: this only opens the request gate.
-  if (!connected_) return 0;
+  if (!slot_.connected()) return 0;
   logined_ = true;
   TCP_RECORD(kLogFile, log_, 3) << "RPC Client login";
   return 0;
@@ -166,21 +223,28 @@ int ConnectorAsio::logout() {
 }
 
 int ConnectorAsio::disconnect() {
-  // A connect in progress holds the request lock: it ends at once, failing.
+  // Every connect in progress ends at once, failing: one waiting for its
+  // turn or for the request lock is woken to see it.
   slot_.cut();
-  asio::error_code ec;
+  request_mutex_.wake();
+  tcp::Deferred pending(log_, kLogFile);
+  int result;
   {
     std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
     // Another thread's request is using the socket: leave it alone.
     if (!lock.try_lock_for(kLockWait)) return -1;
-    if (!connected_) return 0;
-    closeSocket(ec);
-    connected_ = false;
-    logined_ = false;
+    result = disconnectLocked(pending);
   }
-  if (ec) return -1;
-  // After the request lock (a request's failure path calls this holding it).
-  TCP_RECORD(kLogFile, log_, 3) << "RPC client disconnected.";
+  pending.flush();  // after the request lock (a request's failure path calls this holding it)
+  return result;
+}
+
+int ConnectorAsio::disconnectLocked(tcp::Deferred& pending) {
+  const auto link = slot_.drop(tcp::Ending::own);
+  logined_ = false;
+  if (!link) return 0;
+  if (link->close()) return -1;
+  TCP_DEFERRED(pending, 3) << "RPC client disconnected.";
   return 0;
 }
 
@@ -200,28 +264,32 @@ std::string ConnectorAsio::Send(const std::string& request) {
 
 void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
                              jsonrpccxx::ReplyFilter* filter) {
+  // On the thread that holds the request lock (a log handler inside a
+  // connect, say) a request would overwrite the one in flight.
+  if (request_mutex_.heldByThisThread())
+    throw VornException::transportFailure(
+        -4, "RPC client is busy(" + pendingRequest() + "): called inside that request");
+  // The request's records reach the log handler once the request lock is
+  // released, so a handler may use this client again.
+  tcp::Deferred pending(log_, kLogFile);
   std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
   // Free in the usual case: no clock, no wait.
   const bool locked = lock.try_lock() || lock.try_lock_for(kLockWait);
   // These checks run whether or not the lock was had; they read only atomics
   // and the separately guarded pending text.
-  if (!connected_) {
+  if (!slot_.connected()) {
     logined_ = false;
     throw VornException::transportFailure(-1, "RPC client has not connected");
   }
   if (!skip_login_check_ && !logined_)
     throw VornException::transportFailure(-2, "RPC client has not logined");
-  if (!slot_.connected()) {
-    connected_ = false;
-    logined_ = false;
-    throw VornException::transportFailure(-3, "RPC client socket has not open");
-  }
   if (!locked)
     throw VornException::transportFailure(-4, "RPC client is busy(" + pendingRequest() + ")");
   setPending(request);
-  // Keep the socket alive for this request even if a failure path drops it.
-  const tcp::Slot<tcp::DescriptorLink>::Ptr sock = slot_.current();
-  if (!sock) throw VornException::transportFailure(-3, "RPC client socket has not open");
+  // Kept alive for this request even if a failure path drops it; none when
+  // a cut (disconnect during a connect's handshake) ended it.
+  const Slot::Ptr sock = slot_.live();
+  if (!sock) throw VornException::transportFailure(-1, "RPC client has not connected");
 
   std::uint8_t header[8];
   const std::size_t header_size = buildFrameHeader(1, request.size(), header);
@@ -249,31 +317,33 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
   // The header and the request go out without being joined.
   tcp::Gather frame(header, header_size, request.data(), request.size());
   const asio::error_code write_error = tcp::writeAll(fd, frame, deadline);
+  if (write_error && slot_.endedByUs(*sock))
+    throw VornException::transportFailure(-1, "RPC client has not connected");
   if (write_error && write_error != asio::error::timed_out) {
-    disconnect();
+    disconnectLocked(pending);
     throw VornException::transportFailure(-5, "RPC send failed: " + write_error.message());
   }
   if (write_error) {
     if (frame.sent() > 0) {
       // Part of the frame is on the wire: the peer would read the next
       // request as the rest of this one. The connection cannot be used.
-      disconnect();
+      disconnectLocked(pending);
     } else {
-      hasConnected();  // finds and closes a dead connection
+      probeLocked(pending);  // finds and closes a dead connection
     }
     throw VornException::transportFailure(-6, "RPC request timeout.");
   }
-  if (!readReply(fd, deadline)) {
-    hasConnected();  // finds and closes a dead connection
+  if (!readReply(*sock, deadline, pending)) {
+    probeLocked(pending);  // finds and closes a dead connection
     throw VornException::transportFailure(-6, "RPC request timeout.");
   }
   filter_ = nullptr;
   reply_ = nullptr;
 }
 
-bool ConnectorAsio::readReply(int fd, Clock::time_point deadline) {
-  static const std::string kReadMore = "Read more ...";
-  std::shared_ptr<const LogHandler> log_handler;
+bool ConnectorAsio::readReply(const Link& link, Clock::time_point deadline,
+                              tcp::Deferred& pending) {
+  const int fd = link.fd();
   asio::error_code ignored;
   setIntOption(fd, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
   setIntOption(fd, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
@@ -289,25 +359,29 @@ bool ConnectorAsio::readReply(int fd, Clock::time_point deadline) {
       readable = false;
       continue;
     }
+    // A cut of the connect this request belongs to shut the socket down:
+    // that is no news of the controller's, and no reason to wait.
+    if (ec && slot_.endedByUs(link))
+      throw VornException::transportFailure(-1, "RPC client has not connected");
     if (ec == asio::error::eof) {
       // The peer closed: nothing more is read; the request ends by its time.
       tcp::waitFor(-1, 0, deadline);
       return false;
     }
     if (ec) {
-      disconnect();
+      disconnectLocked(pending);
       throw VornException::transportFailure(-7, "RPC client recv package failed: " + ec.message());
     }
     empty_frame_seen_ = false;
     try {
       parser_.parse(buffer_.data(), n, on_frame_);
     } catch (const std::length_error& e) {
-      disconnect();
+      disconnectLocked(pending);
       throw VornException::transportFailure(
           -7, std::string("RPC client recv package failed: ") + e.what());
     }
     if (reply_ready_) return true;
-    if (empty_frame_seen_ || !connected_) {
+    if (empty_frame_seen_ || !slot_.connected()) {
       // An empty frame ends the reading without a reply.
       tcp::waitFor(-1, 0, deadline);
       return false;
@@ -315,8 +389,7 @@ bool ConnectorAsio::readReply(int fd, Clock::time_point deadline) {
     // No frame yet, or only late replies of earlier requests. A peer that
     // keeps sending must not keep the request alive past its time.
     if (Clock::now() >= deadline) return false;
-    if (!log_handler) log_handler = log_.get();  // once per request, not per read
-    logRecord(*log_handler, 4, kLogFile, __LINE__, kReadMore);
+    pending.fixed(4, __LINE__, "Read more ...");
     setIntOption(fd, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
     setIntOption(fd, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
     // A full buffer suggests more is waiting: read again before waiting.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,8 +33,12 @@ namespace vorn_sdk {
 // Thread-safety: every operation may be called from any thread. Requests are
 // serialised by a recursive request lock: Send waits at most 100 ms for it
 // (then fails as busy), disconnect and hasConnected wait at most 100 ms (then
-// do not touch the socket), connect waits without limit. The flags, the
-// timeout and the log handler are safe to use concurrently without the lock.
+// do not touch the socket), connect waits without limit unless disconnect or
+// the destruction cuts it short. Connects run one at a time. No record
+// reaches the log handler while the lock is held, so a handler may call this
+// connector; a request started on the thread that holds the lock fails at
+// once as busy (-4). The flags, the timeout and the log handler are safe to
+// use concurrently without the lock.
 //
 // Records name this header ("connector_asio.h") as their file.
 class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBufferConnector {
@@ -42,7 +47,8 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   static constexpr std::size_t kBusyPreviewBytes = 256;
 
   ConnectorAsio();
-  // Closes the socket.
+  // Cuts a connect in progress short, waits for it to leave, closes the
+  // socket.
   ~ConnectorAsio() override;
   ConnectorAsio(const ConnectorAsio&) = delete;
   ConnectorAsio& operator=(const ConnectorAsio&) = delete;
@@ -80,10 +86,39 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   // A copy of the handler (empty when none was set).
   LogHandler getLogHandler() override;
 
-  // Opens the connection to a numeric address (port: low 16 bits). Returns 0,
-  // or -8 when the connection cannot be made. Throws std::system_error for a
-  // host name and when the socket cannot be opened or configured.
+  // Opens a new connection to a numeric address (port: low 16 bits),
+  // closing the one there was. Returns 0, or -8 when the connection cannot
+  // be made or disconnect() or the destruction cuts the connect short (also
+  // while it waits for another connect or request). Throws
+  // std::system_error for a host name and when the socket cannot be opened
+  // or configured.
   int connect(const std::string& ip, int port) override;
+
+  // What a connect's handshake decided: connect's result, and whether the
+  // connection stays open (false: closed, as by disconnect()).
+  struct HandshakeResult {
+    int result = 0;
+    bool keep_open = true;
+  };
+  // The exchange a connect runs on its connection before the connect counts
+  // as made (RpcClient's version check), on the connecting thread without
+  // the request lock. `cut_short()` answers whether disconnect() or the
+  // destruction cut the connect short: a request of the handshake then
+  // fails at once, and the handshake should return.
+  using Handshake = std::function<HandshakeResult(const std::function<bool()>& cut_short)>;
+  // connect, then `handshake` on the connection. A live connection to the
+  // same address and port is kept: the result is 0 at once when its
+  // handshake passed (result 0), else the handshake runs on it again; a
+  // connection elsewhere is closed first. Returns the handshake's result,
+  // or -8 as connect (a connect cut during its handshake closes the
+  // connection). Throws as connect, and what the handshake throws.
+  int connect(const std::string& ip, int port, const Handshake& handshake);
+  // The owner's end: cuts every connect in progress, and every later one,
+  // short and waits for those in progress to leave (at once, but for a log
+  // handler they run on their way out). Thread-safe.
+  void stop();
+  // Test seam: the connect calls in progress (waiting ones included).
+  int connectCalls() const { return slot_.connectCalls(); }
   // Probes the connection without waiting and without consuming data; a lost
   // connection is closed and reported false.
   bool hasConnected() override;
@@ -93,28 +128,43 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   // A value above 0 becomes the timeout in milliseconds. Returns 0.
   int setRequestTimeout(int milliseconds) override;
   int logout() override;
-  // Cuts a connect in progress on another thread short (it fails with -8).
-  // Returns 0, or -1 when the socket cannot be closed or the request lock
-  // cannot be had within 100 ms.
+  // Cuts every connect in progress on another thread short (each fails with
+  // -8, also one in its handshake or waiting for its turn). Returns 0, or -1
+  // when the socket cannot be closed or the request lock cannot be had
+  // within 100 ms.
   int disconnect() override;
   void setSkipLoginCheck(bool skip) override;
 
  private:
+  // This channel's connection: where it goes, and whether its handshake
+  // passed (both written only by the connect call holding the turn).
+  struct Link : tcp::DescriptorLink {
+    std::string ip;
+    int port = 0;
+    bool handshake_passed = false;
+  };
+  using Slot = tcp::Slot<Link>;
+  enum class Opened { fresh, kept, done };
+
   void setPending(const std::string& request);
   std::string pendingRequest();
-  void closeSocket(asio::error_code& ec);
-  int connectLocked(const std::string& ip, int port, tcp::Deferred& pending);
+  int openLink(const Slot::Call& call, const std::string& ip, int port, bool keep_same,
+               Opened& opened, tcp::Deferred& pending);
+  int cutConnect(const std::string& ip, int port, tcp::Deferred& pending);
+  int disconnectLocked(tcp::Deferred& pending);
   bool probeLocked(tcp::Deferred& pending);
   // Reads until the reply frame has arrived (true) or the deadline passed
-  // (false). Throws -7 after disconnecting on a receive failure.
-  bool readReply(int fd, std::chrono::steady_clock::time_point deadline);
+  // (false), deferring its records. Throws -7 after disconnecting on a
+  // receive failure, -1 when our own cut ended the connection.
+  bool readReply(const Link& link, std::chrono::steady_clock::time_point deadline,
+                 tcp::Deferred& pending);
   void onFrame(const char* payload, std::size_t length);
 
   RecursiveTimedMutex request_mutex_;
   // The connection: a blocking connect, which disconnect and the
-  // destruction cut short. Its link is used by the thread holding the
-  // request lock.
-  tcp::Slot<tcp::DescriptorLink> slot_;
+  // destruction cut short, its handshake included. Its link is used by the
+  // thread holding the request lock.
+  Slot slot_;
   tcp::LogSlot log_;
 
   // A reply frame may be as long as the format allows; its buffer grows only
@@ -135,7 +185,6 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   bool reply_ready_ = false;
   bool empty_frame_seen_ = false;
 
-  std::atomic<bool> connected_{false};
   std::atomic<bool> logined_{false};
   std::atomic<bool> skip_login_check_{false};
   std::atomic<int> request_timeout_ms_{10};

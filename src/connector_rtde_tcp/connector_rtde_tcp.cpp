@@ -141,9 +141,16 @@ bool AsioTcp::readTable(tcp::Slot<Conn>::Attempt& attempt, std::string& text, st
 }
 
 int AsioTcp::connect(const std::string& ip, int port) {
-  // A second connect waits for this one; disconnect and the destruction do
-  // not: they cut it short.
-  std::lock_guard<std::mutex> serial(slot_.connectOrder());
+  // Counted from here: a disconnect or the destruction cuts this call short
+  // wherever it is, also while it waits for an earlier connect's turn.
+  tcp::Slot<Conn>::Call call(slot_);
+  // What this client's own cut leaves is no failure: Debug, not Error.
+  auto failed = [&](const char* what, const std::string& why) {
+    TCP_RECORD(kLogFile, log_, call.cutShort() ? 4 : 1) << what << why;
+    return -1;
+  };
+  const std::string aborted = asio::error_code(asio::error::operation_aborted).message();
+  if (!call.takeTurn()) return failed("RTDE client connect info FAILED: ", aborted);
   std::unique_ptr<tcp::Slot<Conn>::Attempt> attempt;
   {
     tcp::Deferred pending(log_, kLogFile);
@@ -152,10 +159,10 @@ int AsioTcp::connect(const std::string& ip, int port) {
       TCP_DEFERRED(pending, 2) << "RTDE client already connected";
       return 1;  // the record goes out once the lock is released
     }
-    // From here a disconnect or the destruction cuts this connect short:
-    // both cut under this lock. The socket is this thread's until published.
+    // The socket is this thread's until published.
     std::shared_ptr<Conn> old;
-    attempt = std::make_unique<tcp::Slot<Conn>::Attempt>(slot_, std::make_shared<Conn>(io_), old);
+    attempt =
+        std::make_unique<tcp::Slot<Conn>::Attempt>(slot_, call, std::make_shared<Conn>(io_), old);
     if (old) {
       std::lock_guard<std::mutex> sl(slot_.mutex());
       old->close();
@@ -165,10 +172,7 @@ int AsioTcp::connect(const std::string& ip, int port) {
 
   // The kernel still bounds the wait (two SYN retries).
   asio::error_code ec = attempt->connect(endpoint);
-  if (ec) {
-    TCP_RECORD(kLogFile, log_, 1) << "RTDE client connect info FAILED: " << ec.message();
-    return -1;
-  }
+  if (ec) return failed("RTDE client connect info FAILED: ", ec.message());
   // Kept (closed by the next connect or the destruction) when the table
   // fails; closed at once when the connect is cut short.
   auto keep = [&] {
@@ -180,18 +184,15 @@ int AsioTcp::connect(const std::string& ip, int port) {
   bool too_large = false;
   if (!readTable(*attempt, text, rest, ec, too_large)) {
     keep();
-    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv connect info FAILED: "
-                                  << (too_large ? std::string("connection table too large")
-                                                : ec.message());
-    return -1;
+    return failed("RTDE client recv connect info FAILED: ",
+                  too_large ? std::string("connection table too large") : ec.message());
   }
   json table;
   try {
     parsePeerJson(text.data(), text.size(), table);
   } catch (const PeerDepthError& e) {
     keep();
-    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv connect info FAILED: " << e.what();
-    return -1;
+    return failed("RTDE client recv connect info FAILED: ", e.what());
   }
   (void)member(table, "protocol").get<std::string>();
   const int version = peerInteger<int>(member(table, "version"));
@@ -211,9 +212,7 @@ int AsioTcp::connect(const std::string& ip, int port) {
     }
   }
   attempt.reset();
-  TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv connect info FAILED: "
-                                << asio::error_code(asio::error::operation_aborted).message();
-  return -1;
+  return failed("RTDE client recv connect info FAILED: ", aborted);
 }
 
 bool AsioTcp::hasConnected() {
@@ -337,7 +336,7 @@ void AsioTcp::shutdown() {
   disconnect();
   stopThread();
   // A connect cut short leaves at once; the transport must outlive it.
-  slot_.stop(std::chrono::milliseconds(500));
+  slot_.stop();
   // Destroyed from a subscriber or handler: the thread holds the transport
   // and ends by itself once this handler returns (join waits for nothing).
   tcp::ChannelWorker::join(this);
@@ -380,7 +379,7 @@ std::size_t AsioTcp::pendingWriteBytes() {
   return conn ? conn->pending.size() : 0;
 }
 
-bool AsioTcp::connectInProgress() { return slot_.connecting(); }
+int AsioTcp::connectCalls() { return slot_.connectCalls(); }
 
 bool AsioTcp::readInFlight(const std::shared_ptr<Conn>& conn) {
   std::lock_guard<std::mutex> lock(slot_.mutex());

@@ -216,8 +216,9 @@ class AsioTcp {
   std::size_t queuedWriteBytes() const { return queued_bytes_; }
   // The rest of a half-written frame the current connection still owes.
   std::size_t pendingWriteBytes();
-  // Whether a connect is past its start (a disconnect now cuts it short).
-  bool connectInProgress();
+  // The connect calls in progress, waiting ones included (a disconnect now
+  // cuts them short).
+  int connectCalls();
   // Runs the read completion of a read on `conn` as if it had completed.
   // Only while the thread is not polling.
   int readCompletion(const std::shared_ptr<Conn>& conn, const asio::error_code& ec, std::size_t n);

@@ -190,6 +190,9 @@ void ConnectorScriptTcp::stopThread() {
 ConnectorScriptTcp::~ConnectorScriptTcp() {
   work_.reset();
   stopThread();
+  // A connect on another thread, cut short above, leaves at once; this
+  // object must outlive it.
+  slot_.stop();
   // On the receive thread itself (released by a callback) run() is on its
   // way out and touches nothing after this: the thread is detached.
   tcp::ChannelWorker::join(this);
@@ -229,18 +232,26 @@ void ConnectorScriptTcp::callEventCallback(int code) {
 void ConnectorScriptTcp::requestPause() { worker_.requestPause(); }
 
 int ConnectorScriptTcp::connect(const std::string& ip, int port) {
+  // Counted from here: a disconnect or the destruction cuts this call short
+  // wherever it is, also while it waits for an earlier connect's turn.
+  tcp::Slot<Link>::Call call(slot_);
   Pending pending(log_, kLogFile);
-  int result;
-  {
-    // A second connect waits for the first, which ends within its own bound.
-    std::lock_guard<std::mutex> one_at_a_time(slot_.connectOrder());
-    result = connectSerialised(ip, port, pending);
-  }
+  const int result = call.takeTurn() ? connectSerialised(call, ip, port, pending)
+                                     : connectFailed(call, asio::error::operation_aborted, pending);
   pending.flush();
   return result;
 }
 
-int ConnectorScriptTcp::connectSerialised(const std::string& ip, int port, Pending& pending) {
+int ConnectorScriptTcp::connectFailed(const tcp::Slot<Link>::Call& call, const asio::error_code& ec,
+                                      Pending& pending) {
+  // What this client's own cut leaves is no failure: Debug, not Error.
+  SCRIPT_RECORD(pending, call.cutShort() ? 4 : 1)
+      << "SCRIPT client connected FAILED: " << ec.message();
+  return -1;
+}
+
+int ConnectorScriptTcp::connectSerialised(const tcp::Slot<Link>::Call& call, const std::string& ip,
+                                          int port, Pending& pending) {
   std::unique_ptr<tcp::Slot<Link>::Attempt> attempt;
   asio::ip::tcp::endpoint endpoint;
   {
@@ -250,7 +261,8 @@ int ConnectorScriptTcp::connectSerialised(const std::string& ip, int port, Pendi
       return 1;
     }
     LinkPtr old;
-    attempt = std::make_unique<tcp::Slot<Link>::Attempt>(slot_, std::make_shared<Link>(io_), old);
+    attempt =
+        std::make_unique<tcp::Slot<Link>::Attempt>(slot_, call, std::make_shared<Link>(io_), old);
     asio::error_code close_error;
     if (old) {
       std::lock_guard<std::mutex> socket_lock(slot_.mutex());
@@ -277,10 +289,7 @@ int ConnectorScriptTcp::connectSerialised(const std::string& ip, int port, Pendi
     if (!attempt->commit(true)) ec = asio::error::operation_aborted;
   }
   attempt.reset();
-  if (ec) {
-    SCRIPT_RECORD(pending, 1) << "SCRIPT client connected FAILED: " << ec.message();
-    return -1;
-  }
+  if (ec) return connectFailed(call, ec, pending);
   return 0;
 }
 

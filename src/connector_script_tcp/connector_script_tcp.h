@@ -107,6 +107,9 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   int sendString(const std::string& script) override;
   int send(const std::string& name, WriterCallback writer) override;
 
+  // Test seam: the connect calls in progress (waiting ones included).
+  int connectCalls() const { return slot_.connectCalls(); }
+
   // Each stores a copy (an empty callback clears it) and returns 0.
   int subscribeVariableUpdate(VariableUpdateCallback callback) override;
   int subscribeScriptError(ScriptErrorCallback callback) override;
@@ -120,7 +123,10 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   using LinkPtr = std::shared_ptr<Link>;
 
   bool probe(Pending& pending);
-  int connectSerialised(const std::string& ip, int port, Pending& pending);
+  int connectSerialised(const tcp::Slot<Link>::Call& call, const std::string& ip, int port,
+                        Pending& pending);
+  int connectFailed(const tcp::Slot<Link>::Call& call, const asio::error_code& ec,
+                    Pending& pending);
   int disconnectLocked(Pending& pending);
   int checkSendable(Pending& pending, const char* not_logined);
   int writeScript(const std::string& text, bool is_file, Pending& pending,

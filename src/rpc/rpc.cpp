@@ -1,6 +1,6 @@
 #include "src/rpc/rpc.h"
 
-#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,7 +29,7 @@ using jsonrpc_client::requireBlock;
 // objects (reverse of their construction), the names, then the client's
 // shares of the JSON-RPC client and the connector.
 struct RpcClientImpl {
-  std::shared_ptr<Connector> connector;
+  std::shared_ptr<ConnectorAsio> connector;
   jsonrpc_client::ClientPtr client;
   std::vector<std::string> robot_names;
   std::shared_ptr<common_interface::Math> math;
@@ -42,10 +42,6 @@ struct RpcClientImpl {
   // Guards robot_names and robot_interfaces; always taken before the
   // connector's request lock.
   std::mutex mutex;
-  // Whether the current connection passed the version check: a live
-  // connection that did not is checked again instead of being reported as
-  // connected.
-  std::atomic<bool> version_accepted{false};
   // Robot discovery's method has no interface prefix.
   std::unique_ptr<jsonrpc_client::ApiImpl> discovery;
 };
@@ -55,6 +51,50 @@ namespace {
 // The file every record of the client names.
 constexpr const char* kLogFile = "rpc.h";
 constexpr const char* kDefaultSocketPath = "/run/kesh/rpc.socket";
+
+// connect's version check: at most three tries to read the server's
+// interface version, which must be 0.22 or later.
+ConnectorAsio::HandshakeResult checkInterfaceVersion(RpcClientImpl& impl,
+                                                     const std::function<bool()>& cut_short) {
+  int code = 0;
+  bool read = false;
+  for (int attempt = 0; attempt < 3 && code == 0; ++attempt) {
+    impl.connector->setSkipLoginCheck(true);
+    try {
+      code = impl.system_info->getInterfaceVersionCode();
+      read = true;
+    } catch (const VornException& e) {
+      impl.connector->setSkipLoginCheck(false);
+      // A cut is the user's own call: no failure to record, no more tries.
+      if (cut_short()) return {-8, false};
+      ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
+          << "SDK getInterfaceVersionCode error: " << e.what();
+      code = 0;
+      read = false;
+    } catch (...) {
+      impl.connector->setSkipLoginCheck(false);
+      if (cut_short()) return {-8, false};
+      ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
+          << "SDK getInterfaceVersionCode unkown error";
+      code = 0;
+      read = false;
+    }
+    impl.connector->setSkipLoginCheck(false);
+  }
+  // Unread: the connection stays open, so the next connect to the same
+  // controller asks again without reconnecting.
+  if (!read) return {-15, true};
+
+  const int major = code / 1000000;
+  const int minor = (code % 1000000) / 1000;
+  const int patch = code % 1000;
+  ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
+      << "SDK INTERFACE VERSION: " << common_interface::kSdkInterfaceVersion;
+  ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
+      << "SERVER INTERFACE VERSION: " << major << "." << minor << "." << patch;
+  if (major == 0 && minor >= 22) return {0, true};
+  return {-15, false};
+}
 
 }  // namespace
 
@@ -77,59 +117,22 @@ RpcClient::~RpcClient() {
   if (d == nullptr) return;
   d->connector->logout();
   d->connector->disconnect();
+  // A connect on another thread runs its version check on this object: it
+  // was cut short above, and nothing is freed until it has left.
+  d->connector->stop();
   delete d;
 }
 
 int RpcClient::connect(const std::string& ip, int port) {
   Impl& impl = requireBlock(d, "connect");
-  if (impl.connector->hasConnected()) {
-    if (impl.version_accepted) return 0;
-    return checkInterfaceVersion();  // on the same connection
-  }
-  impl.version_accepted = false;
   const bool use_default = ip.empty() && port == 0;
-  int rc = impl.connector->connect(use_default ? kDefaultSocketPath : ip, port);
-  if (rc != 0) return rc;
-  return checkInterfaceVersion();
-}
-
-int RpcClient::checkInterfaceVersion() {
-  Impl& impl = *d;
-  int code = 0;
-  bool read = false;
-  for (int attempt = 0; attempt < 3 && code == 0; ++attempt) {
-    impl.connector->setSkipLoginCheck(true);
-    try {
-      code = impl.system_info->getInterfaceVersionCode();
-      read = true;
-    } catch (const VornException& e) {
-      ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
-          << "SDK getInterfaceVersionCode error: " << e.what();
-      code = 0;
-      read = false;
-    } catch (...) {
-      ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
-          << "SDK getInterfaceVersionCode unkown error";
-      code = 0;
-      read = false;
-    }
-    impl.connector->setSkipLoginCheck(false);
-  }
-  if (!read) return -15;
-
-  const int major = code / 1000000;
-  const int minor = (code % 1000000) / 1000;
-  const int patch = code % 1000;
-  ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
-      << "SDK INTERFACE VERSION: " << common_interface::kSdkInterfaceVersion;
-  ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
-      << "SERVER INTERFACE VERSION: " << major << "." << minor << "." << patch;
-  if (major == 0 && minor >= 22) {
-    impl.version_accepted = true;
-    return 0;
-  }
-  impl.connector->disconnect();
-  return -15;
+  // The version check is part of the connect: disconnect() and the
+  // destruction cut it short too. A live connection to the same address
+  // is kept (checked again when its version could not be read).
+  return impl.connector->connect(use_default ? kDefaultSocketPath : ip, port,
+                                 [&impl](const std::function<bool()>& cut_short) {
+                                   return checkInterfaceVersion(impl, cut_short);
+                                 });
 }
 
 int RpcClient::disconnect() { return requireBlock(d, "disconnect").connector->disconnect(); }

@@ -24,17 +24,22 @@ class ZUDIRO_API RpcClient : public common_interface::VornApi {
 
   /// A client that is not connected, with its six controller-wide interface objects; sends nothing.
   RpcClient();
-  // Logs out and disconnects (both always recorded by the connector).
+  // Logs out and disconnects (both always recorded by the connector). A
+  // connect in progress on another thread is cut short (it answers -8) and
+  // has left before anything is freed.
   ~RpcClient() override;
   RpcClient(const RpcClient&) = delete;
   RpcClient& operator=(const RpcClient&) = delete;
 
   /// Connects to the JSON-RPC server at ip (numeric IPv4) and port; checks its interface version.
-  /// Returns 0; -8 when the connection fails; -15 when no version could be read in three
-  /// tries (the connection stays open, and the next connect retries on it) or the version is below
-  /// 0.22 (the connection is closed). Returns 0 at once on a live connection whose version was
-  /// accepted. An empty ip with port 0 stands for "/run/kesh/rpc.socket". Raises RuntimeError (C++:
-  /// std::system_error) for an address that is not numeric.
+  /// Returns 0; -8 when the connection fails or disconnect() or the destruction (from another
+  /// thread) cuts the connect short, also during its version check (the connection is then
+  /// closed); -15 when no version could be read in three tries (the connection stays open, and
+  /// the next connect to the same address retries on it) or the version is below 0.22 (the
+  /// connection is closed). Returns 0 at once on a live connection to the same address whose
+  /// version was accepted; a connection to another address is closed first. An empty ip with
+  /// port 0 stands for "/run/kesh/rpc.socket". Raises RuntimeError (C++: std::system_error) for an
+  /// address that is not numeric.
   int connect(const std::string& ip, int port);
   /// Closes the connection; the robot names and interfaces stay until logout.
   /// Returns 0, or -1 when the socket cannot be closed or a request kept the connection 100 ms.
@@ -60,7 +65,6 @@ class ZUDIRO_API RpcClient : public common_interface::VornApi {
   void setLogHandler(LogHandler handler);
 
  private:
-  int checkInterfaceVersion();
   void updateRobotNames();
 };
 

@@ -5,12 +5,12 @@
 // callable would take the interpreter lock for every record) and a record on
 // one thread never races a replacement on another.
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common_interface/logging.h"
 
@@ -78,8 +78,10 @@ class Record {
 // Records (and other calls, such as a connection-event callback) of an
 // operation that holds a lock, issued in order once the lock is released: a
 // handler that waits for a lock held by a thread that waits for ours would
-// otherwise deadlock. What is left is issued by the destructor (on an
-// exception's way out), where a throwing call is ignored. Not thread-safe.
+// otherwise deadlock, and one that calls the same object again would find
+// the operation half done. What is left is issued by the destructor (on an
+// exception's way out), where a throwing call is ignored. Holding nothing
+// costs no allocation. Not thread-safe.
 class Deferred {
  public:
   Deferred(const LogSlot& slot, const char* file) : slot_(slot), file_(file) {}
@@ -95,9 +97,27 @@ class Deferred {
   // A record at `level` naming `line`; stream its text into the result.
   std::ostream& record(int level, int line) {
     items_.emplace_back();
-    items_.back().level = level;
-    items_.back().line = line;
-    return items_.back().text;
+    Item& item = items_.back();
+    item.level = level;
+    item.line = line;
+    item.stream = std::make_unique<std::ostringstream>();
+    return *item.stream;
+  }
+  // A record of a text that outlives this object (a literal): the same
+  // record again right after it is counted, not copied.
+  void fixed(int level, int line, const char* text) {
+    if (!items_.empty()) {
+      Item& last = items_.back();
+      if (last.fixed == text && last.level == level && last.line == line) {
+        ++last.repeat;
+        return;
+      }
+    }
+    items_.emplace_back();
+    Item& item = items_.back();
+    item.level = level;
+    item.line = line;
+    item.fixed = text;
   }
   void then(std::function<void()> call) {
     items_.emplace_back();
@@ -105,15 +125,24 @@ class Deferred {
   }
   // Issues everything in order; a call that throws leaves the rest for later.
   void flush() {
-    while (!items_.empty()) {
-      Item item = std::move(items_.front());
-      items_.pop_front();
+    if (items_.empty()) return;
+    std::size_t done = 0;
+    struct Erase {
+      std::vector<Item>& items;
+      std::size_t& done;
+      ~Erase() { items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(done)); }
+    } erase{items_, done};
+    std::shared_ptr<const LogHandler> handler;
+    while (done < items_.size()) {
+      Item item = std::move(items_[done++]);
       if (item.call) {
         item.call();
-      } else {
-        const std::string text = item.text.str();
-        if (!text.empty()) logRecord(*slot_.get(), item.level, file_, item.line, text);
+        continue;
       }
+      if (!handler) handler = slot_.get();
+      const std::string text = item.stream ? item.stream->str() : std::string(item.fixed);
+      if (text.empty()) continue;
+      for (int i = 0; i < item.repeat; ++i) logRecord(*handler, item.level, file_, item.line, text);
     }
   }
 
@@ -121,12 +150,14 @@ class Deferred {
   struct Item {
     int level = 0;
     int line = 0;
-    std::ostringstream text;
+    int repeat = 1;
+    const char* fixed = nullptr;
+    std::unique_ptr<std::ostringstream> stream;
     std::function<void()> call;
   };
   const LogSlot& slot_;
   const char* file_;
-  std::deque<Item> items_;
+  std::vector<Item> items_;
 };
 
 }  // namespace tcp

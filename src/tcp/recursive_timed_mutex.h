@@ -30,12 +30,34 @@ class RecursiveTimedMutex {
     std::unique_lock<std::mutex> guard(mutex_);
     return released_.wait_for(guard, timeout, [this] { return acquire(); });
   }
+  // Waits until the lock is had (true) or `give_up()` answers true (false,
+  // without the lock). give_up is asked again whenever the lock is released
+  // and whenever wake() is called, under this object's inner mutex.
+  template <typename GiveUp>
+  bool lockUnless(GiveUp&& give_up) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    for (;;) {
+      if (give_up()) return false;
+      if (acquire()) return true;
+      released_.wait(guard);
+    }
+  }
+  // Wakes every lockUnless() waiter to ask its give_up again.
+  void wake() {
+    { std::lock_guard<std::mutex> guard(mutex_); }
+    released_.notify_all();
+  }
+  // Whether the calling thread holds the lock.
+  bool heldByThisThread() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return depth_ > 0 && owner_ == std::this_thread::get_id();
+  }
   // Must be called by the owning thread.
   void unlock() {
     std::lock_guard<std::mutex> guard(mutex_);
     if (--depth_ == 0) {
       owner_ = std::thread::id();
-      released_.notify_one();
+      released_.notify_all();  // a waiter that gives up must not swallow the wake-up
     }
   }
 

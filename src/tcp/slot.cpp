@@ -42,27 +42,49 @@ SlotCore::~SlotCore() {
   if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
-bool SlotCore::connecting() const {
-  std::lock_guard<std::mutex> lock(connecting_mutex_);
-  return connecting_ > 0;
+SlotCore::Call::Call(SlotCore& slot) : slot_(slot) {
+  std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
+  ++slot_.calls_;
+  // A cut counted before this is not this call's.
+  noted_ = slot_.cuts_;
 }
 
-unsigned SlotCore::beginConnect(int fd) {
+SlotCore::Call::~Call() {
+  std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
+  if (turn_) slot_.turn_taken_ = false;
+  --slot_.calls_;
+  // Under the lock: once the count is seen at 0 the owner may go at once.
+  slot_.calls_changed_.notify_all();
+}
+
+bool SlotCore::Call::takeTurn() {
+  std::unique_lock<std::mutex> lock(slot_.calls_mutex_);
+  // A cut wakes this wait (cutLocked notifies under calls_mutex_).
+  slot_.calls_changed_.wait(lock, [this] { return cutShort() || !slot_.turn_taken_; });
+  if (cutShort()) return false;
+  slot_.turn_taken_ = true;
+  turn_ = true;
+  return true;
+}
+
+int SlotCore::connectCalls() const {
+  std::lock_guard<std::mutex> lock(calls_mutex_);
+  return calls_;
+}
+
+void SlotCore::holdLocked(LinkState* link, int fd) {
   if (wake_fd_ >= 0) {
     std::uint64_t stale;
     (void)!::read(wake_fd_, &stale, sizeof stale);
   }
-  connecting_fd_ = fd;
-  std::lock_guard<std::mutex> lock(connecting_mutex_);
-  ++connecting_;
-  return cuts_;
+  held_link_ = link;
+  held_fd_ = fd;
 }
 
-void SlotCore::endConnect() {
-  releaseConnectFd();
-  std::lock_guard<std::mutex> lock(connecting_mutex_);
-  --connecting_;
-  connecting_done_.notify_all();
+void SlotCore::releaseLocked(const LinkState* link) {
+  if (link == nullptr || held_link_ != link) return;
+  held_link_ = nullptr;
+  held_fd_ = -1;
 }
 
 void SlotCore::cutLocked() {
@@ -71,8 +93,16 @@ void SlotCore::cutLocked() {
     const std::uint64_t one = 1;
     (void)!::write(wake_fd_, &one, sizeof one);
   }
-  // A blocking connect ends once its socket is shut down.
-  if (mode_ == ConnectMode::blocking && connecting_fd_ >= 0) ::shutdown(connecting_fd_, SHUT_RDWR);
+  if (held_link_ != nullptr) {
+    // What a request on it reads next is our own end, not the peer's.
+    held_link_->ended = true;
+    held_link_->ending = Ending::own;
+  }
+  // A blocking connect, or a request of a handshake, ends once its socket
+  // is shut down.
+  if (mode_ == ConnectMode::blocking && held_fd_ >= 0) ::shutdown(held_fd_, SHUT_RDWR);
+  { std::lock_guard<std::mutex> lock(calls_mutex_); }
+  calls_changed_.notify_all();  // calls waiting for their turn
 }
 
 void SlotCore::cut() {
@@ -80,30 +110,30 @@ void SlotCore::cut() {
   cutLocked();
 }
 
-void SlotCore::stop(std::chrono::milliseconds limit) {
+void SlotCore::stop() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
     cutLocked();
   }
   // A connect cut short leaves at once; the owner must outlive it.
-  std::unique_lock<std::mutex> lock(connecting_mutex_);
-  connecting_done_.wait_for(lock, limit, [this] { return connecting_ == 0; });
+  std::unique_lock<std::mutex> lock(calls_mutex_);
+  calls_changed_.wait(lock, [this] { return calls_ == 0; });
 }
 
 asio::error_code SlotCore::connectFd(int fd, const asio::ip::tcp::endpoint& endpoint,
-                                     unsigned noted) {
-  if (cutSince(noted)) return asio::error::operation_aborted;
+                                     const Call& call) {
+  if (call.cutShort()) return asio::error::operation_aborted;
   if (mode_ == ConnectMode::blocking) return connectBlocking(fd, endpoint);
-  return connectSocket(fd, endpoint, [this, noted](int socket_fd, short events) {
-    return waitFd(socket_fd, events, nullptr, noted);
+  return connectSocket(fd, endpoint, [this, &call](int socket_fd, short events) {
+    return waitFd(socket_fd, events, nullptr, call);
   });
 }
 
 asio::error_code SlotCore::waitFd(int fd, short events, const Clock::time_point* deadline,
-                                  unsigned noted) {
+                                  const Call& call) {
   for (;;) {
-    if (cutSince(noted)) return asio::error::operation_aborted;
+    if (call.cutShort()) return asio::error::operation_aborted;
     int timeout = -1;
     if (deadline) {
       const auto left =

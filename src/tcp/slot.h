@@ -3,6 +3,9 @@
 // One connection slot per channel: the link (socket) of the current
 // connection and its state, one way to cut a connect short, probe-and-drop,
 // and the token that tells a stale completion from the current connection's.
+// A connect call (Call) counts from its start: a cut (disconnect, the
+// destruction) ends every call that began before it, whether it waits for
+// its turn, connects, or runs a handshake on the link it published (Hold).
 // Each channel gives a small policy (its socket options; a blocking or a
 // cancellable connect) and derives its connection type from one of the links
 // below; it keeps its protocol, its reads and its writes.
@@ -98,48 +101,73 @@ class SlotCore {
   SlotCore(const SlotCore&) = delete;
   SlotCore& operator=(const SlotCore&) = delete;
 
+  // One connect call, from its start to its end. It notes the cuts when it
+  // begins, so a cut while it waits for its turn, connects or runs its
+  // handshake ends it; the owner's stop() waits for every call to leave.
+  // Not thread-safe itself: one call belongs to one thread.
+  class Call {
+   public:
+    explicit Call(SlotCore& slot);
+    ~Call();
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+    // Waits for the turn (one call at a time holds it, so a second connect
+    // waits for the first and then finds its connection). False, without
+    // the turn, when this call is cut short meanwhile or already was.
+    bool takeTurn();
+    // Whether disconnect() or the destruction came since this call began.
+    bool cutShort() const { return slot_.cutSince(noted_); }
+
+   private:
+    SlotCore& slot_;
+    unsigned noted_ = 0;
+    bool turn_ = false;
+  };
+
   SlotState state() const { return state_; }
   bool connected() const { return state_ == SlotState::connected; }
   // The socket lock.
   std::mutex& mutex() const { return mutex_; }
-  // Whether a connect is past its start (a cut now ends it).
-  bool connecting() const;
-  // The owner's destruction: every connect in progress and every later one
-  // is cut short. Then waits at most `limit` for those in progress to leave.
-  void stop(std::chrono::milliseconds limit);
-  // Cuts a connect in progress short. Thread-safe; never waits.
+  // Whether a connect call is in progress (a cut now ends it), and how many.
+  bool connecting() const { return connectCalls() > 0; }
+  int connectCalls() const;
+  // The owner's end: every connect call in progress and every later one is
+  // cut short. Then waits for those in progress to leave: a cut call leaves
+  // at once, so only a log handler it runs on its way out delays this.
+  void stop();
+  // Cuts every connect call in progress short. Thread-safe; never waits.
   void cut();
-  // Held by a channel's connect from before it looks at the connection to
-  // its end, so a second connect waits for the first (and then finds it).
-  // Nothing else takes it: disconnect and destruction cut instead.
-  std::mutex& connectOrder() { return connect_order_; }
 
  protected:
-  // Under mutex_. A connect's socket is shut down by a cut only until the
-  // connect is published or fails (releaseConnectFd).
-  unsigned beginConnect(int fd);
-  void releaseConnectFd() { connecting_fd_ = -1; }
-  void endConnect();
+  // Under mutex_. The link a connect works on: a cut shuts its socket down
+  // (blocking mode) and marks it ended by us, until released (the connect
+  // published it and needs nothing more, or the link was taken out).
+  void holdLocked(LinkState* link, int fd);
+  void releaseLocked(const LinkState* link);
   void cutLocked();
   bool cutSince(unsigned noted) const { return cuts_ != noted || stopped_; }
   // Without mutex_.
-  asio::error_code connectFd(int fd, const asio::ip::tcp::endpoint& endpoint, unsigned noted);
-  asio::error_code waitFd(int fd, short events, const Clock::time_point* deadline, unsigned noted);
+  asio::error_code connectFd(int fd, const asio::ip::tcp::endpoint& endpoint, const Call& call);
+  asio::error_code waitFd(int fd, short events, const Clock::time_point* deadline,
+                          const Call& call);
 
   const ConnectMode mode_;
   mutable std::mutex mutex_;
-  std::mutex connect_order_;
   std::atomic<SlotState> state_{SlotState::none};
   Token next_token_ = 0;  // under mutex_
   std::atomic<bool> stopped_{false};
 
  private:
-  int connecting_fd_ = -1;  // under mutex_: the socket a blocking connect waits on
+  int held_fd_ = -1;                // under mutex_
+  LinkState* held_link_ = nullptr;  // under mutex_
   int wake_fd_ = -1;
   std::atomic<unsigned> cuts_{0};
-  mutable std::mutex connecting_mutex_;
-  std::condition_variable connecting_done_;
-  int connecting_ = 0;  // under connecting_mutex_
+  // The calls in progress and the turn; a leaf below mutex_.
+  mutable std::mutex calls_mutex_;
+  std::condition_variable calls_changed_;
+  int calls_ = 0;            // under calls_mutex_
+  bool turn_taken_ = false;  // under calls_mutex_
 };
 
 // The slot over the channel's link type (derived from SocketLink or
@@ -171,23 +199,25 @@ class Slot : public SlotCore {
   // after our own end.
   Token token() const { return token_; }
 
-  // One connect: the constructor opens `fresh` with the policy's options
-  // (throws as openSocket) and takes the slot's previous link out, ended by
-  // us (`replaced`, for the channel to close or release). The link is
-  // published only by commit(); a connect cut short fails with
-  // operation_aborted. The attempt ends with this object.
+  // One connect of `call` (which holds the turn): the constructor opens
+  // `fresh` with the policy's options (throws as openSocket) and takes the
+  // slot's previous link out, ended by us (`replaced`, for the channel to
+  // close or release). The link is published only by commit(); a connect
+  // cut short fails with operation_aborted. The attempt ends with this
+  // object.
   class Attempt {
    public:
-    Attempt(Slot& slot, Ptr fresh, Ptr& replaced) : slot_(slot), link_(std::move(fresh)) {
+    Attempt(Slot& slot, const Call& call, Ptr fresh, Ptr& replaced)
+        : slot_(slot), call_(call), link_(std::move(fresh)) {
       link_->open(slot_.policy_.options);
       std::lock_guard<std::mutex> lock(slot_.mutex_);
       replaced = slot_.takeLocked(Ending::own, SlotState::connecting);
       link_->token = ++slot_.next_token_;
-      noted_ = slot_.beginConnect(link_->fd());
+      slot_.holdLocked(link_.get(), link_->fd());
     }
     ~Attempt() {
       std::lock_guard<std::mutex> lock(slot_.mutex_);
-      slot_.endConnect();
+      slot_.releaseLocked(link_.get());
       if (!committed_ && slot_.state_ == SlotState::connecting) slot_.state_ = SlotState::none;
     }
     Attempt(const Attempt&) = delete;
@@ -195,17 +225,18 @@ class Slot : public SlotCore {
 
     Link& link() { return *link_; }
     const Ptr& linkPtr() const { return link_; }
-    bool cutShort() const { return slot_.cutSince(noted_); }
+    bool cutShort() const { return call_.cutShort(); }
     asio::error_code connect(const asio::ip::tcp::endpoint& endpoint) {
-      asio::error_code ec = slot_.connectFd(link_->fd(), endpoint, noted_);
-      // A blocking connect that ended just as the cut came counts as cut.
-      if (!ec && cutShort()) ec = asio::error::operation_aborted;
+      asio::error_code ec = slot_.connectFd(link_->fd(), endpoint, call_);
+      // Once cut, whatever the connect returned (a blocking one fails with
+      // an error of its own after the cut's shutdown) is the cut.
+      if (cutShort()) ec = asio::error::operation_aborted;
       return ec;
     }
     // Waits for `events` on the link (until `deadline` when given); cut
     // short like the connect.
     asio::error_code wait(short events, const Clock::time_point* deadline) {
-      return slot_.waitFd(link_->fd(), events, deadline, noted_);
+      return slot_.waitFd(link_->fd(), events, deadline, call_);
     }
     // Publishes the link: connected, or (`connected` false) kept open but
     // unusable until the next connect. False when the connect was cut short
@@ -214,8 +245,8 @@ class Slot : public SlotCore {
     template <typename Also>
     bool commit(bool connected, Also&& also) {
       std::lock_guard<std::mutex> lock(slot_.mutex_);
-      slot_.releaseConnectFd();
-      if (slot_.cutSince(noted_)) {
+      slot_.releaseLocked(link_.get());
+      if (cutShort()) {
         link_->close();
         return false;
       }
@@ -232,10 +263,60 @@ class Slot : public SlotCore {
 
    private:
     Slot& slot_;
+    const Call& call_;
     Ptr link_;
-    unsigned noted_ = 0;
     bool committed_ = false;
   };
+
+  // The current connection, held by `call` for a handshake that follows its
+  // connect: a cut ends the handshake's waits on it at once (its socket is
+  // shut down and it counts as ended by us). link() is null when there is
+  // no connected link or the call was cut short already.
+  class Hold {
+   public:
+    Hold(Slot& slot, const Call& call) : slot_(slot) {
+      std::lock_guard<std::mutex> lock(slot_.mutex_);
+      if (call.cutShort() || slot_.state_ != SlotState::connected || !slot_.current_) return;
+      link_ = slot_.current_;
+      slot_.holdLocked(link_.get(), link_->fd());
+    }
+    ~Hold() {
+      std::lock_guard<std::mutex> lock(slot_.mutex_);
+      slot_.releaseLocked(link_.get());
+    }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+
+    const Ptr& link() const { return link_; }
+
+   private:
+    Slot& slot_;
+    Ptr link_;
+  };
+
+  // The current link while it is connected and not ended (a cut of its
+  // connect's handshake ends it); null otherwise.
+  Ptr live() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return state_ == SlotState::connected && current_ && !current_->ended ? current_ : nullptr;
+  }
+  // Runs `f` under the slot's lock.
+  template <typename F>
+  void withLocked(F&& f) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    f();
+  }
+  // Takes `link` out as drop() does when it is still the current link; null
+  // otherwise.
+  Ptr dropIf(const Ptr& link, Ending ending) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return link && current_ == link ? dropLocked(ending) : nullptr;
+  }
+  // Whether `link` was ended by this client's own call (a cut included).
+  bool endedByUs(const Link& link) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return link.endedByUs();
+  }
 
   // Takes the current link out, ended as `ending` (the state becomes none
   // for our own end, lost otherwise) and returns it for the channel to close
@@ -279,6 +360,7 @@ class Slot : public SlotCore {
     stopped_ = true;
     cutLocked();
     if (current_) {
+      releaseLocked(current_.get());
       current_->ended = true;
       current_->ending = Ending::own;
       if (close) {
@@ -295,6 +377,9 @@ class Slot : public SlotCore {
     Ptr taken = std::move(current_);
     current_.reset();
     if (taken) {
+      // Its socket is the taker's to close now: a later cut must not touch
+      // a descriptor number that may belong to another socket by then.
+      releaseLocked(taken.get());
       taken->ended = true;
       taken->ending = ending;
     }
