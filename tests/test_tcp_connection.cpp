@@ -241,8 +241,8 @@ TEST(TcpSlot, ACutEndsAConnectInEitherMode) {
       }
     });
     // In the TCP connect (a connect call counts from before its attempt).
-    ASSERT_TRUE(zudiro_test::eventually(
-        [&] { return zudiro_test::script_peer::synSentTo(full.port()); }));
+    ASSERT_TRUE(
+        zudiro_test::eventually([&] { return zudiro_test::script_peer::synSentTo(full.port()); }));
     EXPECT_TRUE(slot.connecting());
     EXPECT_EQ(slot.state(), SlotState::connecting);
     const auto t0 = Clock::now();
