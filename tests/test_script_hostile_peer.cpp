@@ -77,9 +77,9 @@ const std::string kTooDeep = "| FAILED:nesting deeper than 512 levels";
 // A batch of white space alone (no event, so nothing to parse) of exactly
 // `size` bytes with its terminator, sent in 1 MiB writes, then one event.
 Steps blankBatchThenA(std::size_t size) {
-  const std::size_t pad = size - kEnd.size();
-  return {LoopbackPeer::repeat(std::string(kMiB, ' '), pad / kMiB),
-          LoopbackPeer::write(std::string(pad % kMiB, ' ') + kEnd + A + kEnd)};
+  Steps steps = zudiro_test::script_peer::blanks(size - kEnd.size());
+  steps.push_back(LoopbackPeer::write(kEnd + A + kEnd));
+  return steps;
 }
 
 std::vector<Mode> modes() {

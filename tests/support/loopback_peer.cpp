@@ -118,6 +118,11 @@ void LoopbackPeer::run() {
         break;
       }
     }
+    if (ok || s.kind == Step::Reset) {
+      std::lock_guard<std::mutex> lk(mu_);
+      ++steps_run_;
+      cv_.notify_all();
+    }
     if (!ok && s.kind != Step::Reset) break;
     if (fd < 0) break;
   }
@@ -154,6 +159,11 @@ bool LoopbackPeer::waitReceived(size_t n, std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lk(mu_);
   return cv_.wait_for(lk, timeout, [&] { return received_.size() >= n || done_; }) &&
          received_.size() >= n;
+}
+
+bool LoopbackPeer::waitSteps(size_t n, std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lk(mu_);
+  return cv_.wait_for(lk, timeout, [&] { return steps_run_ >= n || done_; }) && steps_run_ >= n;
 }
 
 bool LoopbackPeer::waitAccepted(size_t n, std::chrono::milliseconds timeout) {

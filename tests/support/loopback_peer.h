@@ -62,6 +62,9 @@ class LoopbackPeer {
   bool waitReceived(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // Waits until n connections were accepted (or the timeout passed).
   bool waitAccepted(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // Waits until the first n steps have run (or the timeout passed): a test
+  // that goes on reading after its event knows when the event happened.
+  bool waitSteps(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
  private:
   void run();
@@ -79,6 +82,7 @@ class LoopbackPeer {
   bool all_ran_ = false;
   std::string received_;
   size_t accepted_ = 0;
+  size_t steps_run_ = 0;
   std::thread thread_;
 };
 

@@ -50,6 +50,16 @@ inline std::string paddedBatch(std::size_t size, const std::string& data_json = 
   return text + kEnd;
 }
 
+// `size` bytes of white space in writes of 1 MiB: the body of a batch that
+// holds no event (nothing to parse), up to or past the batch bound.
+inline std::vector<LoopbackPeer::Step> blanks(std::size_t size) {
+  const std::size_t mib = std::size_t(1) << 20;
+  std::vector<LoopbackPeer::Step> steps;
+  if (size / mib > 0) steps.push_back(LoopbackPeer::repeat(std::string(mib, ' '), size / mib));
+  if (size % mib > 0) steps.push_back(LoopbackPeer::write(std::string(size % mib, ' ')));
+  return steps;
+}
+
 // The text in writes of `chunk` bytes, so reads end anywhere in it.
 inline std::vector<LoopbackPeer::Step> chunked(const std::string& text, std::size_t chunk) {
   std::vector<LoopbackPeer::Step> steps;
@@ -110,6 +120,13 @@ inline bool socketTo(int port, const char* state, std::string& queues) {
 inline bool synSentTo(int port) {
   std::string queues;
   return socketTo(port, "02", queues);
+}
+
+// Whether a socket of this host is connected to 127.0.0.1:port. A reset
+// that reaches it takes it out at once, also while it holds unread bytes.
+inline bool establishedTo(int port) {
+  std::string queues;
+  return socketTo(port, "01", queues);
 }
 
 // The bytes a socket of this host has queued but the peer at
