@@ -18,7 +18,9 @@
 
 #include "src/connector_script_tcp/connector_script_tcp.h"
 #include "src/connector_script_tcp/event_batch.h"
+#include "tests/support/loopback_peer.h"
 #include "tests/support/rpc_support.h"
+#include "tests/support/script_peer.h"
 #include "tests/support/script_support.h"
 #include "tests/support/temp_file.h"
 
@@ -350,10 +352,12 @@ TEST_F(ScriptChannel, PeerCloseDoesNotSpin) {
   ASSERT_TRUE(events.waitCount(1));
   EXPECT_EQ(events.items(), std::vector<int>{1});
   EXPECT_TRUE(records.waitFor("Pause vorn_script recv polling..."));
-  EXPECT_EQ(records.count("Script Tcp client recv package failed"), 0);
+  // The end of the stream is the connection's loss, said once.
+  EXPECT_EQ(records.count("Script Tcp client recv package failed: End of file"), 1);
+  EXPECT_EQ(records.count("SCRIPT Tcp client disconnected"), 0);
 }
 
-TEST_F(ScriptChannel, ResetDisconnectsThenReportsTheRead) {
+TEST_F(ScriptChannel, ResetIsALostConnectionSaidOnce) {
   sim.command({{"cmd", "rst"}});
   ASSERT_TRUE(records.waitFor("Script Tcp client recv package failed: "));
   std::vector<std::string> seen;
@@ -362,9 +366,9 @@ TEST_F(ScriptChannel, ResetDisconnectsThenReportsTheRead) {
         t.rfind("Script Tcp client recv", 0) == 0)
       seen.push_back(t);
   }
-  EXPECT_EQ(seen, (std::vector<std::string>{"SCRIPT Tcp client disconnected.",
-                                            "Script Tcp client recv package failed: " +
-                                                std::system_category().message(ECONNRESET)}));
+  // Nobody disconnected: the controller ended it.
+  EXPECT_EQ(seen, (std::vector<std::string>{"Script Tcp client recv package failed: " +
+                                            std::system_category().message(ECONNRESET)}));
   EXPECT_FALSE(conn.hasConnected());
   EXPECT_EQ(events.items(), std::vector<int>{1});
 }
@@ -473,6 +477,41 @@ TEST(ScriptEventBatch, CutsLikeTheBoundaryPatternOutsideStrings) {
     kesh::vorn_sdk::splitEventBatch(c.batch, [&](std::string t) { out.push_back(std::move(t)); });
     EXPECT_EQ(out, c.texts) << c.batch;
   }
+}
+
+// Events of a connection that disconnect() ended are not delivered once it
+// has returned, however many the batch still holds: the receive thread is
+// back at its gate at once, so the next connection's login is acknowledged.
+TEST(ScriptDelivery, DisconnectEndsTheDeliveryOfItsConnectionsEvents) {
+  using zudiro_test::LoopbackPeer;
+  std::string batch;
+  for (int i = 0; i < 200; ++i)
+    batch += zudiro_test::script_peer::errorEvent(std::to_string(i)) + "\n";
+  LoopbackPeer peer({LoopbackPeer::write(batch + T), LoopbackPeer::waitClosed(10000)});
+  LoopbackPeer next({LoopbackPeer::waitClosed(10000)});
+  std::promise<void> entered, release;
+  std::atomic<int> calls{0};
+  std::atomic<int> late{0};
+  std::atomic<bool> disconnected{false};
+  ConnectorScriptTcp conn;
+  conn.setLogHandler([](int, const char*, int, const std::string&) {});
+  conn.subscribeScriptError([&](const std::string&) {
+    if (disconnected) ++late;
+    if (++calls == 1) {
+      entered.set_value();
+      release.get_future().wait();
+    }
+  });
+  ASSERT_EQ(conn.connect("127.0.0.1", peer.port()), 0);
+  ASSERT_EQ(conn.login("u", "p"), 0);
+  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(conn.disconnect(), 0);
+  disconnected = true;
+  release.set_value();
+  ASSERT_EQ(conn.connect("127.0.0.1", next.port()), 0);
+  EXPECT_EQ(conn.login("u", "p"), 0);
+  EXPECT_EQ(late, 0);
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace test_connector_script_tcp

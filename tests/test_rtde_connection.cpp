@@ -126,8 +126,7 @@ TEST_F(RtdeConnection, SlowSilentServerTimesOut) {
   const double s = secondsSince(t0);
   EXPECT_GE(s, 9.5);
   EXPECT_LE(s, 12.0);
-  EXPECT_EQ(records.texts().back(),
-            "RTDE client recv connect info FAILED: Resource temporarily unavailable");
+  EXPECT_EQ(records.texts().back(), "RTDE client recv connect info FAILED: Connection timed out");
 }
 
 TEST_F(RtdeConnection, PeerClosingBeforeTheTableIsEndOfFile) {

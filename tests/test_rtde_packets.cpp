@@ -423,15 +423,19 @@ class RtdeReadCompletion : public ::testing::Test {
     ASSERT_EQ(tcp->connect("127.0.0.1", sim.rtdePort()), 0);
   }
   void TearDown() override { tcp->shutdown(); }
+  // A read error that may pass (the stream goes on).
   int fail(const std::shared_ptr<AsioTcp::Conn>& c) {
-    return tcp->readCompletion(c, asio::error::connection_reset, 0);
+    return tcp->readCompletion(c, asio::error::no_buffer_space, 0);
   }
   zudiro_test::SimProcess sim;
   zudiro_test::Records records;
   std::shared_ptr<AsioTcp> tcp = std::make_shared<AsioTcp>();
 };
 
-TEST_F(RtdeReadCompletion, RetriesThreeTimesThenDisconnects) {
+// An error that may pass is read past three times in a row; the fourth
+// loses the connection (kept topics, no disconnect record). An error that
+// ends the stream (a reset, the end of the stream) is not retried.
+TEST_F(RtdeReadCompletion, RetriesAnErrorThatMayPassThreeTimesThenTheConnectionIsLost) {
   auto c = tcp->currentConn();
   for (int i = 0; i < 2; ++i) EXPECT_EQ(fail(c), -1);
   EXPECT_EQ(tcp->readCompletion(c, {}, 0), 0);  // a success resets the count
@@ -443,8 +447,21 @@ TEST_F(RtdeReadCompletion, RetriesThreeTimesThenDisconnects) {
   EXPECT_EQ(records.count("Data: "), 5);
   EXPECT_EQ(fail(c), -1);
   EXPECT_EQ(records.count("RTDE client recv retry fail\n"), 1);
-  EXPECT_EQ(records.count("RTDE client disconnected."), 1);
+  EXPECT_EQ(records.count("RTDE client disconnected."), 0);
   EXPECT_FALSE(tcp->hasConnected());
+
+  for (const asio::error_code ec :
+       {asio::error_code(asio::error::connection_reset), asio::error_code(asio::error::eof)}) {
+    SCOPED_TRACE(ec.message());
+    ASSERT_EQ(tcp->connect("127.0.0.1", sim.rtdePort()), 0);
+    c = tcp->currentConn();
+    records.clear();
+    EXPECT_EQ(tcp->readCompletion(c, ec, 0), -1);
+    EXPECT_FALSE(tcp->readInFlight(c));
+    EXPECT_FALSE(tcp->hasConnected());
+    EXPECT_EQ(records.texts(),
+              std::vector<std::string>{"RTDE client recv package failed: " + ec.message()});
+  }
 }
 
 TEST_F(RtdeReadCompletion, CancelledReadOfAClosedConnection) {
@@ -464,8 +481,8 @@ TEST_F(RtdeReadCompletion, CancelledReadOfAClosedConnection) {
 }
 
 // A read that this client's own disconnect (or a new connect) left on the
-// way completes with a Debug record; one of a connection the peer ended
-// keeps its Error.
+// way completes with a Debug record, and so does one of a connection whose
+// loss was found already (here by the probe): that loss is no news.
 TEST_F(RtdeReadCompletion, ReadsLeftOnTheWayByTheClientsOwnCalls) {
   const std::string not_connected = "doRead FAILED: RTDE client has not connected";
   const std::string aborted = "RTDE client recv package failed: Operation aborted.";
@@ -496,13 +513,13 @@ TEST_F(RtdeReadCompletion, ReadsLeftOnTheWayByTheClientsOwnCalls) {
        0,
        aborted,
        4},
-      {"the peer ended it", {peerCloses}, asio::error::operation_aborted, 0, not_connected, 1},
+      {"the peer ended it", {peerCloses}, asio::error::operation_aborted, 0, not_connected, 4},
       {"the peer ended it, then a new connect",
        {peerCloses, reconnect},
        asio::error::operation_aborted,
        0,
        aborted,
-       1},
+       4},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -169,7 +169,7 @@ std::vector<Mode> modes() {
        {kA},
        0,
        "",
-       "",
+       std::string(kRecvFailed) + "End of file",
        true},
       // The batch bound, terminator included.
       {"BatchAtTheBound", [] { return blankBatchThenA(kMaxPeerMessageBytes); }, {kA}},

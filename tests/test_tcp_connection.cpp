@@ -5,6 +5,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -397,12 +398,16 @@ TEST(TcpSlot, ACutEndsEveryPhaseOfEveryChannelsConnect) {
     Phase phase;
     bool destroy;
     int failed;          // connect's result when cut short
-    const char* record;  // the cut connect's Debug record
+    const char* record;  // how the cut connect's Debug record begins
   };
+  // How each channel's record of a cut connect begins (the real-time one
+  // names the step it was in: the TCP connect may still be finishing when
+  // the controller has accepted).
   const char* const kRpc = "Connect to 127.0.0.1:";
-  const char* const kRtde = "RTDE client connect info FAILED: Operation aborted.";
-  const char* const kTable = "RTDE client recv connect info FAILED: Operation aborted.";
-  const char* const kScript = "SCRIPT client connected FAILED: Operation aborted.";
+  const char* const kRtde = "RTDE client connect info FAILED: ";
+  const char* const kTable = "RTDE client ";
+  const char* const kScript = "SCRIPT client connected FAILED: ";
+  const std::string kAborted = "FAILED: Operation aborted.";
   const Case cases[] = {
       {"JSON-RPC, TCP connect, disconnect", rpcConnector, Phase::tcp, false, -8, kRpc},
       {"JSON-RPC, TCP connect, destruction", rpcConnector, Phase::tcp, true, -8, kRpc},
@@ -477,6 +482,7 @@ TEST(TcpSlot, ACutEndsEveryPhaseOfEveryChannelsConnect) {
       if (r.text.find("FAILED") == std::string::npos) continue;
       EXPECT_EQ(r.level, 4) << r.text;
       EXPECT_EQ(r.text.rfind(c.record, 0), 0u) << r.text;
+      EXPECT_EQ(r.text.substr(r.text.size() - std::min(r.text.size(), kAborted.size())), kAborted);
       ++cut_records;
     }
     EXPECT_EQ(cut_records, connects);

@@ -95,8 +95,9 @@ void AsioTcp::run() {
 }
 
 void AsioTcp::poll() {
-  feed(nullptr, 0);  // bytes that came with the connection table
-  startRead(currentConn());
+  const auto conn = currentConn();
+  // Bytes that came with the connection table.
+  if (feed(conn, nullptr, 0)) reader_.start(conn);
   TCP_RECORD(kLogFile, log_, 3) << "Start RTDE polling...";
   worker_.poll([this] { return !slot_.linkOpen(); },
                [this](const std::exception& e) {
@@ -218,22 +219,7 @@ int AsioTcp::connect(const std::string& ip, int port) {
 bool AsioTcp::hasConnected() {
   // A peek, without switching the socket's mode; a lost connection is
   // dropped and closed.
-  std::shared_ptr<Conn> lost;
-  if (slot_.probe(lost)) return true;
-  if (!lost) return false;
-  worker_.clearLogined();
-  requestPause();
-  return false;
-}
-
-void AsioTcp::loseConnection(const std::shared_ptr<Conn>& conn) {
-  {
-    std::lock_guard<std::mutex> sl(slot_.mutex());
-    if (slot_.currentLocked() != conn) return;
-    slot_.dropLocked(Ending::lost)->close();
-  }
-  worker_.clearLogined();
-  requestPause();
+  return reader_.probe();
 }
 
 bool AsioTcp::hasConnected1(std::function<void(bool)> callback) {
@@ -270,10 +256,10 @@ int AsioTcp::disconnect() {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     slot_.cut();
   }
-  return closeConnection(Ending::own);
+  return closeConnection();
 }
 
-int AsioTcp::closeConnection(Ending ending) {
+int AsioTcp::closeConnection() {
   asio::error_code ec;
   // Released after the locks: a dropped callable may take another lock (a
   // Python callable takes the interpreter lock).
@@ -292,12 +278,12 @@ int AsioTcp::closeConnection(Ending ending) {
     }
     {
       std::lock_guard<std::mutex> sl(slot_.mutex());
-      dropped = slot_.dropLocked(ending);
+      dropped = slot_.dropLocked(Ending::own);
       if (dropped) ec = dropped->close();
     }
     worker_.clearLogined();
     requestPause();
-    forgetConnection(dropped_subscriptions, ending);
+    forgetConnection(dropped_subscriptions, Ending::own);
   }
   // Records after unlocking: on the "rtde" thread a handler waiting for a
   // lock whose holder waits for the transport lock would deadlock.
@@ -384,6 +370,11 @@ int AsioTcp::connectCalls() { return slot_.connectCalls(); }
 bool AsioTcp::readInFlight(const std::shared_ptr<Conn>& conn) {
   std::lock_guard<std::mutex> lock(slot_.mutex());
   return conn && conn->reading;
+}
+
+int AsioTcp::readCompletion(const std::shared_ptr<Conn>& conn, const asio::error_code& ec,
+                            std::size_t n) {
+  return reader_.completed(conn, ec, n);
 }
 
 void AsioTcp::requestParserReset(std::string leftover) {

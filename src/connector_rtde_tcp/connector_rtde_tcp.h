@@ -52,6 +52,7 @@
 #include "src/connector_rtde_tcp/rtde_client.h"
 #include "src/frame/frame_codec.h"
 #include "src/tcp/channel_worker.h"
+#include "src/tcp/link_reader.h"
 #include "src/tcp/log_slot.h"
 #include "src/tcp/recursive_timed_mutex.h"
 #include "src/tcp/slot.h"
@@ -140,13 +141,11 @@ std::string watchdogWarning(int chanel, int count, const common_interface::RtdeR
 
 class AsioTcp {
  public:
-  // One TCP connection. `socket`, `reading`, `flush_armed` and the buffer
-  // are used only under the slot's lock (the buffer: by the read in
-  // flight); `pending` under the write lock.
+  // One TCP connection. `socket`, its read and `flush_armed` are used only
+  // under the slot's lock (the read's buffer: by the read in flight);
+  // `pending` under the write lock.
   struct Conn : tcp::SocketLink {
     explicit Conn(asio::io_context& io) : SocketLink(io) {}
-    bool reading = false;
-    std::array<char, 1024> buffer{};
     // The rest of a frame whose write timed out half done: it goes out
     // before any other byte, or the peer would read the next frame as its
     // end. At most one frame.
@@ -232,11 +231,8 @@ class AsioTcp {
   void poll();
   void requestPause();
   using Ending = tcp::Ending;
-  int closeConnection(Ending ending);
-  // The peer ended `conn`, the current connection: dropped and closed as the
-  // probe drops a lost one, without a record; the table, topics and
-  // subscriptions stay until disconnect (or the next connect takes them).
-  void loseConnection(const std::shared_ptr<Conn>& conn);
+  // The user's own end of the connection (disconnect, the destruction).
+  int closeConnection();
   // Empties the table, the topics and the subscriptions (handed out in
   // `dropped`, to be released unlocked); what this client's own call ended
   // counts as withdrawn. Under mutex_.
@@ -248,11 +244,12 @@ class AsioTcp {
   bool readTable(tcp::Slot<Conn>::Attempt& attempt, std::string& text, std::string& rest,
                  asio::error_code& ec, bool& too_large);
   void requestParserReset(std::string leftover);
-  void feed(const char* data, std::size_t n);
-  void startRead(const std::shared_ptr<Conn>& conn);
-  int onRead(const std::shared_ptr<Conn>& conn, const asio::error_code& ec, std::size_t n);
-  // Takes what the socket already holds, then arms the event loop's read.
-  int readOn(const std::shared_ptr<Conn>& conn);
+  // Hands `n` bytes of `conn` (and what came after the connection table) to
+  // the frame reader. False when a frame longer than any packet ended the
+  // connection.
+  bool feed(const std::shared_ptr<Conn>& conn, const char* data, std::size_t n);
+  tcp::LinkReader<Conn>::Options readOptions();
+  tcp::LinkReader<Conn>::Channel readChannel();
   // Writes one frame on the current connection: see publish.
   int send(const std::vector<std::uint8_t>& frame, Clock::time_point deadline);
   // Writes from `data` on `conn` until done, the socket would block past
@@ -265,8 +262,8 @@ class AsioTcp {
   // Has the "rtde" thread finish `conn`'s pending rest once the socket takes it.
   void armFlush(const std::shared_ptr<Conn>& conn);
   void onWritable(const std::shared_ptr<Conn>& conn, const asio::error_code& ec);
-  // A failed write: its record, and the connection closed when it is still
-  // the current one (a write of an earlier connection closes nothing).
+  // A failed write: the connection lost when it is still the current one,
+  // then the record (Debug for a write of an earlier connection).
   void writeFailed(const std::shared_ptr<Conn>& conn, const asio::error_code& ec);
   bool isCurrent(const std::shared_ptr<Conn>& conn);
   void armKeepAlive();
@@ -291,6 +288,8 @@ class AsioTcp {
   // the polling rounds over io_.
   tcp::ChannelWorker worker_{io_};
   tcp::LogSlot log_;
+  // Reads and losses of the connection.
+  tcp::LinkReader<Conn> reader_{slot_, worker_, log_, readOptions(), readChannel()};
 
   std::mutex callback_mutex_;
   std::function<void(bool)> connection_callback_;  // under callback_mutex_; never called
@@ -311,8 +310,6 @@ class AsioTcp {
   // lowest free one.
   std::set<int> free_input_;
   std::set<int> free_output_;
-
-  std::atomic<int> retries_{0};
 
   // Never taken twice by one thread (nothing runs under it but the writes);
   // checker-visible, as std::timed_mutex's timed path is not.

@@ -130,7 +130,7 @@ int AsioTcp::handlePackage(const char* payload, std::size_t length) {
   return -1;
 }
 
-void AsioTcp::feed(const char* data, std::size_t n) {
+bool AsioTcp::feed(const std::shared_ptr<Conn>& conn, const char* data, std::size_t n) {
   std::string leftover;
   bool reset;
   {
@@ -143,134 +143,60 @@ void AsioTcp::feed(const char* data, std::size_t n) {
     parser_.reset();
     parser_.trim();
   }
-  bool refused = false;
+  std::string refused;
   try {
     if (!leftover.empty()) parser_.parse(leftover.data(), leftover.size());
     if (n) parser_.parse(data, n);
   } catch (const std::length_error& e) {
     // A frame longer than any real-time packet: refused before its bytes
     // are kept, and the stream cannot be trusted after it.
-    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv package failed: " << e.what();
-    refused = true;
+    refused = e.what();
   } catch (const std::exception& e) {
     TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv package failed: " << e.what();
     parser_.reset();
   }
-  if (refused) closeConnection(Ending::lost);
-  // A disconnect (from a subscriber, or the one above) asked for a reset
-  // while the reader was busy: do it now that parse has returned.
+  if (!refused.empty()) {
+    parser_.reset();
+    // Lost like any connection the controller ends; the record after, so
+    // whoever reads it finds the client logged out.
+    if (reader_.lose(conn))
+      TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv package failed: " << refused;
+  }
+  // A disconnect (from a subscriber) asked for a reset while the reader was
+  // busy: do it now that parse has returned.
   std::lock_guard<std::mutex> lock(feed_mutex_);
   if (reset_parser_ && leftover_.empty()) {
     reset_parser_ = false;
     parser_.reset();
     parser_.trim();
   }
+  return refused.empty();
 }
 
-void AsioTcp::startRead(const std::shared_ptr<Conn>& conn) {
-  if (!conn) return;
-  std::lock_guard<std::mutex> lock(slot_.mutex());
-  if (conn->reading || !conn->isOpen()) return;
-  conn->reading = true;
-  asio::error_code ignored;
-  setIntOption(conn->socket, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
-  conn->buffer.fill(0);
-  conn->socket.async_read_some(
-      asio::buffer(conn->buffer),
-      [this, conn](const asio::error_code& ec, std::size_t n) { onRead(conn, ec, n); });
+tcp::LinkReader<AsioTcp::Conn>::Options AsioTcp::readOptions() {
+  tcp::LinkReader<Conn>::Options o;
+  o.file = kLogFile;
+  o.buffer_bytes = 1024;
+  o.retries = 3;
+  o.burst = 32;
+  o.close_on_loss = true;  // every write holds the slot's lock around its send
+  o.failed = "RTDE client recv package failed: ";
+  o.not_connected = "doRead FAILED: RTDE client has not connected";
+  o.retries_used = "RTDE client recv retry fail\n";
+  return o;
 }
 
-int AsioTcp::readCompletion(const std::shared_ptr<Conn>& conn, const asio::error_code& ec,
-                            std::size_t n) {
-  return onRead(conn, ec, n);
-}
-
-int AsioTcp::onRead(const std::shared_ptr<Conn>& conn, const asio::error_code& ec, std::size_t n) {
-  bool current;
-  bool ours;
-  {
-    std::lock_guard<std::mutex> lock(slot_.mutex());
-    conn->reading = false;
-    current = slot_.currentLocked() == conn && conn->isOpen();
-    ours = conn->endedByUs();
-  }
-  // What a read of a connection this client closed itself leaves on the
-  // way is no failure: Debug, not Error.
-  const int failure = ours ? 4 : 1;
-  if (!slot_.connected()) {
-    TCP_RECORD(kLogFile, log_, failure) << "doRead FAILED: RTDE client has not connected";
-    return -1;
-  }
-  silence_ = 0;
-  if (ec && ec != asio::error::eof) {
-    const bool cancelled = ec == asio::error::operation_aborted;
-    TCP_RECORD(kLogFile, log_, cancelled ? failure : 1)
-        << "RTDE client recv package failed: " << ec.message();
-    // A read of a connection that was closed or replaced since: it must not
-    // count against, nor start a read beside, the current connection's.
-    if (!current) return cancelled ? 0 : -1;
-    TCP_RECORD(kLogFile, log_, 1) << "Data: " << std::string(conn->buffer.data(), n);
-    if (++retries_ <= 3) {
-      startRead(conn);
-      return -1;
-    }
-    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv retry fail\n";
-    closeConnection(Ending::lost);
-    return -1;
-  }
-  if (ec == asio::error::eof) {
-    retries_ = 0;
-    if (!current) return 0;
-    // The peer ended its side: nothing more will come, though writes may
-    // still succeed (a half-closed peer). The connection is lost, as when
-    // the probe finds it so: its topics stay until disconnect. The record
-    // comes after, so whoever reads it finds the client logged out.
-    loseConnection(conn);
-    TCP_RECORD(kLogFile, log_, 1) << "RTDE client recv package failed: " << ec.message();
-    return -1;
-  }
-  if (!current) return 0;  // bytes of a connection already replaced
-  feed(conn->buffer.data(), n);
-  retries_ = 0;
-  if (slot_.connected()) {
-    return readOn(conn);
-  }
-  {
-    // A subscriber may have disconnected while its packet was handled.
-    std::lock_guard<std::mutex> lock(slot_.mutex());
-    ours = conn->endedByUs();
-  }
-  TCP_RECORD(kLogFile, log_, ours ? 4 : 1) << "doRead FAILED: RTDE client has not connected";
-  return 0;
-}
-
-int AsioTcp::readOn(const std::shared_ptr<Conn>& conn) {
-  // Read first: bytes already there are taken at once, and only an empty
-  // socket goes back to the event loop, whose wait costs a system call of
-  // its own. A bounded run, so timers and pause requests still get their
-  // turn under a steady stream.
-  constexpr int kReadsBeforeTheLoop = 32;
-  for (int i = 0; i < kReadsBeforeTheLoop; ++i) {
-    if (!slot_.connected() || !worker_.logined() || worker_.pauseRequested()) break;
-    std::size_t got = 0;
-    asio::error_code ec;
-    {
-      std::lock_guard<std::mutex> lock(slot_.mutex());
-      if (slot_.currentLocked() != conn || conn->reading || !conn->isOpen()) return 0;
-      asio::error_code ignored;
-      setIntOption(conn->socket, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
-      ec =
-          tcp::receive(conn->socket.native_handle(), conn->buffer.data(), conn->buffer.size(), got);
-    }
-    if (!ec) {
-      feed(conn->buffer.data(), got);
-      continue;
-    }
-    if (ec == asio::error::would_block) break;
-    return onRead(conn, ec, 0);  // the end of the stream included
-  }
-  if (slot_.connected()) startRead(conn);
-  return 0;
+tcp::LinkReader<AsioTcp::Conn>::Channel AsioTcp::readChannel() {
+  tcp::LinkReader<Conn>::Channel c;
+  c.bytes = [this](const std::shared_ptr<Conn>& conn, const char* data, std::size_t n) {
+    silence_ = 0;
+    return feed(conn, data, n);
+  };
+  c.retrying = [this](const std::shared_ptr<Conn>&, const char* data, std::size_t n) {
+    silence_ = 0;
+    TCP_RECORD(kLogFile, log_, 1) << "Data: " << std::string(data, n);
+  };
+  return c;
 }
 
 int AsioTcp::subscribe(int chanel, SubscriberCallback callback) {
@@ -438,8 +364,8 @@ void AsioTcp::onWritable(const std::shared_ptr<Conn>& conn, const asio::error_co
 bool AsioTcp::isCurrent(const std::shared_ptr<Conn>& conn) { return slot_.isCurrent(conn.get()); }
 
 void AsioTcp::writeFailed(const std::shared_ptr<Conn>& conn, const asio::error_code& ec) {
-  TCP_RECORD(kLogFile, log_, 1) << "RTDE send failed: " << ec.message();
-  if (isCurrent(conn)) closeConnection(Ending::lost);
+  const bool current = reader_.lose(conn);
+  TCP_RECORD(kLogFile, log_, current ? 1 : 4) << "RTDE send failed: " << ec.message();
 }
 
 }  // namespace rtde

@@ -301,16 +301,12 @@ bool ConnectorScriptTcp::hasConnected() {
 }
 
 bool ConnectorScriptTcp::probe(Pending& pending) {
-  LinkPtr lost;
   // A peek without waiting: the descriptor's mode stays as it is, so a
   // blocking send or the pending read elsewhere is not disturbed. A lost
   // link is cancelled and shut down, and closed by its last holder.
-  if (slot_.probe(lost, false)) return true;
-  if (!lost) return false;
-  worker_.clearLogined();
-  lost.reset();
-  requestPause();
-  pending.then([this] { callEventCallback(1); });
+  bool found_lost = false;
+  if (reader_.probe(&found_lost)) return true;
+  if (found_lost) pending.then([this] { callEventCallback(1); });
   return false;
 }
 
@@ -379,75 +375,41 @@ int ConnectorScriptTcp::disconnectLocked(Pending& pending) {
 }
 
 int ConnectorScriptTcp::doRead() {
-  if (slot_.connected() && !read_in_flight_.exchange(true)) {
-    std::lock_guard<std::mutex> lock(slot_.mutex());
-    const LinkPtr& link = slot_.currentLocked();
-    if (link && link->isOpen()) {
-      asio::error_code ignored;
-      setIntOption(link->socket, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
-      buffer_.fill(0);
-      // Weak: a dropped link is closed by its last holder, not kept by its read.
-      std::weak_ptr<Link> reader = link;
-      const tcp::Token token = link->token;
-      link->socket.async_read_some(
-          asio::buffer(buffer_), [this, reader, token](const asio::error_code& ec, std::size_t n) {
-            onRead(reader, token, ec, n);
-          });
-      return 0;
-    }
-    read_in_flight_ = false;
-  } else if (slot_.connected()) {
-    return 0;  // the read in flight owns the buffer; its completion reads on
-  }
+  // Not started: one is in flight already (its completion reads on), or
+  // there is no connection to read.
+  if (reader_.start(slot_.current()) || slot_.connected()) return 0;
   TCP_RECORD(kLogFile, log_, 1)
       << "doRead FAILED: SCRIPT client has not connected, socket will be closed";
   return -1;
 }
 
-void ConnectorScriptTcp::onRead(const std::weak_ptr<Link>& reader, tcp::Token token,
-                                const asio::error_code& ec, std::size_t n) {
-  read_in_flight_ = false;
-  if (!worker_.running()) return;
-  // A read of an earlier connection (its completion may run after a
-  // reconnect) touches nothing of the current one, but the current one
-  // still needs its read. (A connection found lost keeps its token: a read
-  // that took its last bytes before still delivers them.)
-  const bool current = token == slot_.token();
-  // An unfinished batch never continues on another connection.
-  if (current && token != tail_token_) {
-    dropTail();
-    tail_token_ = token;
-  }
-  if (ec == asio::error::eof) {
-    // The peer ended the stream: another read would end the same way at
-    // once, and an unfinished batch can no longer complete. The probe, a
-    // send or disconnect ends the connection.
-    if (current) {
-      dropTail();
-      return;
-    }
-  } else if (ec) {
-    bool dropped;
-    bool closed;
-    {
-      std::lock_guard<std::mutex> lock(slot_.mutex());
-      LinkPtr link = reader.lock();
-      dropped = !link || link != slot_.currentLocked();
-      closed = !dropped && !link->isOpen();
-    }
-    // A read of a dropped socket (its completion may run after a reconnect)
-    // says nothing about the current connection; our own cancellation of a
-    // closed one is no failure either.
-    if (!dropped && !(closed && ec == asio::error::operation_aborted)) failRead(ec.message());
-  } else if (n > 0 && current) {
-    // (The bytes of a read that completed just before a disconnect or a new
-    // connect belong to a connection the caller has ended.)
-    takeRead(buffer_.data(), n);
-  }
-  if (slot_.connected()) ConnectorScriptTcp::doRead();
+tcp::LinkReader<ConnectorScriptTcp::Link>::Options ConnectorScriptTcp::readOptions() {
+  tcp::LinkReader<Link>::Options o;
+  o.file = kLogFile;
+  o.buffer_bytes = 65536;
+  // A blocking send uses the descriptor outside the slot's lock: a lost
+  // link is shut down and closed by its last holder.
+  o.close_on_loss = false;
+  o.failed = "Script Tcp client recv package failed: ";
+  o.not_connected = "doRead FAILED: SCRIPT client has not connected, socket will be closed";
+  return o;
 }
 
-void ConnectorScriptTcp::takeRead(const char* data, std::size_t n) {
+tcp::LinkReader<ConnectorScriptTcp::Link>::Channel ConnectorScriptTcp::readChannel() {
+  tcp::LinkReader<Link>::Channel c;
+  c.bytes = [this](const LinkPtr& link, const char* data, std::size_t n) {
+    return takeRead(link, data, n);
+  };
+  c.lost = [this] { callEventCallback(1); };
+  return c;
+}
+
+bool ConnectorScriptTcp::takeRead(const LinkPtr& link, const char* data, std::size_t n) {
+  // An unfinished batch never continues on another connection.
+  if (link->token != tail_token_) {
+    dropTail();
+    tail_token_ = link->token;
+  }
   std::size_t first_end;
   std::size_t last_end;
   findTerminators(accumulated_, data, n, first_end, last_end);
@@ -456,30 +418,32 @@ void ConnectorScriptTcp::takeRead(const char* data, std::size_t n) {
   const std::size_t batch = accumulated_.size() + (first_end == std::string::npos ? n : first_end);
   if (batch > kMaxPeerMessageBytes) {
     dropTail();
-    failRead("batch exceeds " + std::to_string(kMaxPeerMessageBytes) + " bytes without terminator");
-    return;
+    if (reader_.lose(link)) {
+      TCP_RECORD(kLogFile, log_, 1) << "Script Tcp client recv package failed: batch exceeds "
+                                    << kMaxPeerMessageBytes << " bytes without terminator";
+      callEventCallback(1);
+    }
+    return false;
   }
   if (last_end == std::string::npos) {
     appendBounded(accumulated_, data, n);
-    return;
+    return true;
   }
   // Every complete batch goes now; only the unfinished rest waits.
   std::string complete;
   complete.swap(accumulated_);
   appendBounded(complete, data, last_end);
   accumulated_.assign(data + last_end, n - last_end);
-  // A callback that released the last owner ends the delivery.
-  splitEventBatches(std::move(complete), [this](std::string text) {
-    if (worker_.running()) parseEvent(std::move(text));
+  // Events of a connection this client ended (disconnect, a new connect)
+  // are not delivered once that call has returned; a callback that
+  // released the last owner ends the delivery.
+  splitEventBatches(std::move(complete), [this, &link](std::string text) {
+    if (worker_.running() && link->token == slot_.token()) parseEvent(std::move(text));
   });
+  return true;
 }
 
 void ConnectorScriptTcp::dropTail() { std::string().swap(accumulated_); }
-
-void ConnectorScriptTcp::failRead(const std::string& message) {
-  ConnectorScriptTcp::disconnect();
-  TCP_RECORD(kLogFile, log_, 1) << "Script Tcp client recv package failed: " << message;
-}
 
 int ConnectorScriptTcp::parseEvent(std::string event) {
   repairEventOpening(event);
@@ -549,29 +513,16 @@ int ConnectorScriptTcp::checkSendable(Pending& pending, const char* not_logined)
   return 0;
 }
 
-int ConnectorScriptTcp::writeScript(const std::string& text, bool is_file, Pending& pending,
+int ConnectorScriptTcp::writeScript(const std::string& text, Pending& pending,
                                     Clock::time_point deadline) {
   // One send at a time, so scripts never interleave on the wire; neither
   // holds the connector lock, so disconnect and the destructor never wait.
-  {
-    std::unique_lock<std::mutex> lock(send_mutex_);
-    if (!send_done_.wait_until(lock, deadline, [this] { return !sending_; })) {
-      SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client write FAILED: "
-                                << asio::error_code(asio::error::timed_out).message();
-      return -1;
-    }
-    sending_ = true;
+  std::unique_lock<RecursiveTimedMutex> send_lock(send_mutex_, std::defer_lock);
+  if (!send_lock.try_lock_for(std::max(deadline - Clock::now(), Clock::duration::zero()))) {
+    SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client write FAILED: "
+                              << asio::error_code(asio::error::timed_out).message();
+    return -1;
   }
-  struct SendDone {
-    ConnectorScriptTcp& owner;
-    ~SendDone() {
-      {
-        std::lock_guard<std::mutex> lock(owner.send_mutex_);
-        owner.sending_ = false;
-      }
-      owner.send_done_.notify_one();
-    }
-  } send_done{*this};
   LinkPtr sock;
   int fd = -1;
   {
@@ -589,22 +540,25 @@ int ConnectorScriptTcp::writeScript(const std::string& text, bool is_file, Pendi
   const asio::error_code ec =
       fd < 0 ? asio::error_code(asio::error::bad_descriptor) : tcp::writeAll(fd, bytes, deadline);
   if (!ec) return 0;
+  // A disconnect or a new connect came meanwhile: that one is not ours to
+  // end, and the failure is its.
+  if (!reader_.lose(sock)) {
+    SCRIPT_RECORD(pending, 4) << "SCRIPT Tcp client write FAILED: " << ec.message();
+    return -1;
+  }
   SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client write FAILED: " << ec.message();
   asio::error_code close_error;
   {
+    // Closed now: this send, holding the send lock, is the only writer.
     std::lock_guard<std::mutex> lock(slot_.mutex());
-    // A disconnect or a new connect came meanwhile: that one is not ours to end.
-    if (sock != slot_.currentLocked()) return -1;
-    slot_.dropLocked(tcp::Ending::lost);
     close_error = sock->close();
   }
   if (close_error) throw std::system_error(close_error, "close");
-  requestPause();
-  if (is_file) pending.then([this] { callEventCallback(1); });
+  pending.then([this] { callEventCallback(1); });
   return -1;
 }
 
-int ConnectorScriptTcp::sendChecked(const std::string& text, bool is_file, Pending& pending,
+int ConnectorScriptTcp::sendChecked(const std::string& text, Pending& pending,
                                     Clock::time_point deadline) {
   const std::size_t at = text.find(kScriptTerminator);
   if (at != std::string::npos && at + kScriptTerminatorSize != text.size()) {
@@ -612,14 +566,14 @@ int ConnectorScriptTcp::sendChecked(const std::string& text, bool is_file, Pendi
                               << at << "]\n";
     return -1;
   }
-  return writeScript(text, is_file, pending, deadline);
+  return writeScript(text, pending, deadline);
 }
 
 int ConnectorScriptTcp::sendString(const std::string& script) {
   const auto deadline = Clock::now() + kSendTimeout;
   Pending pending(log_, kLogFile);
   int result = checkSendable(pending, kNotLogined);
-  if (result == 0) result = sendChecked(script, false, pending, deadline);
+  if (result == 0) result = sendChecked(script, pending, deadline);
   pending.flush();
   return result;
 }
@@ -630,7 +584,7 @@ int ConnectorScriptTcp::sendFile(const std::string& path) {
   if (result == 0) {
     std::string text;
     if (readFile(path, text)) {
-      result = sendChecked(text, true, pending, Clock::now() + kSendTimeout);
+      result = sendChecked(text, pending, Clock::now() + kSendTimeout);
     } else {
       SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client send FAILED: cannot open file " << path;
       result = -1;
@@ -657,7 +611,7 @@ int ConnectorScriptTcp::send(const std::string& name, WriterCallback writer) {
   const std::string text = script.text();
 
   Pending pending(log_, kLogFile);
-  const int result = writeScript(text, false, pending, Clock::now() + kSendTimeout);
+  const int result = writeScript(text, pending, Clock::now() + kSendTimeout);
   pending.flush();
   return result;
 }

@@ -18,7 +18,9 @@
 #include "common_interface/logging.h"
 #include "src/connector_script_tcp/connector_script.h"
 #include "src/tcp/channel_worker.h"
+#include "src/tcp/link_reader.h"
 #include "src/tcp/log_slot.h"
+#include "src/tcp/recursive_timed_mutex.h"
 #include "src/tcp/slot.h"
 
 namespace kesh {
@@ -129,15 +131,16 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
                     Pending& pending);
   int disconnectLocked(Pending& pending);
   int checkSendable(Pending& pending, const char* not_logined);
-  int writeScript(const std::string& text, bool is_file, Pending& pending,
+  int writeScript(const std::string& text, Pending& pending,
                   std::chrono::steady_clock::time_point deadline);
-  int sendChecked(const std::string& text, bool is_file, Pending& pending,
+  int sendChecked(const std::string& text, Pending& pending,
                   std::chrono::steady_clock::time_point deadline);
-  void onRead(const std::weak_ptr<Link>& reader, tcp::Token token, const asio::error_code& ec,
-              std::size_t n);
-  void takeRead(const char* data, std::size_t n);
+  // The bytes of one read of `link`: batches split into events. False when
+  // an unfinished batch passed its bound and the connection was lost.
+  bool takeRead(const LinkPtr& link, const char* data, std::size_t n);
   void dropTail();
-  void failRead(const std::string& message);
+  tcp::LinkReader<Link>::Options readOptions();
+  tcp::LinkReader<Link>::Channel readChannel();
   void requestPause();
   void callEventCallback(int code);
   void run();
@@ -147,11 +150,8 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   void stopThread();
 
   std::recursive_mutex mutex_;  // the connector lock, held for short steps only
-  // One blocking send at a time (a flag and a wait: a timed wait for a
-  // timed mutex is invisible to the thread checker).
-  std::mutex send_mutex_;
-  std::condition_variable send_done_;
-  bool sending_ = false;
+  // One blocking send at a time, taken within the send's own time.
+  RecursiveTimedMutex send_mutex_;
   asio::io_context io_;
   // Keeps the loop from running out of work, so an idle poll waits for a
   // handler instead of returning at once.
@@ -168,6 +168,8 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   // rounds over io_.
   tcp::ChannelWorker worker_{io_};
   tcp::LogSlot log_;
+  // Reads and losses of the connection.
+  tcp::LinkReader<Link> reader_{slot_, worker_, log_, readOptions(), readChannel()};
 
   mutable std::mutex callback_mutex_;
   std::shared_ptr<const VariableUpdateCallback> variable_callback_;
@@ -175,7 +177,6 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   std::shared_ptr<const ScriptErrorCallback2> error_callback2_;
   std::shared_ptr<const EventCallback> event_callback_;
 
-  std::atomic<bool> read_in_flight_{false};
   std::atomic<bool> destroy_on_exit_{false};
 
   std::atomic<std::thread::id> receive_thread_{};
@@ -183,7 +184,6 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   // Receive thread only: the unfinished batch and the connection it came on.
   std::string accumulated_;
   tcp::Token tail_token_ = 0;
-  std::array<char, 65536> buffer_{};
 };
 
 }  // namespace vorn_sdk

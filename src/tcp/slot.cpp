@@ -138,7 +138,7 @@ asio::error_code SlotCore::waitFd(int fd, short events, const Clock::time_point*
     if (deadline) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-      if (left <= 0) return asio::error_code(EAGAIN, asio::system_category());
+      if (left <= 0) return asio::error::timed_out;
       timeout = static_cast<int>(std::min<long long>(left + 1, 1 << 30));
     }
     pollfd p[2] = {{fd, events, 0}, {wake_fd_, POLLIN, 0}};

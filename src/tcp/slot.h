@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include <asio/error_code.hpp>
 #include <asio/io_context.hpp>
@@ -68,6 +69,11 @@ class SocketLink : public LinkState {
  public:
   explicit SocketLink(asio::io_context& io) : socket(io) {}
   asio::ip::tcp::socket socket;
+  // Its read (LinkReader): one in flight, into its own buffer, both under
+  // the slot's lock; the failures in a row, on the polling thread only.
+  bool reading = false;
+  std::vector<char> read_buffer;
+  int read_failures = 0;
 
   void open(const ChannelOptions& options) { openSocket(socket, options); }
   int fd() { return socket.is_open() ? socket.native_handle() : -1; }

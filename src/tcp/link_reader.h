@@ -1,0 +1,234 @@
+#pragma once
+
+// How the channels that read on their own thread (real-time, script) read a
+// link and lose it. One read in flight per link (the flag and the buffer are
+// the link's, under the slot's lock); the token tells a stale completion;
+// one table of outcomes:
+//   bytes                       -> the channel; then the next read
+//   an error that may pass      -> recorded and read again, a few times
+//   end of stream, other error  -> the link dropped as lost, one Error record
+//   a stale completion, one of
+//   a link already ended        -> one Debug record, nothing else
+// Every loss, found by a read, a write, the channel's own check of what it
+// read or the probe, goes the same way: the link dropped as lost (its
+// topics and subscriptions stay with the channel), the login cleared, the
+// polling round ended; never a "disconnected" record, which is for the
+// user's own disconnect.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <asio/buffer.hpp>
+#include <asio/error.hpp>
+#include <asio/error_code.hpp>
+
+#include "src/tcp/channel_worker.h"
+#include "src/tcp/connection.h"
+#include "src/tcp/log_slot.h"
+#include "src/tcp/slot.h"
+#include "src/tcp/socket_options.h"
+
+namespace kesh {
+namespace vorn_sdk {
+namespace tcp {
+
+// Whether a read error may pass (the stream goes on): a signal, a full
+// buffer, a shortage of memory. Anything else (a reset, the end of the
+// stream, a time-out) ends the stream for good.
+inline bool readErrorMayPass(const asio::error_code& ec) noexcept {
+  return ec == asio::error::interrupted || ec == asio::error::try_again ||
+         ec == asio::error::would_block || ec == asio::error::no_buffer_space ||
+         ec == asio::error::no_memory;
+}
+
+// Link derives from SocketLink.
+template <class Link>
+class LinkReader {
+ public:
+  using Ptr = std::shared_ptr<Link>;
+
+  struct Options {
+    const char* file = "";            // the channel's header, in its records
+    std::size_t buffer_bytes = 1024;  // each read takes at most this many bytes
+    // Reads again after an error that may pass, this many times in a row.
+    int retries = 0;
+    // Reads taken straight from the socket after bytes arrived, before the
+    // next read goes back to the event loop (which costs a wait of its own).
+    int burst = 0;
+    // Closed on a loss; else shut down, for a channel that writes on the
+    // descriptor outside the slot's lock (closed by the link's last holder).
+    bool close_on_loss = true;
+    const char* failed = "";         // "... recv package failed: " + the error
+    const char* not_connected = "";  // a stale completion that brought bytes
+    const char* retries_used = "";   // once the retries are used up
+  };
+  struct Channel {
+    // Bytes of `link` (the current one, or one lost after it read them).
+    // False stops reading it (the channel dropped it).
+    std::function<bool(const Ptr& link, const char* data, std::size_t n)> bytes;
+    // A read error that may pass, before the read is made again.
+    std::function<void(const Ptr& link, const char* data, std::size_t n)> retrying;
+    // After a read dropped `link` as lost and wrote its record, on the
+    // channel's thread without a lock.
+    std::function<void()> lost;
+  };
+
+  LinkReader(Slot<Link>& slot, ChannelWorker& worker, const LogSlot& log, Options options,
+             Channel channel)
+      : slot_(slot), worker_(worker), log_(log), options_(options), channel_(std::move(channel)) {}
+  LinkReader(const LinkReader&) = delete;
+  LinkReader& operator=(const LinkReader&) = delete;
+
+  // Starts the read of `link` unless one is in flight, it is not open or it
+  // is not the current link: false then. Its completion runs on the thread
+  // that polls the event loop. Thread-safe.
+  bool start(const Ptr& link) {
+    if (!link) return false;
+    std::lock_guard<std::mutex> lock(slot_.mutex());
+    if (link->reading || !link->isOpen() || slot_.currentLocked() != link) return false;
+    link->reading = true;
+    if (link->read_buffer.size() != options_.buffer_bytes)
+      link->read_buffer.assign(options_.buffer_bytes, 0);
+    asio::error_code ignored;
+    setIntOption(link->socket, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
+    link->socket.async_read_some(
+        asio::buffer(link->read_buffer),
+        [this, link](const asio::error_code& ec, std::size_t n) { completed(link, ec, n); });
+    return true;
+  }
+
+  // A read of `link` completed: the table above. Returns 0, or -1 for a
+  // failed read. On the polling thread (or a test's, while nobody polls).
+  int completed(const Ptr& link, const asio::error_code& ec, std::size_t n) {
+    if (!worker_.running()) return 0;  // being destroyed
+    bool current;
+    bool ended;
+    bool connected;
+    {
+      std::lock_guard<std::mutex> lock(slot_.mutex());
+      link->reading = false;
+      // A lost link keeps its token until the next connect: bytes it read
+      // before the loss was seen still count.
+      current = link->token != 0 && link->token == slot_.token();
+      ended = link->ended;
+      connected = slot_.connected();
+    }
+    if (!current || ended) {
+      if (!ec && n > 0 && current) {
+        channel_.bytes(link, link->read_buffer.data(), n);
+        return 0;
+      }
+      // A read of a link this client ended or replaced, or one whose loss
+      // was found and recorded already: no failure of its own.
+      TCP_RECORD(options_.file, log_, 4)
+          << (ec && connected ? std::string(options_.failed) + ec.message()
+                              : std::string(options_.not_connected));
+      return 0;
+    }
+    if (!ec) {
+      link->read_failures = 0;
+      if (n > 0 && !channel_.bytes(link, link->read_buffer.data(), n)) return 0;
+      readOn(link);
+      return 0;
+    }
+    if (readErrorMayPass(ec)) {
+      TCP_RECORD(options_.file, log_, 1) << options_.failed << ec.message();
+      if (channel_.retrying) channel_.retrying(link, link->read_buffer.data(), n);
+      if (++link->read_failures <= options_.retries) {
+        start(link);
+        return -1;
+      }
+      if (!lose(link)) return -1;
+      if (options_.retries > 0) TCP_RECORD(options_.file, log_, 1) << options_.retries_used;
+    } else {
+      // Dropped first, so whoever reads the record finds the client logged
+      // out.
+      if (!lose(link)) return -1;
+      TCP_RECORD(options_.file, log_, 1) << options_.failed << ec.message();
+    }
+    if (channel_.lost) channel_.lost();
+    return -1;
+  }
+
+  // Drops `link` as lost when it is still the current link: its socket
+  // closed (or shut down), the login cleared, the polling round ended. True
+  // when it was; the caller writes the record naming the cause. Thread-safe.
+  bool lose(const Ptr& link) {
+    {
+      std::lock_guard<std::mutex> lock(slot_.mutex());
+      if (!link || slot_.currentLocked() != link) return false;
+      end(*slot_.dropLocked(Ending::lost));
+    }
+    lost();
+    return true;
+  }
+
+  // Probe-and-drop (Slot::probe), the loss going the same way. `found_lost`
+  // tells whether this probe found it (the channel's own part is then due).
+  bool probe(bool* found_lost = nullptr) {
+    Ptr dropped;
+    if (slot_.probe(dropped, options_.close_on_loss)) return true;
+    if (dropped) lost();
+    if (found_lost) *found_lost = static_cast<bool>(dropped);
+    return false;
+  }
+
+ private:
+  void end(Link& link) {
+    if (options_.close_on_loss) {
+      link.close();
+    } else {
+      link.shut();
+    }
+  }
+  void lost() {
+    worker_.clearLogined();
+    worker_.requestPause();
+  }
+
+  // Takes what the socket already holds, then arms the next read. A bounded
+  // burst, so timers and pause requests still get their turn under a steady
+  // stream.
+  void readOn(const Ptr& link) {
+    for (int i = 0; i < options_.burst; ++i) {
+      if (!worker_.logined() || worker_.pauseRequested()) break;
+      std::size_t got = 0;
+      asio::error_code ec;
+      {
+        std::lock_guard<std::mutex> lock(slot_.mutex());
+        if (link->reading || !link->isOpen() || slot_.currentLocked() != link) return;
+        asio::error_code ignored;
+        setIntOption(link->socket, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
+        ec = receive(link->socket.native_handle(), link->read_buffer.data(),
+                     link->read_buffer.size(), got);
+        // The buffer is this burst's until its bytes are taken.
+        if (!ec) link->reading = true;
+      }
+      if (ec == asio::error::would_block) break;
+      if (ec) {
+        completed(link, ec, 0);  // the end of the stream included
+        return;
+      }
+      const bool more = channel_.bytes(link, link->read_buffer.data(), got);
+      {
+        std::lock_guard<std::mutex> lock(slot_.mutex());
+        link->reading = false;
+      }
+      if (!more) return;
+    }
+    start(link);
+  }
+
+  Slot<Link>& slot_;
+  ChannelWorker& worker_;
+  const LogSlot& log_;
+  const Options options_;
+  const Channel channel_;
+};
+
+}  // namespace tcp
+}  // namespace vorn_sdk
+}  // namespace kesh
