@@ -13,7 +13,7 @@
 namespace kesh {
 namespace jsonrpc_client {
 
-RobotInterface1::RobotInterface1(const std::string& robot_name, ClientPtr client) {
+RobotInterface1::RobotInterface1(const std::string& robot_name, const ClientPtr& client) {
   auto impl = std::make_unique<RobotInterfaceImpl>();
   impl->robot_name = robot_name;
   impl->client = client;

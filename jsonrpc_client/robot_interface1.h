@@ -32,7 +32,7 @@ struct RobotInterfaceImpl {
 // Throws only std::bad_alloc; nothing half-made remains.
 class ZUDIRO_API RobotInterface1 : public common_interface::RobotInterface {
  public:
-  RobotInterface1(const std::string& robot_name, ClientPtr client);
+  RobotInterface1(const std::string& robot_name, const ClientPtr& client);
   ~RobotInterface1() override;
   RobotInterface1(const RobotInterface1&) = delete;
   RobotInterface1& operator=(const RobotInterface1&) = delete;

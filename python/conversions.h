@@ -76,6 +76,7 @@ struct KeptError {
 class ReleaseGuard {
  public:
   explicit ReleaseGuard(bool in_call = true);
+  // NOLINTNEXTLINE(bugprone-exception-escape): raises the kept exception (above), by design
   ~ReleaseGuard() noexcept(false);
   ReleaseGuard(const ReleaseGuard&) = delete;
   ReleaseGuard& operator=(const ReleaseGuard&) = delete;
@@ -160,6 +161,7 @@ class PyRef {
     std::swap(owned_, copy.owned_);
     return *this;
   }
+  // NOLINTNEXTLINE(bugprone-exception-escape): the lock throws only when out of memory
   ~PyRef() {
     if (owned_) change(obj_, -1);
   }

@@ -126,6 +126,7 @@ bool ReleaseGuard::retake() {
   return true;
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): raises the kept exception, by design
 ReleaseGuard::~ReleaseGuard() noexcept(false) {
   // A daemon thread returning after the hook: no longer counted, it parks
   // until the process ends (taking the lock would unwind it here).

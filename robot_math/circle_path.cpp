@@ -2,6 +2,7 @@
 // the library's 3-vector helpers so that the rounding matches the other pose
 // functions.
 #include <cmath>
+#include <cstddef>
 
 #include <Eigen/LU>
 
@@ -79,7 +80,7 @@ double turn(double x, double y) {
 
 // Row-major rotation with the given columns.
 void rowMajor(const Vec& c0, const Vec& c1, const Vec& c2, double m[9]) {
-  for (int r = 0; r < 3; ++r) {
+  for (std::size_t r = 0; r < 3; ++r) {
     m[3 * r] = c0[r];
     m[3 * r + 1] = c1[r];
     m[3 * r + 2] = c2[r];

@@ -252,6 +252,7 @@ int listBoardIo(ServiceInterface& service, ServiceInterface::Impl& impl,
 
 }  // namespace
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the installed header's signature
 int ServiceInterface::robotServiceGetBoardIOStatus(std::vector<ns::RobotIoType> kinds,
                                                    std::vector<ns::RobotIoDesc>& list) {
   return listBoardIo(*this, *impl_, kinds, list, true);
@@ -312,6 +313,7 @@ int ServiceInterface::robotServiceGetBoardIOStatus(ns::RobotIoType kind, int add
   });
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the installed header's signature
 int ServiceInterface::robotServiceGetBoardIOStatus(ns::RobotIoType kind, std::string name,
                                                    double& value) {
   if (!isBoardKind(kind)) return ns::ErrCode_ParamError;
@@ -337,6 +339,7 @@ int ServiceInterface::robotServiceSetBoardIOStatus(ns::RobotIoType kind, int add
   });
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the installed header's signature
 int ServiceInterface::robotServiceSetBoardIOStatus(ns::RobotIoType kind, std::string name,
                                                    double value) {
   if (kind != kStandardDO && kind != kStandardAO) return ns::ErrCode_ParamError;

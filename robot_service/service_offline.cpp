@@ -40,7 +40,7 @@ const char* const kTrackBuffer = "rec";
 // Joint lists per append request of a track start.
 constexpr std::size_t kAppendGroup = 10;
 // Bytes read from a track file at a time.
-constexpr std::size_t kReadPiece = 64 * 1024;
+constexpr std::size_t kReadPiece = std::size_t{64} * 1024;
 // The answer of an operation the service does not offer.
 constexpr int kNotAvailable = 30000;
 

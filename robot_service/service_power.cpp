@@ -102,10 +102,9 @@ int ServiceInterface::rootServiceRobotStartup(const ns::ToolDynamicsParam& load,
     Impl& d = *impl_;
     (void)robotServicePowerControl(true);
     int r = robotServiceReleaseBrake();
-    if (r != ns::ErrCode_Success) {
-      r = ns::ErrCode_Failed;
-    } else if (!waitForMode(*d.robot().getRobotState(), ci::RobotModeType::Running,
-                            kStartupPolls)) {
+    // The mode is polled only once the brake came off.
+    if (r != ns::ErrCode_Success ||
+        !waitForMode(*d.robot().getRobotState(), ci::RobotModeType::Running, kStartupPolls)) {
       r = ns::ErrCode_Failed;
     }
     // The arm is configured even when it did not come up.

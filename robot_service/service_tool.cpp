@@ -111,6 +111,7 @@ int ServiceInterface::robotServiceSetToolDOStatus(ns::ToolDigitalIOAddr point,
   });
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the installed header's signature
 int ServiceInterface::robotServiceSetToolDOStatus(std::string name, ns::IO_STATUS status) {
   int point = 0;  // an unknown name writes point 0
   for (int p = 0; p < kToolDigitalPoints; ++p) {
@@ -130,6 +131,7 @@ int ServiceInterface::robotServiceSetToolDigitalIOType(ns::ToolDigitalIOAddr poi
   });
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the installed header's signature
 int ServiceInterface::robotServiceGetToolIoStatus(std::string name, double& value) {
   if (name.size() != kToolReadNameLength) return ns::ErrCode_ParamError;
   // Two characters at most: strtol's result fits an int.

@@ -38,6 +38,7 @@ void appendJsonString(std::string& out, const char* first, std::size_t first_siz
 
 char* writeJsonNumber(char* out, double value) noexcept {
   if (!std::isfinite(value)) {
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the text ends at the pointer returned
     std::memcpy(out, "null", 4);
     return out + 4;
   }

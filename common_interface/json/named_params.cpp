@@ -47,6 +47,7 @@ NamedParams::NamedParams(std::initializer_list<Member> members) {
   for (std::size_t i = 0; i < n; ++i) {
     const Member& m = *order[i];
     if (i > 0) *out++ = ',';
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result): into text_, sized above (a std::string)
     std::memcpy(out, m.text_.data(), m.text_.size());
     out += m.text_.size();
     if (m.failure_ && !failure_) failure_ = m.failure_;

@@ -56,6 +56,7 @@ class ZUDIRO_API JsonRpcException : public std::exception {
 // reply's "result", "error" and "id" as read. A thread reuses its own from
 // call to call (see Lease), so a stream of similar calls allocates nothing
 // for them.
+// NOLINTNEXTLINE(bugprone-exception-escape): a null json's constructor throws on no path it takes
 class ZUDIRO_API CallBuffers {
  public:
   // The calling thread's buffers for one call. A call made while they are in

@@ -14,7 +14,7 @@ namespace {
 
 // The most a frame may reserve before its bytes arrive: the peer's length
 // field alone must not make us ask for up to 2 GiB.
-constexpr std::size_t kUpfrontReserve = 64 * 1024;
+constexpr std::size_t kUpfrontReserve = std::size_t{64} * 1024;
 
 static_assert(kMaxFramePayload ==
                   static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()),
