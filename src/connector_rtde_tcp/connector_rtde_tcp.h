@@ -60,11 +60,13 @@
 namespace kesh {
 namespace vorn_sdk {
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a null json's constructor throws on no path it takes
 struct InputParser::State {
   nlohmann::json packet;
   int position = 1;
 };
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a null json's constructor throws on no path it takes
 struct OutputBuilder::State {
   nlohmann::json packet;
   std::size_t position = 1;

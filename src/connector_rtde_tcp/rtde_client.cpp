@@ -49,6 +49,7 @@ int RtdeClient::removeTopic(bool to_server, int chanel) {
 int RtdeClient::subscribe(int chanel, std::function<void(InputParser&)> callback) {
   return impl_->tcp->subscribe(chanel, std::move(callback));
 }
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the installed header's signature
 int RtdeClient::publish(int chanel, std::function<void(OutputBuilder&)> callback) {
   return impl_->tcp->publish(chanel, callback);
 }
