@@ -1,10 +1,11 @@
 #pragma once
 
-// The connection steps every channel shares, over the socket's descriptor:
-// open and configure with the channel's own options, the numeric endpoint, a
-// connect whose wait the channel chooses, the probe, a bounded read and a
-// deadline-bounded write. The channels keep their protocol, their locks and
-// the ownership of their sockets; these steps hold no state.
+// The stateless steps beneath the connection slot (slot.h), the link reader
+// (link_reader.h) and the channels, over a socket's descriptor: open and
+// configure with a channel's own options, the numeric endpoint, a blocking
+// or a waitable connect, the probe, a read that does not wait and a
+// deadline-bounded write. The slot owns the sockets; the channels keep
+// their protocol and their locks; these steps hold no state.
 
 #include <poll.h>
 #include <sys/socket.h>
