@@ -340,47 +340,52 @@ struct Subject {
   std::function<int()> calls;     // its connect calls in progress (waiting ones included)
 };
 
-Subject rpcConnector(const kesh::LogHandler& log) {
-  auto owner = std::make_shared<std::unique_ptr<kesh::vorn_sdk::ConnectorAsio>>(
-      std::make_unique<kesh::vorn_sdk::ConnectorAsio>());
-  kesh::vorn_sdk::ConnectorAsio* c = owner->get();
+// A client of type C with `log`: its connect, disconnect and destruction
+// (`stop` first, when given: what the owning client's destructor does).
+template <class C>
+Subject subjectOf(std::shared_ptr<C> client, const kesh::LogHandler& log,
+                  std::function<void(C&)> stop = nullptr) {
+  auto owner = std::make_shared<std::shared_ptr<C>>(std::move(client));
+  C* c = owner->get();
   c->setLogHandler(log);
   return {[c](int port) { return c->connect("127.0.0.1", port); }, [c] { return c->disconnect(); },
-          [owner] { owner->reset(); }, [c] { return c->connectCalls(); }};
+          [owner, c, stop] {
+            if (stop) stop(*c);
+            owner->reset();
+          },
+          nullptr};
+}
+
+template <class C>
+Subject counted(Subject subject, C* c) {
+  subject.calls = [c] { return c->connectCalls(); };
+  return subject;
+}
+
+Subject rpcConnector(const kesh::LogHandler& log) {
+  auto c = std::make_shared<kesh::vorn_sdk::ConnectorAsio>();
+  return counted(subjectOf(c, log), c.get());
 }
 
 // With the version check: its connect's exchange with the controller.
 Subject rpcClient(const kesh::LogHandler& log) {
-  auto owner = std::make_shared<std::unique_ptr<kesh::vorn_sdk::RpcClient>>(
-      std::make_unique<kesh::vorn_sdk::RpcClient>());
-  kesh::vorn_sdk::RpcClient* c = owner->get();
-  c->setLogHandler(log);
+  auto c = std::make_shared<kesh::vorn_sdk::RpcClient>();
   c->setRequestTimeout(3000);
-  return {[c](int port) { return c->connect("127.0.0.1", port); }, [c] { return c->disconnect(); },
-          [owner] { owner->reset(); }, nullptr};
+  return subjectOf(c, log);
 }
 
 Subject realTime(const kesh::LogHandler& log) {
-  auto owner = std::make_shared<std::shared_ptr<kesh::vorn_sdk::rtde::AsioTcp>>(
-      std::make_shared<kesh::vorn_sdk::rtde::AsioTcp>());
-  kesh::vorn_sdk::rtde::AsioTcp* c = owner->get();
-  kesh::vorn_sdk::rtde::AsioTcp::start(*owner);
-  c->setLogHandler(log);
-  return {[c](int port) { return c->connect("127.0.0.1", port); }, [c] { return c->disconnect(); },
-          [owner, c] {
-            c->shutdown();  // what RtdeClient's destructor does
-            owner->reset();
-          },
-          [c] { return c->connectCalls(); }};
+  auto c = std::make_shared<kesh::vorn_sdk::rtde::AsioTcp>();
+  kesh::vorn_sdk::rtde::AsioTcp::start(c);
+  // RtdeClient's destructor shuts its transport down first.
+  return counted(subjectOf<kesh::vorn_sdk::rtde::AsioTcp>(
+                     c, log, [](kesh::vorn_sdk::rtde::AsioTcp& t) { t.shutdown(); }),
+                 c.get());
 }
 
 Subject script(const kesh::LogHandler& log) {
-  auto owner = std::make_shared<std::unique_ptr<kesh::vorn_sdk::ConnectorScriptTcp>>(
-      std::make_unique<kesh::vorn_sdk::ConnectorScriptTcp>());
-  kesh::vorn_sdk::ConnectorScriptTcp* c = owner->get();
-  c->setLogHandler(log);
-  return {[c](int port) { return c->connect("127.0.0.1", port); }, [c] { return c->disconnect(); },
-          [owner] { owner->reset(); }, [c] { return c->connectCalls(); }};
+  auto c = std::make_shared<kesh::vorn_sdk::ConnectorScriptTcp>();
+  return counted(subjectOf(c, log), c.get());
 }
 
 // Disconnect and destruction (from another thread) end a connect in every
