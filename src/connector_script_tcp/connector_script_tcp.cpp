@@ -419,9 +419,9 @@ bool ConnectorScriptTcp::takeRead(const LinkPtr& link, const char* data, std::si
   if (batch > kMaxPeerMessageBytes) {
     dropTail();
     if (reader_.lose(link)) {
+      callEventCallback(1);
       TCP_RECORD(kLogFile, log_, 1) << "Script Tcp client recv package failed: batch exceeds "
                                     << kMaxPeerMessageBytes << " bytes without terminator";
-      callEventCallback(1);
     }
     return false;
   }
@@ -546,6 +546,7 @@ int ConnectorScriptTcp::writeScript(const std::string& text, Pending& pending,
     SCRIPT_RECORD(pending, 4) << "SCRIPT Tcp client write FAILED: " << ec.message();
     return -1;
   }
+  pending.then([this] { callEventCallback(1); });
   SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client write FAILED: " << ec.message();
   asio::error_code close_error;
   {
@@ -554,7 +555,6 @@ int ConnectorScriptTcp::writeScript(const std::string& text, Pending& pending,
     close_error = sock->close();
   }
   if (close_error) throw std::system_error(close_error, "close");
-  pending.then([this] { callEventCallback(1); });
   return -1;
 }
 

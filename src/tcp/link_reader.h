@@ -71,7 +71,7 @@ class LinkReader {
     std::function<bool(const Ptr& link, const char* data, std::size_t n)> bytes;
     // A read error that may pass, before the read is made again.
     std::function<void(const Ptr& link, const char* data, std::size_t n)> retrying;
-    // After a read dropped `link` as lost and wrote its record, on the
+    // After a read dropped `link` as lost, before its record, on the
     // channel's thread without a lock.
     std::function<void()> lost;
   };
@@ -142,14 +142,15 @@ class LinkReader {
         return -1;
       }
       if (!lose(link)) return -1;
+      if (channel_.lost) channel_.lost();
       if (options_.retries > 0) TCP_RECORD(options_.file, log_, 1) << options_.retries_used;
     } else {
-      // Dropped first, so whoever reads the record finds the client logged
-      // out.
+      // Dropped first, and the channel told, so whoever reads the record
+      // finds the loss complete.
       if (!lose(link)) return -1;
+      if (channel_.lost) channel_.lost();
       TCP_RECORD(options_.file, log_, 1) << options_.failed << ec.message();
     }
-    if (channel_.lost) channel_.lost();
     return -1;
   }
 
