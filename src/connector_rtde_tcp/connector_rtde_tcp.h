@@ -23,7 +23,6 @@
 //   feed_mutex_, callback_mutex_, the log slot's and the login gate's
 //   (tcp::ChannelWorker): leaves.
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
