@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -47,16 +48,16 @@ class RecursiveTimedMutex {
     { std::lock_guard<std::mutex> guard(mutex_); }
     released_.notify_all();
   }
-  // Whether the calling thread holds the lock.
-  bool heldByThisThread() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    return depth_ > 0 && owner_ == std::this_thread::get_id();
+  // Whether the calling thread holds the lock. Without the inner mutex: the
+  // owner reads as this thread only while this thread holds the lock.
+  bool heldByThisThread() const {
+    return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
   }
   // Must be called by the owning thread.
   void unlock() {
     std::lock_guard<std::mutex> guard(mutex_);
     if (--depth_ == 0) {
-      owner_ = std::thread::id();
+      owner_.store(std::thread::id(), std::memory_order_relaxed);
       released_.notify_all();  // a waiter that gives up must not swallow the wake-up
     }
   }
@@ -64,15 +65,15 @@ class RecursiveTimedMutex {
  private:
   bool acquire() {
     const auto me = std::this_thread::get_id();
-    if (depth_ == 0) owner_ = me;
-    if (owner_ != me) return false;
+    if (depth_ == 0) owner_.store(me, std::memory_order_relaxed);
+    if (owner_.load(std::memory_order_relaxed) != me) return false;
     ++depth_;
     return true;
   }
 
   std::mutex mutex_;
   std::condition_variable released_;
-  std::thread::id owner_;
+  std::atomic<std::thread::id> owner_{};
   std::size_t depth_ = 0;
 };
 
