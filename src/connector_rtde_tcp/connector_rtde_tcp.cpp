@@ -206,8 +206,11 @@ int AsioTcp::connect(const std::string& ip, int port) {
       version_ = version;
       input_map_ = std::move(input);
       output_map_ = std::move(output);
-      // A new stream: the reader starts over, with what followed the table.
+      // A new stream: the reader starts over, with what followed the table,
+      // and the keep-alive counts its silence afresh (an earlier
+      // connection's must not make it ping before the first read).
       requestParserReset(std::move(rest));
+      silence_ = 0;
       // Cuts come under this lock: the attempt cannot be cut before this.
       if (attempt->commit(true)) return 0;
     }
