@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// Force control of one robot: ForceControl.
+
 #include <array>
 #include <tuple>
 #include <vector>
@@ -13,19 +16,19 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// Force control of one robot: switching it on and off, the force target and
-// dynamic model, compliance tuning, supervision limits and end conditions.
-// Per-robot: one object per robot of a client.
-//
-// Every method makes one remote call and returns the controller's answer: an
-// int is its status code passed on unchanged, a bool its answer. Nothing is
-// computed or checked here (sequences of any length, empty included, are sent
-// as given); unmarked scalars travel as JSON floats, "outside" as true/false.
-// Failures throw VornException with the bare method name in front of the
-// text: a JSON-RPC error keeps the server's code, everything else (transport,
-// a result of the wrong JSON type) has code -1. No partial result.
-// Thread-safe: calls meet at the connection's request lock. A facade made
-// without implementation throws VornException(-1) from every method.
+/// Force control of one robot: switching it on and off, the force target and
+/// dynamic model, compliance tuning, supervision limits and end conditions.
+/// Per-robot: one object per robot of a client.
+///
+/// Every method makes one remote call and returns the controller's answer: an
+/// int is its status code passed on unchanged, a bool its answer. Nothing is
+/// computed or checked here (sequences of any length, empty included, are sent
+/// as given); unmarked scalars travel as JSON floats, "outside" as true/false.
+/// Failures throw VornException with the bare method name in front of the
+/// text: a JSON-RPC error keeps the server's code, everything else (transport,
+/// a result of the wrong JSON type) has code -1. No partial result.
+/// Thread-safe: calls meet at the connection's request lock. A facade made
+/// without implementation throws VornException(-1) from every method.
 class ZUDIRO_API ForceControl {
  public:
   ForceControl() = default;
@@ -120,6 +123,7 @@ class ZUDIRO_API ForceControl {
   bool isCondFullfiled();
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// The controller's registers, named variables and modbus signals: RegisterControl.
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,24 +16,24 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// Typed registers, named variables and modbus signals of the controller.
-// Controller-wide: one object per client; remote names "RegisterControl." +
-// method, no robot name (the two modbus methods that name a robot send it as
-// "robot_name").
-//
-// Every method makes one remote call and returns the controller's answer;
-// no argument is checked. Values travel in the JSON form of their declared
-// type: int16_t signed, unsigned types unsigned, float widened exactly to
-// double, char as a signed byte, uint8_t as an unsigned byte, the enums by
-// name. Results: integers keep their low bits (a float truncated toward zero
-// first), float is the nearest single-precision value, bool only from a JSON
-// boolean, double and vectors refuse booleans and non-arrays.
-// Failures throw VornException with the bare method name in front of the
-// text: a JSON-RPC error keeps the server's code, everything else (transport,
-// a result of the wrong JSON type, a string argument that is not UTF-8 and so
-// is never sent) has code -1. Thread-safe: calls meet at the connection's
-// request lock. A facade made without implementation throws
-// VornException(-1) from every method.
+/// Typed registers, named variables and modbus signals of the controller.
+/// Controller-wide: one object per client; remote names "RegisterControl." +
+/// method, no robot name (the two modbus methods that name a robot send it as
+/// "robot_name").
+///
+/// Every method makes one remote call and returns the controller's answer;
+/// no argument is checked. Values travel in the JSON form of their declared
+/// type: int16_t signed, unsigned types unsigned, float widened exactly to
+/// double, char as a signed byte, uint8_t as an unsigned byte, the enums by
+/// name. Results: integers keep their low bits (a float truncated toward zero
+/// first), float is the nearest single-precision value, bool only from a JSON
+/// boolean, double and vectors refuse booleans and non-arrays.
+/// Failures throw VornException with the bare method name in front of the
+/// text: a JSON-RPC error keeps the server's code, everything else (transport,
+/// a result of the wrong JSON type, a string argument that is not UTF-8 and so
+/// is never sent) has code -1. Thread-safe: calls meet at the connection's
+/// request lock. A facade made without implementation throws
+/// VornException(-1) from every method.
 class ZUDIRO_API RegisterControl {
  public:
   RegisterControl() = default;
@@ -171,6 +174,7 @@ class ZUDIRO_API RegisterControl {
   bool getBoolInput(uint32_t address);
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

@@ -1,16 +1,17 @@
 #ifndef ZUDIRO_ROBOT_SERVICE_RS_MOVE_API_H
 #define ZUDIRO_ROBOT_SERVICE_RS_MOVE_API_H
 
-/* The rs_ functions for callbacks, the move profile, joint and line moves,
- * stops, teach moves, power and start-up. Each carries out one operation of
- * the context's service (service_interface.h says what it does).
- *
- * Valid C11 and C++17. Every function returns int; besides what a line
- * says, each answers 1002 for a handle that names no context (nothing done)
- * and 1003 for a null pointer argument that it needs (nothing done; the
- * callback functions and their void* arguments are not needed). Otherwise
- * the answer is the service operation's result. Thread-safety as rs_api.h
- * says. Joint arrays hold six angles in radians. */
+/// \file
+/// The rs_ functions for callbacks, the move profile, joint and line moves,
+/// stops, teach moves, power and start-up. Each carries out one operation of
+/// the context's service (service_interface.h says what it does).
+///
+/// Valid C11 and C++17. Every function returns int; besides what a line
+/// says, each answers 1002 for a handle that names no context (nothing done)
+/// and 1003 for a null pointer argument that it needs (nothing done; the
+/// callback functions and their void* arguments are not needed). Otherwise
+/// the answer is the service operation's result. Thread-safety as rs_api.h
+/// says. Joint arrays hold six angles in radians.
 
 #include "robot_service/rs_context_api.h"
 #include "robot_service/rs_teach_types.h"

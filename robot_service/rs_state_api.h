@@ -1,17 +1,18 @@
 #ifndef ZUDIRO_ROBOT_SERVICE_RS_STATE_API_H
 #define ZUDIRO_ROBOT_SERVICE_RS_STATE_API_H
 
-/* The rs_ functions of the robot's state, program run control, joint data,
- * diagnosis, safety, regulate-speed mode and parameter caches. Valid C11 and
- * C++17; include robot_service/rs_api.h, which includes this file.
- *
- * Unless stated: the first argument is the context handle; 1002 when no
- * context has it (nothing done); 1003 when a pointer argument is null (after
- * the handle lookup, nothing done); otherwise the service operation's result
- * (see service_interface.h): 0, a mapped failure code (10004 when the
- * connection is gone or the context never logged in), 30000 for an
- * operation the service does not support. Outputs are written only where the
- * service writes them; a failed read leaves them as the caller had them. */
+/// \file
+/// The rs_ functions of the robot's state, program run control, joint data,
+/// diagnosis, safety, regulate-speed mode and parameter caches. Valid C11 and
+/// C++17; include robot_service/rs_api.h, which includes this file.
+///
+/// Unless stated: the first argument is the context handle; 1002 when no
+/// context has it (nothing done); 1003 when a pointer argument is null (after
+/// the handle lookup, nothing done); otherwise the service operation's result
+/// (see service_interface.h): 0, a mapped failure code (10004 when the
+/// connection is gone or the context never logged in), 30000 for an
+/// operation the service does not support. Outputs are written only where the
+/// service writes them; a failed read leaves them as the caller had them.
 
 #include <stdint.h>
 #ifndef __cplusplus

@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// The script writer that ScriptClient::send hands to its callback.
+
 #include <cstddef>
 #include <sstream>
 #include <string>
@@ -9,10 +12,10 @@
 namespace kesh {
 namespace vorn_sdk {
 
-// Builds the body of a script function for ScriptClient::send. The writer
-// handed to a callback is valid only during that callback. Every operation
-// returns the writer itself, so calls chain. Not thread-safe; not copyable or
-// movable.
+/// Builds the body of a script function for ScriptClient::send. The writer
+/// handed to a callback is valid only during that callback. Every operation
+/// returns the writer itself, so calls chain. Not thread-safe; not copyable or
+/// movable.
 class ZUDIRO_API ScriptWriter {
  public:
   ScriptWriter() = default;
@@ -47,8 +50,8 @@ class ZUDIRO_API ScriptWriter {
 
 namespace detail {
 
-// The writer that ConnectorScriptTcp::send makes on its stack; the text
-// gathers in a string stream. Never throws except std::bad_alloc.
+/// The writer that ConnectorScriptTcp::send makes on its stack; the text
+/// gathers in a string stream. Never throws except std::bad_alloc.
 class ZUDIRO_API ScriptWriter : public ::kesh::vorn_sdk::ScriptWriter {
  public:
   ScriptWriter() = default;
