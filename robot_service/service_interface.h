@@ -815,7 +815,7 @@ class ZUDIRO_API ServiceInterface {
                                      std::vector<vorn_robot_namespace::wayPoint_S>& waypoints);
   /// Would set the weave-move parameters; unsupported (30000).
   int robotServiceSetWeaveMoveParameters(const vorn_robot_namespace::WeaveMove& weave);
-  /// Would set the robot's tool; unsupported: use robotServiceSetToolKinematicsParam.
+  /// Would set the robot's tool; unsupported (30000): use robotServiceSetToolKinematicsParam.
   int robotServiceSetRobotTool(const vorn_robot_namespace::ToolInEndDesc& tool);
   /// Would allow force teaching while a project runs; unsupported (30000).
   int robotServiceSetEnableForceTeachWhenProjectIsRunning(bool enable);
@@ -831,7 +831,7 @@ class ZUDIRO_API ServiceInterface {
   int robotServiceSetForceMaxValue(double* values);
   /// Would set the force-control deviation values; unsupported (30000).
   int robotServiceSetForceDeviation(double* values);
-  /// Would read the real-time force data; unsupported: values is not written.
+  /// Would read the real-time force data; unsupported (30000): values is not written.
   int robotServiceGetRealtimeForceData(double* values);
   /// Would switch force-control planning on or off; unsupported (30000).
   int robotServiceEnableForceControlPlan(bool enable);
@@ -839,15 +839,15 @@ class ZUDIRO_API ServiceInterface {
   int robotServicEnableForceControlModeService(bool enable);
   /// Would set the explore-force parameters of the force-control mode; unsupported (30000).
   int robotServiceSetForceControlModeExploreForceParam(double force, double distance);
-  /// Would read the explore-force parameters; unsupported: force and distance unchanged.
+  /// Would read the explore-force parameters; unsupported (30000): force and distance unchanged.
   int robotServiceGetForceControlModeExploreForceParam(double& force, double& distance);
   /// Would set the admittance parameters of the force-control mode; unsupported (30000).
   int robotServiceSetForceControlModeAdmittancePatam(
       const vorn_robot_namespace::AdmittancePatam_t& param);
-  /// Would read the admittance parameters; unsupported: param unchanged.
+  /// Would read the admittance parameters; unsupported (30000): param unchanged.
   int robotServiceGetForceControlModeAdmittancePatam(
       vorn_robot_namespace::AdmittancePatam_t& param);
-  /// Would read the robot's gravity component; unsupported: gravity unchanged.
+  /// Would read the robot's gravity component; unsupported (30000): gravity unchanged.
   int robotServiceGetRobotGravityComponent(vorn_robot_namespace::RobotGravityComponent& gravity);
   /// Would refresh the arm parameters; unsupported (30000).
   int robotServiceRefreshRobotArmParamter();
@@ -883,7 +883,7 @@ class ZUDIRO_API ServiceInterface {
   int robotServiceSetRobotConveyorTrackMaxAcc(double acc);
   /// Would set the conveyor-tracking maximum speed; unsupported (30000).
   int robotServiceSetRobotConveyorTrackMaxVelc(double velc);
-  /// Would read the conveyor encoder value; unsupported: value unchanged.
+  /// Would read the conveyor encoder value; unsupported (30000): value unchanged.
   int robotServiceGetConveyorEncoderVal(int& value);
   /// Would switch conveyor tracking on; unsupported (30000).
   int robotServiceEnableConveyorTrack();
@@ -911,9 +911,9 @@ class ZUDIRO_API ServiceInterface {
   int robotServiceSetConveyorStartup();
   /// Would reset the conveyor encoder; unsupported (30000).
   int robotServiceSetConveyorEncoderReset();
-  /// Would read the safety status; unsupported: status unchanged.
+  /// Would read the safety status; unsupported (30000): status unchanged.
   int robotServiceGetPelkSafetyStatus(vorn_robot_namespace::PelkSafetyStatus& status);
-  /// Would read the safety configuration; unsupported although the setter works.
+  /// Would read the safety configuration; unsupported (30000) although the setter works.
   int robotServiceGetRobotSafetyConfig(vorn_robot_namespace::RobotSafetyConfig& config);
   // Track moves over the global waypoints, relative moves through the
   // controller's path offset, and their vector helpers.
