@@ -103,21 +103,28 @@ class ZUDIRO_API ForceControl {
 
   // End conditions.
   /// End condition on the force between min and max, with the flag outside and timeout.
+  /// Returns the controller's status code for it, passed on unchanged.
   int setCondForce(const std::vector<double>& min, const std::vector<double>& max, bool outside,
                    double timeout);
   /// End condition on the orientation against frame: max_angle, max_rot, outside, timeout.
+  /// Returns the controller's status code for it, passed on unchanged.
   int setCondOrient(const std::vector<double>& frame, double max_angle, double max_rot,
                     bool outside, double timeout);
   /// End condition on the plane plane, with timeout.
+  /// Returns the controller's status code for it, passed on unchanged.
   int setCondPlane(const std::vector<double>& plane, double timeout);
   /// End condition on the cylinder of axis and radius, with the flag outside and timeout.
+  /// Returns the controller's status code for it, passed on unchanged.
   int setCondCylinder(const std::vector<double>& axis, double radius, bool outside, double timeout);
   /// End condition on the sphere of center and radius, with the flag outside and timeout.
+  /// Returns the controller's status code for it, passed on unchanged.
   int setCondSphere(const std::vector<double>& center, double radius, bool outside, double timeout);
   /// End condition on the tool speed between min and max, with the flag outside and timeout.
+  /// Returns the controller's status code for it, passed on unchanged.
   int setCondTcpSpeed(const std::vector<double>& min, const std::vector<double>& max, bool outside,
                       double timeout);
   /// Activates the end conditions set before.
+  /// Returns the controller's status code for it, passed on unchanged.
   int setCondActive();
   /// Whether the end conditions are fulfilled ("Fullfiled": the controller's spelling).
   bool isCondFullfiled();

@@ -113,14 +113,19 @@ class ZUDIRO_API MotionControl {
   // Speed, servo and follow control. Speed commands send "qd"/"xd", "a" and
   // "t" (no "v").
   /// Joint speed command: the joint speeds qd, one per joint, with acceleration a and t.
+  /// t, a time in seconds, is passed to the controller as given.
   int speedJoint(const std::vector<double>& qd, double a, double t);
   /// The resume form of speedJoint: joint speeds qd with acceleration a and t.
+  /// t, a time in seconds, is passed to the controller as given.
   int resumeSpeedJoint(const std::vector<double>& qd, double a, double t);
   /// Cartesian speed command: the tool speed vector xd with acceleration a and t.
+  /// t, a time in seconds, is passed to the controller as given.
   int speedLine(const std::vector<double>& xd, double a, double t);
   /// The resume form of speedLine: tool speed vector xd with acceleration a and t.
+  /// t, a time in seconds, is passed to the controller as given.
   int resumeSpeedLine(const std::vector<double>& xd, double a, double t);
   /// Servo step towards the joint vector q (radians): a, v, t, lookahead_time and gain go with it.
+  /// t and lookahead_time, times in seconds, and gain are passed to the controller as given.
   int servoJoint(const std::vector<double>& q, double a, double v, double t, double lookahead_time,
                  double gain);
   /// Switches the controller's servo mode on (true) or off (false).
@@ -177,7 +182,7 @@ class ZUDIRO_API MotionControl {
   /// Appends one batch of waypoints (joint vectors for a buffer of type 2) to the buffer name.
   int pathBufferAppend(const std::string& name, const std::vector<std::vector<double>>& waypoints);
   /// Has the controller evaluate the filled buffer name with the sequences a and v and the value t.
-  /// a and v may be empty.
+  /// a and v may be empty; t, a time in seconds, is passed to the controller as given.
   int pathBufferEval(const std::string& name, const std::vector<double>& a,
                      const std::vector<double>& v, double t);
   /// Whether the evaluated buffer name can be run; ask again until it answers true.

@@ -90,40 +90,58 @@ class ZUDIRO_API RegisterControl {
   /// Stores value, a text, under key; 0 for success.
   int setString(const std::string& key, const std::string& value);
   /// Reads the text stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   std::string getString(const std::string& key, const std::string& default_value);
   /// Stores value, a list of doubles, under key; 0 for success.
   int setVecDouble(const std::string& key, const std::vector<double>& value);
   /// Reads the list of doubles stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   std::vector<double> getVecDouble(const std::string& key,
                                    const std::vector<double>& default_value);
   /// Stores value, a double, under key; 0 for success.
   int setDouble(const std::string& key, double value);
   /// Reads the double stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   double getDouble(const std::string& key, double default_value);
   /// Stores value, a list of single-precision numbers, under key; 0 for success.
   int setVecFloat(const std::string& key, const std::vector<float>& value);
   /// Reads the list of single-precision numbers stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   std::vector<float> getVecFloat(const std::string& key, const std::vector<float>& default_value);
   /// Stores value, a single-precision number, under key; 0 for success.
   int setFloat(const std::string& key, float value);
   /// Reads the single-precision number stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   float getFloat(const std::string& key, float default_value);
   /// Stores value, a list of 32-bit integers, under key; 0 for success.
   int setVecInt32(const std::string& key, const std::vector<int>& value);
   /// Reads the list of 32-bit integers stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   std::vector<int> getVecInt32(const std::string& key, const std::vector<int>& default_value);
   /// Stores value, a 32-bit integer, under key; 0 for success.
   int setInt32(const std::string& key, int value);
   /// Reads the 32-bit integer stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   int getInt32(const std::string& key, int default_value);
   /// Stores value, a list of bytes, under key; 0 for success.
   /// Each byte travels as a signed integer (0xFF as -1); Python passes one-character strings.
   int setVecChar(const std::string& key, const std::vector<char>& value);
   /// Reads the bytes stored under key; Python gets one-character strings.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   std::vector<char> getVecChar(const std::string& key, const std::vector<char>& default_value);
   /// Stores value, a bool, under key; 0 for success.
   int setBool(const std::string& key, bool value);
   /// Reads the bool stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   bool getBool(const std::string& key, bool default_value);
   /// Reads the controller's type name of the named variable key.
   std::string getNamedVariableType(const std::string& key);

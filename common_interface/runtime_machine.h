@@ -39,6 +39,8 @@ class ZUDIRO_API RuntimeMachine {
 
   // Tasks.
   /// Creates a new task in the controller's runtime; daemon: whether it is a daemon task.
+  /// Returns the controller's int unchanged, the task's number as the controller gives it (the
+  /// tid the other task methods take) or its failure code; the library reads nothing into it.
   int newTask(bool daemon);
   /// Deletes the task tid; 0 for success.
   int deleteTask(int tid);

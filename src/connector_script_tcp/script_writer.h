@@ -32,17 +32,17 @@ class ZUDIRO_API ScriptWriter {
   /// append(text, count), a count beyond the text writes the whole text.
   virtual ScriptWriter& append(const char* text, std::size_t count) = 0;
   // Reserved motion and control-flow builders: they write nothing.
-  /// Reserved for a joint move; returns the writer.
+  /// Writes nothing (reserved for a joint move); returns the writer.
   virtual ScriptWriter& moveJoint() = 0;
-  /// Reserved for a line move; returns the writer.
+  /// Writes nothing (reserved for a line move); returns the writer.
   virtual ScriptWriter& moveLine() = 0;
-  /// Reserved for an if condition; returns the writer.
+  /// Writes nothing (reserved for an if condition); returns the writer.
   virtual ScriptWriter& ifCondition() = 0;
-  /// Reserved for an else branch; returns the writer.
+  /// Writes nothing (reserved for an else branch); returns the writer.
   virtual ScriptWriter& elseCondition() = 0;
-  /// Reserved for an else-if condition; returns the writer.
+  /// Writes nothing (reserved for an else-if condition); returns the writer.
   virtual ScriptWriter& elseIfCondition() = 0;
-  /// Reserved for a while loop; returns the writer.
+  /// Writes nothing (reserved for a while loop); returns the writer.
   virtual ScriptWriter& whileCondition() = 0;
   /// Writes "end" and a line feed; returns the writer.
   virtual ScriptWriter& end() = 0;
