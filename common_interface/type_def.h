@@ -334,7 +334,7 @@ ZUDIRO_API void from_json(const nlohmann::json& j, RobotMsg& msg);
 /// A new one has every field zero or empty.
 struct ZUDIRO_API RtdeRecipe {
   bool to_server = false;             ///< true: a topic to the controller; false: from it.
-  int chanel = 0;                     ///< The topic's chanel, 0 to 99.
+  int chanel = 0;                     ///< The topic's chanel (0 to 99 for a registered topic).
   double frequency = 0.0;             ///< Packets per second.
   int trigger = 0;                    ///< The trigger, sent as given.
   std::vector<std::string> segments;  ///< The names of the values, in packet order.

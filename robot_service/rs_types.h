@@ -104,8 +104,8 @@ typedef struct CoordCalibrateByJointAngleAndTool {
 typedef struct MoveProfile_t {
   JointVelcAccParam jointMaxAcc;                    ///< Joint acceleration limits.
   JointVelcAccParam jointMaxVelc;                   ///< Joint speed limits.
-  double endMaxLineAcc;                             ///< Line acceleration of the tool.
-  double endMaxLineVelc;                            ///< Line speed of the tool.
+  double endMaxLineAcc;                             ///< The line moves' acceleration, m/s².
+  double endMaxLineVelc;                            ///< The line moves' speed, m/s.
   MoveRelative relativeMove;                        ///< The offset added to the target.
   CoordCalibrateByJointAngleAndTool relativeFrame;  ///< The frame the offset is given in.
   double blendRadius;                               ///< Blend radius, metres.
@@ -116,14 +116,14 @@ typedef struct MoveProfile_t {
 /// The real-time callback stores currents × 1000 and speeds in degrees per
 /// second; the status query stores the controller's values unscaled.
 typedef struct __attribute__((packed)) JointStatus {
-  int actualCurrent;     ///< The actual current.
-  int actualSpeed;       ///< The actual speed.
-  float actualPosition;  ///< The actual position.
+  int actualCurrent;     ///< The actual current (× 1000 from the real-time callback).
+  int actualSpeed;       ///< The actual speed (degrees per second from the real-time callback).
+  float actualPosition;  ///< The actual position, radians.
   float voltage;         ///< The joint's voltage.
   float temperature;     ///< The joint's temperature.
-  int targetCurrent;     ///< The target current.
-  float targetSpeed;     ///< The target speed.
-  float targetPosition;  ///< The target position.
+  int targetCurrent;     ///< The target current (× 1000 from the real-time callback).
+  float targetSpeed;     ///< The target speed (degrees per second from the real-time callback).
+  float targetPosition;  ///< The target position, radians.
   uint16_t spare;        ///< Unused; 0 from the real-time callback.
 } JointStatus;
 
