@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// The texts of the controller's error codes and of the robot service's results.
+
 #include "common_interface/export.h"
 
 namespace kesh {

@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// Force control of one robot: ForceControl.
+
 #include <array>
 #include <tuple>
 #include <vector>
@@ -13,19 +16,19 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// Force control of one robot: switching it on and off, the force target and
-// dynamic model, compliance tuning, supervision limits and end conditions.
-// Per-robot: one object per robot of a client.
-//
-// Every method makes one remote call and returns the controller's answer: an
-// int is its status code passed on unchanged, a bool its answer. Nothing is
-// computed or checked here (sequences of any length, empty included, are sent
-// as given); unmarked scalars travel as JSON floats, "outside" as true/false.
-// Failures throw VornException with the bare method name in front of the
-// text: a JSON-RPC error keeps the server's code, everything else (transport,
-// a result of the wrong JSON type) has code -1. No partial result.
-// Thread-safe: calls meet at the connection's request lock. A facade made
-// without implementation throws VornException(-1) from every method.
+/// Force control of one robot: switching it on and off, the force target and
+/// dynamic model, compliance tuning, supervision limits and end conditions.
+/// Per-robot: one object per robot of a client.
+///
+/// Every method makes one remote call and returns the controller's answer: an
+/// int is its status code passed on unchanged, a bool its answer. Nothing is
+/// computed or checked here (sequences of any length, empty included, are sent
+/// as given); unmarked scalars travel as JSON floats, "outside" as true/false.
+/// Failures throw VornException with the bare method name in front of the
+/// text: a JSON-RPC error keeps the server's code, everything else (transport,
+/// a result of the wrong JSON type) has code -1. No partial result.
+/// Thread-safe: calls meet at the connection's request lock. A facade made
+/// without implementation throws VornException(-1) from every method.
 class ZUDIRO_API ForceControl {
  public:
   ForceControl() = default;
@@ -100,26 +103,34 @@ class ZUDIRO_API ForceControl {
 
   // End conditions.
   /// End condition on the force between min and max, with the flag outside and timeout.
+  /// Returns the controller's status code for it, passed on unchanged.
   int setCondForce(const std::vector<double>& min, const std::vector<double>& max, bool outside,
                    double timeout);
   /// End condition on the orientation against frame: max_angle, max_rot, outside, timeout.
+  /// Returns the controller's status code for it, passed on unchanged.
   int setCondOrient(const std::vector<double>& frame, double max_angle, double max_rot,
                     bool outside, double timeout);
   /// End condition on the plane plane, with timeout.
+  /// Returns the controller's status code for it, passed on unchanged.
   int setCondPlane(const std::vector<double>& plane, double timeout);
   /// End condition on the cylinder of axis and radius, with the flag outside and timeout.
+  /// Returns the controller's status code for it, passed on unchanged.
   int setCondCylinder(const std::vector<double>& axis, double radius, bool outside, double timeout);
   /// End condition on the sphere of center and radius, with the flag outside and timeout.
+  /// Returns the controller's status code for it, passed on unchanged.
   int setCondSphere(const std::vector<double>& center, double radius, bool outside, double timeout);
   /// End condition on the tool speed between min and max, with the flag outside and timeout.
+  /// Returns the controller's status code for it, passed on unchanged.
   int setCondTcpSpeed(const std::vector<double>& min, const std::vector<double>& max, bool outside,
                       double timeout);
   /// Activates the end conditions set before.
+  /// Returns the controller's status code for it, passed on unchanged.
   int setCondActive();
   /// Whether the end conditions are fulfilled ("Fullfiled": the controller's spelling).
   bool isCondFullfiled();
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

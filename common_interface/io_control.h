@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// Inputs and outputs of one robot: IoControl.
+
 #include <cstdint>
 
 #include "common_interface/export.h"
@@ -11,26 +14,26 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// Digital and analog IO of one robot: counts, values, pulses, the tool IO
-// direction, analog domains and the tool supply voltage, output run states,
-// input actions, the read-only static-link IO and the encoder input.
-// Per-robot: one object per robot of a client; remote names robot name +
-// ".IoControl." + method.
-//
-// An index selects one IO of a group, counted from 0; a mask holds a whole
-// group, bit n for IO n. Every method makes one remote call and returns the
-// controller's answer; no argument is checked, and setters return the
-// controller's code unchanged (non-zero included). Results: int and uint32_t
-// keep an integer's low 32 bits (a float truncated toward zero first,
-// booleans 0/1), double refuses booleans, bool only from a JSON boolean; run
-// states and actions read by name and never fail (anything unknown is None
-// or Default). Run states and actions are sent by name, 8 as
-// "InternalEmergencyStop" and 9 as "ExternalEmergencyStop".
-// Failures throw VornException with the bare method name in front of the
-// text: a JSON-RPC error keeps the server's code, everything else (transport,
-// a result of the wrong JSON type) has code -1. Thread-safe: calls meet at
-// the connection's request lock. A facade made without implementation throws
-// VornException(-1) from every method.
+/// Digital and analog IO of one robot: counts, values, pulses, the tool IO
+/// direction, analog domains and the tool supply voltage, output run states,
+/// input actions, the read-only static-link IO and the encoder input.
+/// Per-robot: one object per robot of a client; remote names robot name +
+/// ".IoControl." + method.
+///
+/// An index selects one IO of a group, counted from 0; a mask holds a whole
+/// group, bit n for IO n. Every method makes one remote call and returns the
+/// controller's answer; no argument is checked, and setters return the
+/// controller's code unchanged (non-zero included). Results: int and uint32_t
+/// keep an integer's low 32 bits (a float truncated toward zero first,
+/// booleans 0/1), double refuses booleans, bool only from a JSON boolean; run
+/// states and actions read by name and never fail (anything unknown is None
+/// or Default). Run states and actions are sent by name, 8 as
+/// "InternalEmergencyStop" and 9 as "ExternalEmergencyStop".
+/// Failures throw VornException with the bare method name in front of the
+/// text: a JSON-RPC error keeps the server's code, everything else (transport,
+/// a result of the wrong JSON type) has code -1. Thread-safe: calls meet at
+/// the connection's request lock. A facade made without implementation throws
+/// VornException(-1) from every method.
 class ZUDIRO_API IoControl {
  public:
   IoControl() = default;
@@ -215,6 +218,7 @@ class ZUDIRO_API IoControl {
   int setEncDecoderType(int type, int range_id);
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

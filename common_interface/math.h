@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// Pose arithmetic computed by the controller: Math.
+
 #include <array>
 #include <vector>
 
@@ -12,18 +15,18 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// Pose arithmetic, rotation conversions, frame transfer, calibration and a
-// circle construction computed by the controller. Controller-wide: one object
-// per client; remote names carry no robot name.
-//
-// Every method makes one remote call and returns the controller's answer;
-// nothing is computed, checked or cached here (sequences of any length, empty
-// included, are sent as given). Failures throw VornException with the bare
-// method name in front of the text: a JSON-RPC error keeps the server's code,
-// everything else (transport, a result of the wrong JSON type) has code -1.
-// No partial result. Thread-safe: calls meet at the connection's request
-// lock. A facade made without implementation throws VornException(-1) from
-// every method.
+/// Pose arithmetic, rotation conversions, frame transfer, calibration and a
+/// circle construction computed by the controller. Controller-wide: one object
+/// per client; remote names carry no robot name.
+///
+/// Every method makes one remote call and returns the controller's answer;
+/// nothing is computed, checked or cached here (sequences of any length, empty
+/// included, are sent as given). Failures throw VornException with the bare
+/// method name in front of the text: a JSON-RPC error keeps the server's code,
+/// everything else (transport, a result of the wrong JSON type) has code -1.
+/// No partial result. Thread-safe: calls meet at the connection's request
+/// lock. A facade made without implementation throws VornException(-1) from
+/// every method.
 class ZUDIRO_API Math {
  public:
   Math() = default;
@@ -83,6 +86,7 @@ class ZUDIRO_API Math {
                                             const std::vector<double>& p3, int mode);
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// Motion of one robot: MotionControl and the circle-move record.
+
 #include <string>
 #include <tuple>
 #include <vector>
@@ -14,20 +17,20 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// The arguments of MotionControl::moveCircle2: via and end pose, acceleration,
-// speed, blend radius, duration, helix, spiral, direction and the number of
-// loops. A plain record; a new one has every field zero or empty.
+/// The arguments of MotionControl::moveCircle2: via and end pose, acceleration,
+/// speed, blend radius, duration, helix, spiral, direction and the number of
+/// loops. A plain record; a new one has every field zero or empty.
 struct ZUDIRO_API CircleParameters {
-  std::vector<double> pose_via;
-  std::vector<double> pose_to;
-  double a = 0.0;
-  double v = 0.0;
-  double blend_radius = 0.0;
-  double duration = 0.0;
-  double helix = 0.0;
-  double spiral = 0.0;
-  double direction = 0.0;
-  int loop_times = 0;
+  std::vector<double> pose_via;  ///< The via pose.
+  std::vector<double> pose_to;   ///< The end pose.
+  double a = 0.0;                ///< The acceleration.
+  double v = 0.0;                ///< The speed.
+  double blend_radius = 0.0;     ///< The blend radius.
+  double duration = 0.0;         ///< The duration.
+  double helix = 0.0;            ///< The helix, sent as given.
+  double spiral = 0.0;           ///< The spiral, sent as given.
+  double direction = 0.0;        ///< The direction, sent as given.
+  int loop_times = 0;            ///< The number of loops.
 };
 
 /// Writes a CircleParameters record as its JSON object, the "param" of moveCircle2.
@@ -37,28 +40,28 @@ struct ZUDIRO_API CircleParameters {
 /// non-finite double is written as null. Never throws except std::bad_alloc; thread-safe.
 ZUDIRO_API void to_json(nlohmann::json& j, const CircleParameters& param);
 
-// Motion of one robot: moves, speed, servo and follow control, stops,
-// conveyor tracking, weaving, path buffers, offsets, the speed fraction, the
-// motion queue, the held work object and the future path. Per-robot: one
-// object per robot of a client.
-//
-// Every method makes exactly one remote call with the named parameters shown
-// beside it (methods without arguments send none) and returns the
-// controller's answer; an int result is the controller's status code,
-// returned whatever its value (-1 included), never turned into an exception.
-// Nothing is checked, planned, cached or waited for: each value goes as given
-// (a non-finite double as null; a string that is not valid UTF-8 fails with
-// code -1 before sending), and a call returns when its reply arrives, not
-// when the motion ends (poll getExecId for that).
-//
-// Failures throw VornException with the bare method name in front of the
-// text: a JSON-RPC error keeps the controller's code, everything else
-// (transport, time-out, a result of the wrong JSON type) has code -1. No
-// partial result is returned.
-// Thread-safe without a lock of its own: calls from several threads meet at
-// the connection's request lock, and one that finds it taken for 100 ms fails
-// as busy. A facade made without implementation throws VornException(-1)
-// from every method.
+/// Motion of one robot: moves, speed, servo and follow control, stops,
+/// conveyor tracking, weaving, path buffers, offsets, the speed fraction, the
+/// motion queue, the held work object and the future path. Per-robot: one
+/// object per robot of a client.
+///
+/// Every method makes exactly one remote call with the named parameters shown
+/// beside it (methods without arguments send none) and returns the
+/// controller's answer; an int result is the controller's status code,
+/// returned whatever its value (-1 included), never turned into an exception.
+/// Nothing is checked, planned, cached or waited for: each value goes as given
+/// (a non-finite double as null; a string that is not valid UTF-8 fails with
+/// code -1 before sending), and a call returns when its reply arrives, not
+/// when the motion ends (poll getExecId for that).
+///
+/// Failures throw VornException with the bare method name in front of the
+/// text: a JSON-RPC error keeps the controller's code, everything else
+/// (transport, time-out, a result of the wrong JSON type) has code -1. No
+/// partial result is returned.
+/// Thread-safe without a lock of its own: calls from several threads meet at
+/// the connection's request lock, and one that finds it taken for 100 ms fails
+/// as busy. A facade made without implementation throws VornException(-1)
+/// from every method.
 class ZUDIRO_API MotionControl {
  public:
   MotionControl() = default;
@@ -110,14 +113,19 @@ class ZUDIRO_API MotionControl {
   // Speed, servo and follow control. Speed commands send "qd"/"xd", "a" and
   // "t" (no "v").
   /// Joint speed command: the joint speeds qd, one per joint, with acceleration a and t.
+  /// t, a time in seconds, is passed to the controller as given.
   int speedJoint(const std::vector<double>& qd, double a, double t);
   /// The resume form of speedJoint: joint speeds qd with acceleration a and t.
+  /// t, a time in seconds, is passed to the controller as given.
   int resumeSpeedJoint(const std::vector<double>& qd, double a, double t);
   /// Cartesian speed command: the tool speed vector xd with acceleration a and t.
+  /// t, a time in seconds, is passed to the controller as given.
   int speedLine(const std::vector<double>& xd, double a, double t);
   /// The resume form of speedLine: tool speed vector xd with acceleration a and t.
+  /// t, a time in seconds, is passed to the controller as given.
   int resumeSpeedLine(const std::vector<double>& xd, double a, double t);
   /// Servo step towards the joint vector q (radians): a, v, t, lookahead_time and gain go with it.
+  /// t and lookahead_time, times in seconds, and gain are passed to the controller as given.
   int servoJoint(const std::vector<double>& q, double a, double v, double t, double lookahead_time,
                  double gain);
   /// Switches the controller's servo mode on (true) or off (false).
@@ -174,7 +182,7 @@ class ZUDIRO_API MotionControl {
   /// Appends one batch of waypoints (joint vectors for a buffer of type 2) to the buffer name.
   int pathBufferAppend(const std::string& name, const std::vector<std::vector<double>>& waypoints);
   /// Has the controller evaluate the filled buffer name with the sequences a and v and the value t.
-  /// a and v may be empty.
+  /// a and v may be empty; t, a time in seconds, is passed to the controller as given.
   int pathBufferEval(const std::string& name, const std::vector<double>& a,
                      const std::vector<double>& v, double t);
   /// Whether the evaluated buffer name can be run; ask again until it answers true.
@@ -247,6 +255,7 @@ class ZUDIRO_API MotionControl {
   std::vector<std::vector<double>> getFuturePathPointsJoint();
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

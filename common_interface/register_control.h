@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// The controller's registers, named variables and modbus signals: RegisterControl.
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,24 +16,24 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// Typed registers, named variables and modbus signals of the controller.
-// Controller-wide: one object per client; remote names "RegisterControl." +
-// method, no robot name (the two modbus methods that name a robot send it as
-// "robot_name").
-//
-// Every method makes one remote call and returns the controller's answer;
-// no argument is checked. Values travel in the JSON form of their declared
-// type: int16_t signed, unsigned types unsigned, float widened exactly to
-// double, char as a signed byte, uint8_t as an unsigned byte, the enums by
-// name. Results: integers keep their low bits (a float truncated toward zero
-// first), float is the nearest single-precision value, bool only from a JSON
-// boolean, double and vectors refuse booleans and non-arrays.
-// Failures throw VornException with the bare method name in front of the
-// text: a JSON-RPC error keeps the server's code, everything else (transport,
-// a result of the wrong JSON type, a string argument that is not UTF-8 and so
-// is never sent) has code -1. Thread-safe: calls meet at the connection's
-// request lock. A facade made without implementation throws
-// VornException(-1) from every method.
+/// Typed registers, named variables and modbus signals of the controller.
+/// Controller-wide: one object per client; remote names "RegisterControl." +
+/// method, no robot name (the two modbus methods that name a robot send it as
+/// "robot_name").
+///
+/// Every method makes one remote call and returns the controller's answer;
+/// no argument is checked. Values travel in the JSON form of their declared
+/// type: int16_t signed, unsigned types unsigned, float widened exactly to
+/// double, char as a signed byte, uint8_t as an unsigned byte, the enums by
+/// name. Results: integers keep their low bits (a float truncated toward zero
+/// first), float is the nearest single-precision value, bool only from a JSON
+/// boolean, double and vectors refuse booleans and non-arrays.
+/// Failures throw VornException with the bare method name in front of the
+/// text: a JSON-RPC error keeps the server's code, everything else (transport,
+/// a result of the wrong JSON type, a string argument that is not UTF-8 and so
+/// is never sent) has code -1. Thread-safe: calls meet at the connection's
+/// request lock. A facade made without implementation throws
+/// VornException(-1) from every method.
 class ZUDIRO_API RegisterControl {
  public:
   RegisterControl() = default;
@@ -87,40 +90,58 @@ class ZUDIRO_API RegisterControl {
   /// Stores value, a text, under key; 0 for success.
   int setString(const std::string& key, const std::string& value);
   /// Reads the text stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   std::string getString(const std::string& key, const std::string& default_value);
   /// Stores value, a list of doubles, under key; 0 for success.
   int setVecDouble(const std::string& key, const std::vector<double>& value);
   /// Reads the list of doubles stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   std::vector<double> getVecDouble(const std::string& key,
                                    const std::vector<double>& default_value);
   /// Stores value, a double, under key; 0 for success.
   int setDouble(const std::string& key, double value);
   /// Reads the double stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   double getDouble(const std::string& key, double default_value);
   /// Stores value, a list of single-precision numbers, under key; 0 for success.
   int setVecFloat(const std::string& key, const std::vector<float>& value);
   /// Reads the list of single-precision numbers stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   std::vector<float> getVecFloat(const std::string& key, const std::vector<float>& default_value);
   /// Stores value, a single-precision number, under key; 0 for success.
   int setFloat(const std::string& key, float value);
   /// Reads the single-precision number stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   float getFloat(const std::string& key, float default_value);
   /// Stores value, a list of 32-bit integers, under key; 0 for success.
   int setVecInt32(const std::string& key, const std::vector<int>& value);
   /// Reads the list of 32-bit integers stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   std::vector<int> getVecInt32(const std::string& key, const std::vector<int>& default_value);
   /// Stores value, a 32-bit integer, under key; 0 for success.
   int setInt32(const std::string& key, int value);
   /// Reads the 32-bit integer stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   int getInt32(const std::string& key, int default_value);
   /// Stores value, a list of bytes, under key; 0 for success.
   /// Each byte travels as a signed integer (0xFF as -1); Python passes one-character strings.
   int setVecChar(const std::string& key, const std::vector<char>& value);
   /// Reads the bytes stored under key; Python gets one-character strings.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   std::vector<char> getVecChar(const std::string& key, const std::vector<char>& default_value);
   /// Stores value, a bool, under key; 0 for success.
   int setBool(const std::string& key, bool value);
   /// Reads the bool stored under key.
+  /// default_value is passed to the controller beside key, as given; the result is the
+  /// controller's answer.
   bool getBool(const std::string& key, bool default_value);
   /// Reads the controller's type name of the named variable key.
   std::string getNamedVariableType(const std::string& key);
@@ -171,6 +192,7 @@ class ZUDIRO_API RegisterControl {
   bool getBoolInput(uint32_t address);
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

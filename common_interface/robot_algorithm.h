@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// Kinematics and identification computed by the controller: RobotAlgorithm.
+
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,24 +18,24 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// Model-based algorithms the controller runs for one robot: kinematics and
-// dynamics, joint-space paths, workpiece and force-sensor calibration,
-// friction and payload identification. Per-robot: one object per robot.
-//
-// Every method makes exactly one remote call and returns the controller's
-// answer as received: no argument is checked (no vector length, no row
-// count), nothing is computed or cached locally. A result code (of
-// ResultWithCode and of the solution sets) is returned, never raised.
-// Failures throw VornException with the bare method name in front of the
-// text: a JSON-RPC error keeps the server's code, everything else (transport,
-// a result of the wrong JSON form) has code -1; no partial result is
-// returned and the object stays usable. Thread-safe: calls meet at the
-// connection's request lock. A facade made without implementation throws
-// VornException(-1) from every method.
+/// Model-based algorithms the controller runs for one robot: kinematics and
+/// dynamics, joint-space paths, workpiece and force-sensor calibration,
+/// friction and payload identification. Per-robot: one object per robot.
+///
+/// Every method makes exactly one remote call and returns the controller's
+/// answer as received: no argument is checked (no vector length, no row
+/// count), nothing is computed or cached locally. A result code (of
+/// ResultWithCode and of the solution sets) is returned, never raised.
+/// Failures throw VornException with the bare method name in front of the
+/// text: a JSON-RPC error keeps the server's code, everything else (transport,
+/// a result of the wrong JSON form) has code -1; no partial result is
+/// returned and the object stays usable. Thread-safe: calls meet at the
+/// connection's request lock. A facade made without implementation throws
+/// VornException(-1) from every method.
 class ZUDIRO_API RobotAlgorithm {
  public:
-  using Doubles = std::vector<double>;
-  using Rows = std::vector<std::vector<double>>;
+  using Doubles = std::vector<double>;            ///< A list of numbers: joints, a pose.
+  using Rows = std::vector<std::vector<double>>;  ///< A list of such lists.
 
   RobotAlgorithm() = default;
   virtual ~RobotAlgorithm();
@@ -105,6 +108,7 @@ class ZUDIRO_API RobotAlgorithm {
   Payload getPayloadIdentifyResult();
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// Configuration of one robot: RobotConfig.
+
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -16,24 +19,24 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// Configuration of one robot: identity and kinematics, limits and default
-// speeds, tool centre point, payload, gravity and mounting, force sensors,
-// safety parameters, collision and slow-down, freedrive, home position,
-// firmware and custom parameters. Per-robot: one object per robot.
-//
-// Every method makes exactly one remote call and returns the controller's
-// answer as received: no argument is checked (empty vectors and strings are
-// sent as they are), nothing is cached, setters return the controller's int
-// status unchanged. Failures throw VornException with the bare method name in
-// front of the text: a JSON-RPC error keeps the server's code, everything
-// else (transport, a result of the wrong JSON form) has code -1; no partial
-// result is returned. Thread-safe: calls meet at the connection's request
-// lock. A facade made without implementation throws VornException(-1) from
-// every method.
+/// Configuration of one robot: identity and kinematics, limits and default
+/// speeds, tool centre point, payload, gravity and mounting, force sensors,
+/// safety parameters, collision and slow-down, freedrive, home position,
+/// firmware and custom parameters. Per-robot: one object per robot.
+///
+/// Every method makes exactly one remote call and returns the controller's
+/// answer as received: no argument is checked (empty vectors and strings are
+/// sent as they are), nothing is cached, setters return the controller's int
+/// status unchanged. Failures throw VornException with the bare method name in
+/// front of the text: a JSON-RPC error keeps the server's code, everything
+/// else (transport, a result of the wrong JSON form) has code -1; no partial
+/// result is returned. Thread-safe: calls meet at the connection's request
+/// lock. A facade made without implementation throws VornException(-1) from
+/// every method.
 class ZUDIRO_API RobotConfig {
  public:
-  // Denavit-Hartenberg style parameters by name ("a", "d", "alpha", "theta"),
-  // one value per joint. Travels as a JSON object of number arrays.
+  /// Denavit-Hartenberg style parameters by name ("a", "d", "alpha", "theta"),
+  /// one value per joint. Travels as a JSON object of number arrays.
   using KinematicsMap = std::unordered_map<std::string, std::vector<double>>;
 
   RobotConfig() = default;
@@ -198,6 +201,7 @@ class ZUDIRO_API RobotConfig {
   int setHardwareCustomParameters(const std::string& param);
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

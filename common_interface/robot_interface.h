@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// One robot's interface objects: RobotInterface.
+
 #include <memory>
 
 #include "common_interface/export.h"
@@ -20,10 +23,10 @@ class RobotManage;
 class RobotState;
 class Trace;
 
-// The nine interface objects of one robot. Getters make no request and take
-// no lock: each returns a share of the same object on every call. Thread-safe.
-// A facade made without implementation throws VornException(-1) from every
-// getter.
+/// The nine interface objects of one robot. Getters make no request and take
+/// no lock: each returns a share of the same object on every call. Thread-safe.
+/// A facade made without implementation throws VornException(-1) from every
+/// getter.
 class ZUDIRO_API RobotInterface {
  public:
   RobotInterface() = default;
@@ -52,6 +55,7 @@ class ZUDIRO_API RobotInterface {
   std::shared_ptr<Trace> getTrace();
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::RobotInterfaceImpl* d = nullptr;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// Management of one robot: RobotManage.
+
 #include <string>
 
 #include "common_interface/export.h"
@@ -11,17 +14,17 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// Power, drive modes, recording and operating modes of one robot. Per-robot:
-// one object per robot of a client.
-//
-// Every method makes one remote call and returns the controller's answer: an
-// int is its status code (0 for success) passed on unchanged, a bool its
-// answer. No argument is checked. Bool parameters travel as JSON true/false.
-// Failures throw VornException with the bare method name in front of the
-// text: a JSON-RPC error keeps the server's code, everything else (transport,
-// time-out, busy connection, a result of the wrong JSON type) has code -1.
-// Thread-safe: calls meet at the connection's request lock. A facade made
-// without implementation throws VornException(-1) from every method.
+/// Power, drive modes, recording and operating modes of one robot. Per-robot:
+/// one object per robot of a client.
+///
+/// Every method makes one remote call and returns the controller's answer: an
+/// int is its status code (0 for success) passed on unchanged, a bool its
+/// answer. No argument is checked. Bool parameters travel as JSON true/false.
+/// Failures throw VornException with the bare method name in front of the
+/// text: a JSON-RPC error keeps the server's code, everything else (transport,
+/// time-out, busy connection, a result of the wrong JSON type) has code -1.
+/// Thread-safe: calls meet at the connection's request lock. A facade made
+/// without implementation throws VornException(-1) from every method.
 class ZUDIRO_API RobotManage {
  public:
   RobotManage() = default;
@@ -80,6 +83,7 @@ class ZUDIRO_API RobotManage {
   RobotControlModeType getRobotControlMode();
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

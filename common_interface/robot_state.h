@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// State of one robot: RobotState.
+
 #include <string>
 #include <vector>
 
@@ -12,18 +15,18 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// Read-only state of one robot: electrical state of the robot and its control
-// box, board and joint identities and versions, joint data, tool-centre-point,
-// base and elbow data, safety and mode state. Per-robot: one object per robot.
-//
-// Every method makes one remote call without parameters and returns the
-// controller's answer as received: no length, range or unit is checked, lists
-// keep the controller's length and order, nothing is cached. Failures throw
-// VornException with the bare method name in front of the text: a JSON-RPC
-// error keeps the server's code, everything else (transport, a result of the
-// wrong JSON type) has code -1. No partial result is returned.
-// Thread-safe: calls meet at the connection's request lock. A facade made
-// without implementation throws VornException(-1) from every method.
+/// Read-only state of one robot: electrical state of the robot and its control
+/// box, board and joint identities and versions, joint data, tool-centre-point,
+/// base and elbow data, safety and mode state. Per-robot: one object per robot.
+///
+/// Every method makes one remote call without parameters and returns the
+/// controller's answer as received: no length, range or unit is checked, lists
+/// keep the controller's length and order, nothing is cached. Failures throw
+/// VornException with the bare method name in front of the text: a JSON-RPC
+/// error keeps the server's code, everything else (transport, a result of the
+/// wrong JSON type) has code -1. No partial result is returned.
+/// Thread-safe: calls meet at the connection's request lock. A facade made
+/// without implementation throws VornException(-1) from every method.
 class ZUDIRO_API RobotState {
  public:
   RobotState() = default;
@@ -159,6 +162,7 @@ class ZUDIRO_API RobotState {
   RobotModeType getRobotModeType();
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// The controller's program runtime: RuntimeMachine.
+
 #include <string>
 #include <tuple>
 #include <vector>
@@ -13,19 +16,19 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// Controller programs: load, run, pause, step, breakpoints, tasks, timers and
-// trigger interrupts. Controller-wide: one object per client.
-//
-// Every method makes one remote call "RuntimeMachine.<method>" and returns the
-// controller's answer: an int is its return code or the requested number,
-// returned unchanged even when non-zero. No argument is checked; empty names
-// and negative ids or line numbers are sent as given. Failures throw
-// VornException with the bare method name in front of the text: a JSON-RPC
-// error keeps the server's code, everything else (transport, a result of the
-// wrong JSON type, a float outside the 64-bit range for an int) has code -1.
-// No partial result is returned.
-// Thread-safe: calls meet at the connection's request lock. A facade made
-// without implementation throws VornException(-1) from every method.
+/// Controller programs: load, run, pause, step, breakpoints, tasks, timers and
+/// trigger interrupts. Controller-wide: one object per client.
+///
+/// Every method makes one remote call "RuntimeMachine.<method>" and returns the
+/// controller's answer: an int is its return code or the requested number,
+/// returned unchanged even when non-zero. No argument is checked; empty names
+/// and negative ids or line numbers are sent as given. Failures throw
+/// VornException with the bare method name in front of the text: a JSON-RPC
+/// error keeps the server's code, everything else (transport, a result of the
+/// wrong JSON type, a float outside the 64-bit range for an int) has code -1.
+/// No partial result is returned.
+/// Thread-safe: calls meet at the connection's request lock. A facade made
+/// without implementation throws VornException(-1) from every method.
 class ZUDIRO_API RuntimeMachine {
  public:
   RuntimeMachine() = default;
@@ -36,6 +39,8 @@ class ZUDIRO_API RuntimeMachine {
 
   // Tasks.
   /// Creates a new task in the controller's runtime; daemon: whether it is a daemon task.
+  /// Returns the controller's int unchanged, the task's number as the controller gives it (the
+  /// tid the other task methods take) or its failure code; the library reads nothing into it.
   int newTask(bool daemon);
   /// Deletes the task tid; 0 for success.
   int deleteTask(int tid);
@@ -120,6 +125,7 @@ class ZUDIRO_API RuntimeMachine {
   std::vector<int> getTriggInterrupts();
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

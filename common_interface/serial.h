@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// The controller's serial ports: Serial.
+
 #include <string>
 #include <vector>
 
@@ -11,21 +14,21 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// Serial ports of the controller, named by the caller when opened
-// ("serial_name") and by that name afterwards. Controller-wide: one object
-// per client. The ports live on the controller; this only sends requests.
-//
-// Every method makes one remote call "Serial.<method>" and returns the
-// controller's int return code unchanged (a non-zero code is returned, not
-// thrown). No argument is checked: names, devices, baud rates and counts go out as given.
-// A char travels as a JSON integer, the byte taken as a signed 8-bit number
-// ('A' 65, 0xFF -1); a std::vector<char> as an array of such integers.
-// Failures throw VornException with the bare method name in front of the
-// text: a JSON-RPC error keeps the server's code, everything else (transport,
-// text that is not valid UTF-8, a result that is neither number nor boolean)
-// has code -1.
-// Thread-safe: calls meet at the connection's request lock. A facade made
-// without implementation throws VornException(-1) from every method.
+/// Serial ports of the controller, named by the caller when opened
+/// ("serial_name") and by that name afterwards. Controller-wide: one object
+/// per client. The ports live on the controller; this only sends requests.
+///
+/// Every method makes one remote call "Serial.<method>" and returns the
+/// controller's int return code unchanged (a non-zero code is returned, not
+/// thrown). No argument is checked: names, devices, baud rates and counts go out as given.
+/// A char travels as a JSON integer, the byte taken as a signed 8-bit number
+/// ('A' 65, 0xFF -1); a std::vector<char> as an array of such integers.
+/// Failures throw VornException with the bare method name in front of the
+/// text: a JSON-RPC error keeps the server's code, everything else (transport,
+/// text that is not valid UTF-8, a result that is neither number nor boolean)
+/// has code -1.
+/// Thread-safe: calls meet at the connection's request lock. A facade made
+/// without implementation throws VornException(-1) from every method.
 class ZUDIRO_API Serial {
  public:
   Serial() = default;
@@ -67,6 +70,7 @@ class ZUDIRO_API Serial {
   int serialSendAllString(bool is_check, std::vector<char> str, const std::string& serial_name);
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

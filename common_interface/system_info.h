@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// The controller's system information: SystemInfo.
+
 #include <cstdint>
 #include <string>
 
@@ -11,13 +14,13 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// What the controller runs: interface and software versions, build date and
-// system time. Controller-wide: one object per client.
-//
-// Every method makes one remote call (no parameters) and throws
-// VornException on failure (code -1, or the server's JSON-RPC error code).
-// Thread-safe: calls meet at the connection's request lock. A facade made
-// without implementation throws VornException(-1) from every method.
+/// What the controller runs: interface and software versions, build date and
+/// system time. Controller-wide: one object per client.
+///
+/// Every method makes one remote call (no parameters) and throws
+/// VornException on failure (code -1, or the server's JSON-RPC error code).
+/// Thread-safe: calls meet at the connection's request lock. A facade made
+/// without implementation throws VornException(-1) from every method.
 class ZUDIRO_API SystemInfo {
  public:
   SystemInfo() = default;
@@ -42,6 +45,7 @@ class ZUDIRO_API SystemInfo {
   std::uint64_t getControlSystemTime();
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// Messages and alarms of one robot: Trace.
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,18 +16,18 @@ class ApiImpl;
 }
 namespace common_interface {
 
-// Messages between a client program and the controller for one robot: text
-// messages, pop-ups, alarms, and reading back the controller's messages.
-// Per-robot: one object per robot of a client; no message state is kept here.
-//
-// Every method makes one remote call; an int result is the controller's
-// status code passed on unchanged. Nothing is checked (titles, messages,
-// codes, argument lists go out as given). A level travels as its name, a value
-// outside the table as "FATAL". Failures throw VornException with the bare
-// method name in front of the text: a JSON-RPC error keeps the server's code,
-// everything else (transport, a result of the wrong JSON type) has code -1.
-// Thread-safe: calls meet at the connection's request lock. A facade made
-// without implementation throws VornException(-1) from every method.
+/// Messages between a client program and the controller for one robot: text
+/// messages, pop-ups, alarms, and reading back the controller's messages.
+/// Per-robot: one object per robot of a client; no message state is kept here.
+///
+/// Every method makes one remote call; an int result is the controller's
+/// status code passed on unchanged. Nothing is checked (titles, messages,
+/// codes, argument lists go out as given). A level travels as its name, a value
+/// outside the table as "FATAL". Failures throw VornException with the bare
+/// method name in front of the text: a JSON-RPC error keeps the server's code,
+/// everything else (transport, a result of the wrong JSON type) has code -1.
+/// Thread-safe: calls meet at the connection's request lock. A facade made
+/// without implementation throws VornException(-1) from every method.
 class ZUDIRO_API Trace {
  public:
   Trace() = default;
@@ -46,6 +49,7 @@ class ZUDIRO_API Trace {
   std::vector<RobotMsg> peek(std::uint64_t num, std::uint64_t last_time);
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   jsonrpc_client::ApiImpl* d = nullptr;
 };
 

@@ -1,27 +1,28 @@
 #pragma once
 
-// Enums and records that several parts of the library share (remote results,
-// real-time packets, the robot-service layer), with their JSON forms.
-//
-// Only the JSON library's forward declarations come with this header: the
-// conversions are declared here and defined in type_def.cpp. A program that
-// converts these types itself includes <nlohmann/json.hpp> (or
-// common_interface/json_forms.h) as well.
-//
-// Enums cross the wire by name, never by number. Each enum has one name
-// table (in type_def.cpp): a fixed sequence of (enumerator, name) pairs,
-// built once on first use
-// under the language's once-only guard and only read afterwards, so any thread
-// may convert at any time.
-//   Reading (`j.get<E>()`): the first pair whose name equals the JSON value as
-//   a whole (case matters; a number, null or any other non-string matches
-//   nothing) gives the enumerator; no match gives the FIRST pair's enumerator.
-//   Never throws.
-//   Writing (`json j = e;`): the first pair whose enumerator equals the value
-//   gives the name; no match gives the first pair's name. Never throws.
-// A list of names reads with `j.get<std::vector<E>>()`: a value that is not
-// an array throws nlohmann::json::type_error 302 ("type must be array, but is
-// <type>"); every element reads by the rule above, in array order.
+/// \file
+/// Enums and records that several parts of the library share (remote results,
+/// real-time packets, the robot-service layer), with their JSON forms.
+///
+/// Only the JSON library's forward declarations come with this header: the
+/// conversions are declared here and defined in type_def.cpp. A program that
+/// converts these types itself includes <nlohmann/json.hpp> (or
+/// common_interface/json_forms.h) as well.
+///
+/// Enums cross the wire by name, never by number. Each enum has one name
+/// table (in type_def.cpp): a fixed sequence of (enumerator, name) pairs,
+/// built once on first use
+/// under the language's once-only guard and only read afterwards, so any thread
+/// may convert at any time.
+///   Reading (`j.get<E>()`): the first pair whose name equals the JSON value as
+///   a whole (case matters; a number, null or any other non-string matches
+///   nothing) gives the enumerator; no match gives the FIRST pair's enumerator.
+///   Never throws.
+///   Writing (`json j = e;`): the first pair whose enumerator equals the value
+///   gives the name; no match gives the first pair's name. Never throws.
+/// A list of names reads with `j.get<std::vector<E>>()`: a value that is not
+/// an array throws nlohmann::json::type_error 302 ("type must be array, but is
+/// <type>"); every element reads by the rule above, in array order.
 
 #include <cstdint>
 #include <string>
@@ -35,8 +36,8 @@
 namespace kesh {
 namespace common_interface {
 
-// State of the controller's program runtime. Stepping has no wire name: no
-// reply ever reads as Stepping, and "Stepping" reads as Running.
+/// State of the controller's program runtime. Stepping has no wire name: no
+/// reply ever reads as Stepping, and "Stepping" reads as Running.
 enum class RuntimeState : int {
   Running = 0,
   Retracting = 1,
@@ -54,7 +55,7 @@ ZUDIRO_API void to_json(nlohmann::json& j, const RuntimeState& e);
 /// Reads the runtime state e from its name in j; any other value reads as Running.
 ZUDIRO_API void from_json(const nlohmann::json& j, RuntimeState& e);
 
-// Safety mode of a robot; an unknown name reads as Undefined.
+/// Safety mode of a robot; an unknown name reads as Undefined.
 enum class SafetyModeType : int {
   Undefined = 0,
   Normal = 1,
@@ -74,8 +75,8 @@ ZUDIRO_API void to_json(nlohmann::json& j, const SafetyModeType& e);
 /// Reads the safety mode e from its name in j; any other value reads as Undefined.
 ZUDIRO_API void from_json(const nlohmann::json& j, SafetyModeType& e);
 
-// Mode of a robot; an unknown name reads as NoController. "Maintaince" is the
-// controller's own spelling.
+/// Mode of a robot; an unknown name reads as NoController. "Maintaince" is the
+/// controller's own spelling.
 enum class RobotModeType : int {
   NoController = -1,
   Disconnected = 0,
@@ -97,8 +98,8 @@ ZUDIRO_API void to_json(nlohmann::json& j, const RobotModeType& e);
 /// Reads the robot mode e from its name in j; any other value reads as NoController.
 ZUDIRO_API void from_json(const nlohmann::json& j, RobotModeType& e);
 
-// Operational mode of a robot; an unknown name reads as Disabled and a value
-// outside the table writes "Disabled".
+/// Operational mode of a robot; an unknown name reads as Disabled and a value
+/// outside the table writes "Disabled".
 enum class OperationalModeType : int {
   Disabled = 0,
   Automatic = 1,
@@ -111,8 +112,8 @@ ZUDIRO_API void to_json(nlohmann::json& j, const OperationalModeType& e);
 /// Reads the operational mode e from its name in j; any other value reads as Disabled.
 ZUDIRO_API void from_json(const nlohmann::json& j, OperationalModeType& e);
 
-// The kind of control the controller exerts on a robot; an unknown name reads
-// as Unknown.
+/// The kind of control the controller exerts on a robot; an unknown name reads
+/// as Unknown.
 enum class RobotControlModeType : int {
   Unknown = 0,
   Position = 1,
@@ -130,7 +131,7 @@ ZUDIRO_API void to_json(nlohmann::json& j, const RobotControlModeType& e);
 /// Reads the control mode e from its name in j; any other value reads as Unknown.
 ZUDIRO_API void from_json(const nlohmann::json& j, RobotControlModeType& e);
 
-// State of one joint (there is no value 1); an unknown name reads as Poweroff.
+/// State of one joint (there is no value 1); an unknown name reads as Poweroff.
 enum class JointStateType : int {
   Poweroff = 0,
   Idle = 2,
@@ -145,7 +146,7 @@ ZUDIRO_API void to_json(nlohmann::json& j, const JointStateType& e);
 /// Reads the joint state e from its name in j; any other value reads as Poweroff.
 ZUDIRO_API void from_json(const nlohmann::json& j, JointStateType& e);
 
-// Servo mode of one joint; an unknown name reads as Unknown (-1, not 0).
+/// Servo mode of one joint; an unknown name reads as Unknown (-1, not 0).
 enum class JointServoModeType : int {
   Unknown = -1,
   Open = 0,
@@ -161,9 +162,9 @@ ZUDIRO_API void to_json(nlohmann::json& j, const JointServoModeType& e);
 /// Reads the joint servo mode e from its name in j; any other value reads as Unknown.
 ZUDIRO_API void from_json(const nlohmann::json& j, JointServoModeType& e);
 
-// Level of a controller message and of the trace interface's messages.
-// Unscoped with an unsigned underlying type (Python refuses negative levels);
-// an unknown name reads as FATAL and a value outside the table writes "FATAL".
+/// Level of a controller message and of the trace interface's messages.
+/// Unscoped with an unsigned underlying type (Python refuses negative levels);
+/// an unknown name reads as FATAL and a value outside the table writes "FATAL".
 enum TraceLevel : unsigned int {
   FATAL = 0,
   ERROR = 1,
@@ -178,10 +179,10 @@ ZUDIRO_API void to_json(nlohmann::json& j, const TraceLevel& e);
 /// Reads the message level e from its name in j; any other value reads as FATAL.
 ZUDIRO_API void from_json(const nlohmann::json& j, TraceLevel& e);
 
-// Task frame of a force target. Unscoped with an unsigned underlying type like
-// TraceLevel (Python compares it with ints and refuses negative values). The
-// table is in the controller's order, not in value order; it is only written
-// (no reply carries one), a value outside it as "NONE".
+/// Task frame of a force target. Unscoped with an unsigned underlying type like
+/// TraceLevel (Python compares it with ints and refuses negative values). The
+/// table is in the controller's order, not in value order; it is only written
+/// (no reply carries one), a value outside it as "NONE".
 enum TaskFrameType : unsigned int {
   NONE = 0,
   POINT_FORCE = 1,
@@ -195,8 +196,8 @@ ZUDIRO_API void to_json(nlohmann::json& j, const TaskFrameType& e);
 /// Reads the task frame type e from its name in j; any other value reads as NONE.
 ZUDIRO_API void from_json(const nlohmann::json& j, TaskFrameType& e);
 
-// Action bound to a digital input. The table is in the controller's order,
-// not in value order; unknown values and names give Default.
+/// Action bound to a digital input. The table is in the controller's order,
+/// not in value order; unknown values and names give Default.
 enum class StandardInputAction : int {
   Default = 0,
   Handguide = 1,
@@ -221,10 +222,10 @@ ZUDIRO_API void to_json(nlohmann::json& j, const StandardInputAction& e);
 /// Reads the input action e from its name in j; any other value reads as Default.
 ZUDIRO_API void from_json(const nlohmann::json& j, StandardInputAction& e);
 
-// Robot condition tied to an output. 8 and 9 have two names each; the table
-// lists the Internal/External names first, so 8 always writes
-// "InternalEmergencyStop" and 9 "ExternalEmergencyStop" while all four names
-// read. Unknown values and names give None.
+/// Robot condition tied to an output. 8 and 9 have two names each; the table
+/// lists the Internal/External names first, so 8 always writes
+/// "InternalEmergencyStop" and 9 "ExternalEmergencyStop" while all four names
+/// read. Unknown values and names give None.
 enum class StandardOutputRunState : int {
   None = 0,
   StopLow = 1,
@@ -246,7 +247,7 @@ ZUDIRO_API void to_json(nlohmann::json& j, const StandardOutputRunState& e);
 /// Reads the output run state e from its name in j; any other value reads as None.
 ZUDIRO_API void from_json(const nlohmann::json& j, StandardOutputRunState& e);
 
-// Action bound to a safety input. Registered for Python only; never on the wire.
+/// Action bound to a safety input. Registered for Python only; never on the wire.
 enum class SafetyInputAction : int {
   Unassigned = 0,
   EmergencyStop = 1,
@@ -260,7 +261,7 @@ enum class SafetyInputAction : int {
   AutomaticModeSafeguardReset = 9,
 };
 
-// Robot condition tied to a safety output. Registered for Python only.
+/// Robot condition tied to a safety output. Registered for Python only.
 enum class SafetyOutputRunState : int {
   Unassigned = 0,
   SystemEmergencyStop = 1,
@@ -273,8 +274,8 @@ enum class SafetyOutputRunState : int {
   RobotNotStopping = 8,
 };
 
-// State of force control. "Stropping" is the controller's own spelling.
-// Registered for Python only.
+/// State of force control. "Stropping" is the controller's own spelling.
+/// Registered for Python only.
 enum class ForceControlState : int {
   Stopped = 0,
   Starting = 1,
@@ -282,7 +283,7 @@ enum class ForceControlState : int {
   Running = 3,
 };
 
-// Reference frame of a motion. Registered for Python only.
+/// Reference frame of a motion. Registered for Python only.
 enum class RefFrameType : int {
   None = 0,
   Tool = 1,
@@ -290,8 +291,8 @@ enum class RefFrameType : int {
   Base = 3,
 };
 
-// One member of a remote call's named parameters (the value type of the
-// parameter map), so a stub can list it beside its other parameters.
+/// One member of a remote call's named parameters (the value type of the
+/// parameter map), so a stub can list it beside its other parameters.
 using NamedParameter = std::pair<const std::string, nlohmann::json>;
 
 /// The named parameter {"action", name of action}; a value outside the table sends "Default".
@@ -302,13 +303,13 @@ ZUDIRO_API NamedParameter namedParameter(StandardInputAction action);
 /// "None". Never throws except std::bad_alloc; thread-safe.
 ZUDIRO_API NamedParameter namedParameter(StandardOutputRunState runstate);
 
-// A controller message. A new one has every field zero or empty, level FATAL.
+/// A controller message. A new one has every field zero or empty, level FATAL.
 struct ZUDIRO_API RobotMsg {
-  std::uint64_t timestamp = 0;
-  TraceLevel level = FATAL;
-  int code = 0;
-  std::string source;
-  std::vector<std::string> args;
+  std::uint64_t timestamp = 0;    ///< The controller's time stamp of the message.
+  TraceLevel level = FATAL;       ///< The message's level.
+  int code = 0;                   ///< The message code; errorCode2Str gives its text.
+  std::string source;             ///< Where the message comes from, as the controller names it.
+  std::vector<std::string> args;  ///< The arguments that fill the code's text.
 };
 
 /// Reads one controller message object j into msg.
@@ -328,15 +329,15 @@ struct ZUDIRO_API RobotMsg {
 /// list and nothing is returned.
 ZUDIRO_API void from_json(const nlohmann::json& j, RobotMsg& msg);
 
-// A real-time topic recipe: direction (true: client to controller), chanel,
-// packets per second, trigger, and the names of the values in packet order.
-// A new one has every field zero or empty.
+/// A real-time topic recipe: direction (true: client to controller), chanel,
+/// packets per second, trigger, and the names of the values in packet order.
+/// A new one has every field zero or empty.
 struct ZUDIRO_API RtdeRecipe {
-  bool to_server = false;
-  int chanel = 0;
-  double frequency = 0.0;
-  int trigger = 0;
-  std::vector<std::string> segments;
+  bool to_server = false;             ///< true: a topic to the controller; false: from it.
+  int chanel = 0;                     ///< The topic's chanel (0 to 99 for a registered topic).
+  double frequency = 0.0;             ///< Packets per second.
+  int trigger = 0;                    ///< The trigger, sent as given.
+  std::vector<std::string> segments;  ///< The names of the values, in packet order.
 };
 
 /// Writes a topic recipe as the object of a topic request on chanel 100.

@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// The client-level facade: VornApi.
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +23,10 @@ class Socket;
 class Serial;
 class RobotInterface;
 
-// The client-level facade: the controller-wide interface objects, the robot
-// names and the robots. Its implementation is vorn_sdk::RpcClient. None of
-// these methods makes a request. Thread-safe. A facade made without
-// implementation throws VornException(-1) from every method.
+/// The client-level facade: the controller-wide interface objects, the robot
+/// names and the robots. Its implementation is vorn_sdk::RpcClient. None of
+/// these methods makes a request. Thread-safe. A facade made without
+/// implementation throws VornException(-1) from every method.
 class ZUDIRO_API VornApi {
  public:
   VornApi() = default;
@@ -56,6 +59,7 @@ class ZUDIRO_API VornApi {
   std::shared_ptr<RobotInterface> getRobotInterface(const std::string& name);
 
  protected:
+  /// The implementation the methods call through; null: every method throws VornException(-1).
   vorn_sdk::RpcClientImpl* d = nullptr;
 };
 

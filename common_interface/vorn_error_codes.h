@@ -1,11 +1,14 @@
 #pragma once
 
+/// \file
+/// The controller's error codes.
+
 #include "common_interface/export.h"
 
 namespace kesh {
 namespace common_interface {
 
-// Return codes of the API methods.
+/// Return codes of the API methods.
 enum VornErrorCodes : int {
   VORN_OK = 0,
   VORN_BAD_STATE = 1,

@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// The error type of the remote API, the JSON-RPC transport and the robot service.
+
 #include <exception>
 #include <memory>
 #include <string>
@@ -9,13 +12,18 @@
 namespace kesh {
 namespace common_interface {
 
-// The one error type of the remote API, the JSON-RPC transport and the
-// robot-service layer: an integer code and a ready-made text.
-//
-// Thrown and caught by value; copying never throws (the text is shared between
-// copies and never changed; there is no move, so no copy is ever left empty).
-// Constructors throw only std::bad_alloc. All const members are safe to call
-// from several threads at once.
+/// The one error type of the remote API, the JSON-RPC transport and the
+/// robot-service layer: an integer code and a ready-made text.
+///
+/// A failed remote method's text reads "<method>-<reason>", such as
+/// "moveLine-RPC request timeout.". In C++ it carries the code (code(), with
+/// transportCode() for a failure of the transport) and the text (what()). In
+/// Python only the text comes along: str(e).
+///
+/// Thrown and caught by value; copying never throws (the text is shared between
+/// copies and never changed; there is no move, so no copy is ever left empty).
+/// Constructors throw only std::bad_alloc. All const members are safe to call
+/// from several threads at once.
 class ZUDIRO_API VornException : public std::exception {
  public:
   /// An error of code whose text is prefix, "-" and message.

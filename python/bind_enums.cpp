@@ -1,17 +1,19 @@
-// The enumerations and their module-level value names. The order of the
-// enumerations decides which one a shared module-level name (Running,
-// PowerOn, ...) finally refers to: the last export wins.
+// The enumerations, each with the `///` text of its definition, and their
+// module-level value names. The order of the enumerations decides which one a
+// shared module-level name (Running, PowerOn, ...) finally refers to: the
+// last export wins.
 
 #include "common_interface/type_def.h"
 #include "common_interface/vorn_error_codes.h"
 #include "python/bindings.h"
 #include "python/conversions.h"
+#include "python/documented.h"
 
 namespace zudiro_py {
 namespace ci = kesh::common_interface;
 
 void registerEnums(py::module_& m) {
-  py::enum_<ci::VornErrorCodes>(m, "VornErrorCodes")
+  py::enum_<ci::VornErrorCodes>(m, "VornErrorCodes", classDoc<ci::VornErrorCodes>())
       .value("VORN_OK", ci::VORN_OK)
       .value("VORN_BAD_STATE", ci::VORN_BAD_STATE)
       .value("VORN_QUEUE_FULL", ci::VORN_QUEUE_FULL)
@@ -45,7 +47,7 @@ void registerEnums(py::module_& m) {
       .export_values();
 
   using RS = ci::RuntimeState;
-  py::enum_<RS>(m, "RuntimeState")
+  py::enum_<RS>(m, "RuntimeState", classDoc<RS>())
       .value("Running", RS::Running)
       .value("Retracting", RS::Retracting)
       .value("Pausing", RS::Pausing)
@@ -57,7 +59,7 @@ void registerEnums(py::module_& m) {
       .export_values();
 
   using RM = ci::RobotModeType;
-  py::enum_<RM>(m, "RobotModeType")
+  py::enum_<RM>(m, "RobotModeType", classDoc<RM>())
       .value("NoController", RM::NoController)
       .value("Disconnected", RM::Disconnected)
       .value("ConfirmSafety", RM::ConfirmSafety)
@@ -73,7 +75,7 @@ void registerEnums(py::module_& m) {
       .export_values();
 
   using SM = ci::SafetyModeType;
-  py::enum_<SM>(m, "SafetyModeType")
+  py::enum_<SM>(m, "SafetyModeType", classDoc<SM>())
       .value("Undefined", SM::Undefined)
       .value("Normal", SM::Normal)
       .value("ReducedMode", SM::ReducedMode)
@@ -87,14 +89,14 @@ void registerEnums(py::module_& m) {
       .export_values();
 
   using OM = ci::OperationalModeType;
-  py::enum_<OM>(m, "OperationalModeType")
+  py::enum_<OM>(m, "OperationalModeType", classDoc<OM>())
       .value("Disabled", OM::Disabled)
       .value("Automatic", OM::Automatic)
       .value("Manual", OM::Manual)
       .export_values();
 
   using CM = ci::RobotControlModeType;
-  py::enum_<CM>(m, "RobotControlModeType")
+  py::enum_<CM>(m, "RobotControlModeType", classDoc<CM>())
       .value("Unknown", CM::Unknown)
       .value("Position", CM::Position)
       .value("Speed", CM::Speed)
@@ -106,7 +108,7 @@ void registerEnums(py::module_& m) {
       .export_values();
 
   using JM = ci::JointServoModeType;
-  py::enum_<JM>(m, "JointServoModeType")
+  py::enum_<JM>(m, "JointServoModeType", classDoc<JM>())
       .value("Unknown", JM::Unknown)
       .value("Open", JM::Open)
       .value("Current", JM::Current)
@@ -116,7 +118,7 @@ void registerEnums(py::module_& m) {
       .export_values();
 
   using JS = ci::JointStateType;
-  py::enum_<JS>(m, "JointStateType")
+  py::enum_<JS>(m, "JointStateType", classDoc<JS>())
       .value("Poweroff", JS::Poweroff)
       .value("Idle", JS::Idle)
       .value("Fault", JS::Fault)
@@ -126,7 +128,7 @@ void registerEnums(py::module_& m) {
 
   // 8 and 9 have two names each; the first registered is the one `name` reports.
   using SO = ci::StandardOutputRunState;
-  py::enum_<SO>(m, "StandardOutputRunState")
+  py::enum_<SO>(m, "StandardOutputRunState", classDoc<SO>())
       .value("None", SO::None)
       .value("StopLow", SO::StopLow)
       .value("StopHigh", SO::StopHigh)
@@ -142,7 +144,7 @@ void registerEnums(py::module_& m) {
       .export_values();
 
   using SI = ci::StandardInputAction;
-  py::enum_<SI>(m, "StandardInputAction")
+  py::enum_<SI>(m, "StandardInputAction", classDoc<SI>())
       .value("Default", SI::Default)
       .value("Handguide", SI::Handguide)
       .value("GoHome", SI::GoHome)
@@ -161,7 +163,7 @@ void registerEnums(py::module_& m) {
       .export_values();
 
   using SIA = ci::SafetyInputAction;
-  py::enum_<SIA>(m, "SafetyInputAction")
+  py::enum_<SIA>(m, "SafetyInputAction", classDoc<SIA>())
       .value("Unassigned", SIA::Unassigned)
       .value("EmergencyStop", SIA::EmergencyStop)
       .value("SafeguardStop", SIA::SafeguardStop)
@@ -175,7 +177,7 @@ void registerEnums(py::module_& m) {
       .export_values();
 
   using SOR = ci::SafetyOutputRunState;
-  py::enum_<SOR>(m, "SafetyOutputRunState")
+  py::enum_<SOR>(m, "SafetyOutputRunState", classDoc<SOR>())
       .value("Unassigned", SOR::Unassigned)
       .value("SystemEmergencyStop", SOR::SystemEmergencyStop)
       .value("NotSystemEmergencyStop", SOR::NotSystemEmergencyStop)
@@ -187,14 +189,14 @@ void registerEnums(py::module_& m) {
       .value("RobotNotStopping", SOR::RobotNotStopping)
       .export_values();
 
-  py::enum_<ci::TaskFrameType>(m, "TaskFrameType")
+  py::enum_<ci::TaskFrameType>(m, "TaskFrameType", classDoc<ci::TaskFrameType>())
       .value("NONE", ci::NONE)
       .value("POINT_FORCE", ci::POINT_FORCE)
       .value("FRAME_FORCE", ci::FRAME_FORCE)
       .value("MOTION_FORCE", ci::MOTION_FORCE)
       .export_values();
 
-  py::enum_<ci::TraceLevel>(m, "TraceLevel")
+  py::enum_<ci::TraceLevel>(m, "TraceLevel", classDoc<ci::TraceLevel>())
       .value("FATAL", ci::FATAL)
       .value("ERROR", ci::ERROR)
       .value("WARNING", ci::WARNING)
@@ -204,14 +206,14 @@ void registerEnums(py::module_& m) {
 
   // Not exported: their names (Running, None, Tool, ...) stay in the class.
   using FS = ci::ForceControlState;
-  py::enum_<FS>(m, "ForceControlState")
+  py::enum_<FS>(m, "ForceControlState", classDoc<FS>())
       .value("Stopped", FS::Stopped)
       .value("Starting", FS::Starting)
       .value("Stropping", FS::Stropping)
       .value("Running", FS::Running);
 
   using RF = ci::RefFrameType;
-  py::enum_<RF>(m, "RefFrameType")
+  py::enum_<RF>(m, "RefFrameType", classDoc<RF>())
       .value("None", RF::None)
       .value("Tool", RF::Tool)
       .value("Path", RF::Path)

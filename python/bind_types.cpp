@@ -35,7 +35,8 @@ Methods registerRecords(py::module_& m) {
 void registerException(py::module_& m) {
   // Base Exception, not RuntimeError: a remote failure is not mistaken for a
   // local one by `except RuntimeError`.
-  py::register_exception<ci::VornException>(m, "VornException", PyExc_Exception);
+  py::register_exception<ci::VornException>(m, "VornException", PyExc_Exception).doc() =
+      classDoc<ci::VornException>();
 }
 
 void registerFunctions(py::module_& m) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // The shape of the generated table (python/docstrings.h, written into the
-// build tree by scripts/gen_docstrings.py): for each class of the installed
-// headers, one entry per public member function, with the parameter names
-// and the `///` text of its declaration; the free functions in one list.
+// build tree by scripts/gen_docstrings.py): for each class and enum of the
+// installed headers, its own `///` text and one entry per public member
+// function, with the parameter names and the `///` text of its declaration;
+// the free functions in one list.
 
 #include <type_traits>
 #include <typeinfo>
@@ -29,9 +30,12 @@ struct Entry {
   const std::type_info& (*types)();
 };
 
-// The members of class C; a class without public functions has none.
+// Class C's text ("" when its definition has no comment) and its members; a
+// class without public functions has none. A type the headers do not define
+// has no text (nullptr).
 template <class C>
 struct Of {
+  static constexpr const char* doc = nullptr;
   static constexpr Entry entries[] = {{nullptr, 0, nullptr, nullptr, nullptr}};
 };
 

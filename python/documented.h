@@ -7,6 +7,10 @@
 // (`/` in the signature; a keyword call raises TypeError). Nothing is
 // written twice: a text changes in the header only.
 //
+// A class shows the `///` text above its definition as its docstring: Bound
+// sets it, and an enumeration or the exception passes classDoc<T>() where it
+// is made.
+//
 // Every class and enumeration is created before any method is bound
 // (module.cpp), so each signature names Python classes, never C++ types.
 
@@ -41,6 +45,14 @@ struct Declared<R (*)(A...)> {
   static const docs::Entry* table() { return docs::functions; }
   static const std::type_info& types() { return docs::paramsOf<A...>(); }
 };
+
+// The `///` text of T's definition; nullptr when there is none (the surface
+// test names the class).
+template <class T>
+const char* classDoc() {
+  const char* doc = docs::Of<T>::doc;
+  return doc != nullptr && *doc != '\0' ? doc : nullptr;
+}
 
 // The entry of `name` with these parameters; nullptr when the headers have
 // none (the table is then out of step with them: the surface test names it).
@@ -94,7 +106,9 @@ void function(py::module_& m, const char* name, R (*f)(A...), const Extra&... ex
 template <class C, class... Options>
 class Bound {
  public:
-  explicit Bound(py::class_<C, Options...> cls) : cls_(std::move(cls)) {}
+  explicit Bound(py::class_<C, Options...> cls) : cls_(std::move(cls)) {
+    if (const char* doc = classDoc<C>()) cls_.doc() = doc;
+  }
 
   // py::init<>() or a factory; takes no parameters.
   template <class Init, class... Extra>

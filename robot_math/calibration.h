@@ -1,11 +1,12 @@
 #pragma once
 
-// Frame calibration from three taught points and tool-centre-point
-// calibration from flange poses (a least-squares fit).
-//
-// Every function is a free function without state: reentrant and safe to call
-// from any thread at any time; each call builds its own problem. None throws,
-// except std::bad_alloc when memory is exhausted.
+/// \file
+/// Frame calibration from three taught points and tool-centre-point
+/// calibration from flange poses (a least-squares fit).
+///
+/// Every function is a free function without state: reentrant and safe to call
+/// from any thread at any time; each call builds its own problem. None throws,
+/// except std::bad_alloc when memory is exhausted.
 
 #include <vector>
 
@@ -31,13 +32,15 @@ namespace robot_math {
 ZUDIRO_API int calibrate_feature(const std::vector<std::vector<double>>& poses, int type,
                                  std::vector<double>& out);
 
+/// The result of calibrateTcp.
 struct ZUDIRO_API TcpCalibrationResult {
-  Eigen::Vector3d tcp;    // tool centre point in the flange frame
-  Eigen::Vector3d point;  // the common touch point in the base frame
-  double error;           // final cost (half the squared residual sum) / parameter blocks
-  bool converged;         // the solver stopped by convergence
+  Eigen::Vector3d tcp;    ///< The tool centre point in the flange frame.
+  Eigen::Vector3d point;  ///< The common touch point in the base frame.
+  double error;           ///< The final cost (half the squared residual sum) per parameter block.
+  bool converged;         ///< Whether the solver stopped by convergence.
 };
 
+/// Flange poses as transforms, for calibrateTcp.
 using FlangeTransforms = std::vector<Eigen::Affine3d, Eigen::aligned_allocator<Eigen::Affine3d>>;
 
 /// Fits the tool centre point from flange transforms that touched one point.

@@ -1,15 +1,16 @@
 #pragma once
 
-// Circles through three points, sampled straight and circular paths, planes,
-// oriented boxes and the combination of two rigid loads.
-//
-// Conventions as in robot_math.h: poses are six doubles (x, y, z, roll, pitch,
-// yaw), positions are read from the first three elements, raw rotation arrays
-// are row-major. A sampled path is a list of positions of exactly three values.
-//
-// Every function is a free function without state: reentrant and safe to call
-// from any thread at any time. None throws, except std::bad_alloc when memory
-// is exhausted.
+/// \file
+/// Circles through three points, sampled straight and circular paths, planes,
+/// oriented boxes and the combination of two rigid loads.
+///
+/// Conventions as in robot_math.h: poses are six doubles (x, y, z, roll, pitch,
+/// yaw), positions are read from the first three elements, raw rotation arrays
+/// are row-major. A sampled path is a list of positions of exactly three values.
+///
+/// Every function is a free function without state: reentrant and safe to call
+/// from any thread at any time. None throws, except std::bad_alloc when memory
+/// is exhausted.
 
 #include <array>
 #include <vector>
@@ -45,8 +46,9 @@ ZUDIRO_API bool circleCenter(const std::vector<double>& p1, const std::vector<do
 ZUDIRO_API int circleFourthPoint(const std::vector<double>& p1, const std::vector<double>& p2,
                                  const std::vector<double>& p3, int mode, std::vector<double>& out);
 
-// The most positions pathMovel and pathMovec return: a bound on the memory a
-// bad step can ask for (about 80 MB), far above any path a robot can follow.
+/// The most positions pathMovel and pathMovec return.
+/// A bound on the memory a bad step can ask for (about 80 MB), far above any path a robot can
+/// follow.
 constexpr double kMaxPathPoints = 1e6;
 
 /// Positions sampled every step metres along the straight line from p1 to p2.

@@ -1,23 +1,24 @@
 #pragma once
 
-// Local pose maths shared by the robot service and the geometry and
-// calibration functions: pose conventions, rotation conversions, pose algebra
-// and interpolation.
-//
-// Conventions:
-// - Pose: six doubles (x, y, z, rx, ry, rz), position in metres, orientation
-//   as roll, pitch, yaw in radians; the rotation is Rz(rz) * Ry(ry) * Rx(rx).
-// - Quaternion: four doubles in the order w, x, y, z; products are Hamilton
-//   products.
-// - Roll-pitch-yaw: three doubles, the rx, ry, rz of a pose.
-// - Transform: an Eigen affine transform [R | t] over (0, 0, 0, 1).
-// - Raw 3x3 rotation arrays are row-major.
-//
-// Every function is a free function without state: reentrant and safe to call
-// from any thread at any time. None throws, except std::bad_alloc when memory
-// is exhausted. A pose argument that does not hold exactly six values gives
-// the fixed neutral result stated per function; that test comes before any
-// other work. Non-finite inputs propagate as IEEE arithmetic does.
+/// \file
+/// Local pose maths shared by the robot service and the geometry and
+/// calibration functions: pose conventions, rotation conversions, pose algebra
+/// and interpolation.
+///
+/// Conventions:
+/// - Pose: six doubles (x, y, z, rx, ry, rz), position in metres, orientation
+///   as roll, pitch, yaw in radians; the rotation is Rz(rz) * Ry(ry) * Rx(rx).
+/// - Quaternion: four doubles in the order w, x, y, z; products are Hamilton
+///   products.
+/// - Roll-pitch-yaw: three doubles, the rx, ry, rz of a pose.
+/// - Transform: an Eigen affine transform [R | t] over (0, 0, 0, 1).
+/// - Raw 3x3 rotation arrays are row-major.
+///
+/// Every function is a free function without state: reentrant and safe to call
+/// from any thread at any time. None throws, except std::bad_alloc when memory
+/// is exhausted. A pose argument that does not hold exactly six values gives
+/// the fixed neutral result stated per function; that test comes before any
+/// other work. Non-finite inputs propagate as IEEE arithmetic does.
 
 #include <vector>
 

@@ -1,11 +1,12 @@
 #ifndef ZUDIRO_ROBOT_SERVICE_RS_CONTEXT_API_H
 #define ZUDIRO_ROBOT_SERVICE_RS_CONTEXT_API_H
 
-/* The part of the C interface every rs_ header shares: the record naming
- * macro, the C interface's own result codes, and the functions of the
- * contexts, the login and the user frame. The conventions of all rs_
- * functions are at the top of rs_api.h, which includes this file and every
- * other rs_*_api.h. Valid C11 and C++17. */
+/// \file
+/// The part of the C interface every rs_ header shares: the record naming
+/// macro, the C interface's own result codes, and the functions of the
+/// contexts, the login and the user frame. The conventions of all rs_
+/// functions are at the top of rs_api.h, which includes this file and every
+/// other rs_*_api.h. Valid C11 and C++17.
 
 #include <stdint.h>
 #ifndef __cplusplus
@@ -15,8 +16,8 @@
 #include "common_interface/export.h"
 #include "robot_service/rs_types.h"
 
-/* The records of rs_types.h: in vorn_robot_namespace for C++, plain in C. */
 #ifdef __cplusplus
+/// Names a record of rs_types.h: in vorn_robot_namespace for C++, plain in C.
 #define ZUDIRO_RS_T(name) vorn_robot_namespace::name
 #else
 #define ZUDIRO_RS_T(name) name
@@ -26,7 +27,7 @@
 extern "C" {
 #endif
 
-/* The C interface's own result codes. */
+/// The C interface's own result codes.
 enum { RS_ERR_NO_FREE_CONTEXT = 1001, RS_ERR_UNKNOWN_HANDLE = 1002, RS_ERR_BAD_ARGUMENT = 1003 };
 
 /* ---- contexts ------------------------------------------------------------ */

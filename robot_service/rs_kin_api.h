@@ -1,14 +1,15 @@
 #ifndef ZUDIRO_ROBOT_SERVICE_RS_KIN_API_H
 #define ZUDIRO_ROBOT_SERVICE_RS_KIN_API_H
 
-/* rs_ functions of the offline track, position streaming, the identification
- * placeholders, kinematics, frames and calibrations, and the result texts.
- *
- * Valid C11 and C++17; conventions of rs_api.h: the handle is looked up
- * first (1002 when no context has it, nothing done), then a null required
- * pointer answers 1003 without a request; otherwise the answer of the
- * service operation named below (see service_interface.h). Every pointer is
- * required unless its comment says otherwise. No exception leaves. */
+/// \file
+/// rs_ functions of the offline track, position streaming, the identification
+/// placeholders, kinematics, frames and calibrations, and the result texts.
+///
+/// Valid C11 and C++17; conventions of rs_api.h: the handle is looked up
+/// first (1002 when no context has it, nothing done), then a null required
+/// pointer answers 1003 without a request; otherwise the answer of the
+/// service operation named below (see service_interface.h). Every pointer is
+/// required unless its comment says otherwise. No exception leaves.
 
 #include <stdint.h>
 #ifndef __cplusplus
@@ -21,25 +22,25 @@
 #include <vector>
 #endif
 
-/* The output of rs_inverse_kin_closed_form: the first eight solutions and
- * how many the controller found (count may exceed 8). */
+/// The output of rs_inverse_kin_closed_form: the first eight solutions and
+/// how many the controller found (count may exceed 8).
 typedef struct rs_ik_solution_set {
-  ZUDIRO_RS_T(wayPoint_S) solutions[8];
-  int count;
+  ZUDIRO_RS_T(wayPoint_S) solutions[8];  ///< The first eight solutions, in the controller's order.
+  int count;                             ///< How many solutions the controller found.
 } rs_ik_solution_set;
 
-/* The input of rs_tool_calibration: the first positionPointCount (0 to 4)
- * position points and the first orientationPointCount (0 to 3) orientation
- * points are used; method holds a ToolKinematicsOriCalibrateMathod. */
+/// The input of rs_tool_calibration: the first positionPointCount (0 to 4)
+/// position points and the first orientationPointCount (0 to 3) orientation
+/// points are used; method holds a ToolKinematicsOriCalibrateMathod.
 typedef struct rs_tool_calibration_points {
-  int positionPointCount;
-  ZUDIRO_RS_T(wayPoint_S) positionPoints[4];
-  int orientationPointCount;
-  ZUDIRO_RS_T(wayPoint_S) orientationPoints[3];
-  int method;
+  int positionPointCount;                        ///< How many position points are used, 0 to 4.
+  ZUDIRO_RS_T(wayPoint_S) positionPoints[4];     ///< The position points.
+  int orientationPointCount;                     ///< How many orientation points are used, 0 to 3.
+  ZUDIRO_RS_T(wayPoint_S) orientationPoints[3];  ///< The orientation points.
+  int method;                                    ///< A ToolKinematicsOriCalibrateMathod.
 } rs_tool_calibration_points;
 
-/* The most rows rs_append_offline_track_waypoint takes at once. */
+/// The most rows rs_append_offline_track_waypoint takes at once.
 enum { RS_OFFLINE_TRACK_MAX_ROWS = 3000 };
 
 #ifdef __cplusplus

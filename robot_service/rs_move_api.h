@@ -1,16 +1,17 @@
 #ifndef ZUDIRO_ROBOT_SERVICE_RS_MOVE_API_H
 #define ZUDIRO_ROBOT_SERVICE_RS_MOVE_API_H
 
-/* The rs_ functions for callbacks, the move profile, joint and line moves,
- * stops, teach moves, power and start-up. Each carries out one operation of
- * the context's service (service_interface.h says what it does).
- *
- * Valid C11 and C++17. Every function returns int; besides what a line
- * says, each answers 1002 for a handle that names no context (nothing done)
- * and 1003 for a null pointer argument that it needs (nothing done; the
- * callback functions and their void* arguments are not needed). Otherwise
- * the answer is the service operation's result. Thread-safety as rs_api.h
- * says. Joint arrays hold six angles in radians. */
+/// \file
+/// The rs_ functions for callbacks, the move profile, joint and line moves,
+/// stops, teach moves, power and start-up. Each carries out one operation of
+/// the context's service (service_interface.h says what it does).
+///
+/// Valid C11 and C++17. Every function returns int; besides what a line
+/// says, each answers 1002 for a handle that names no context (nothing done)
+/// and 1003 for a null pointer argument that it needs (nothing done; the
+/// callback functions and their void* arguments are not needed). Otherwise
+/// the answer is the service operation's result. Thread-safety as rs_api.h
+/// says. Joint arrays hold six angles in radians.
 
 #include "robot_service/rs_context_api.h"
 #include "robot_service/rs_teach_types.h"
@@ -66,11 +67,15 @@ ZUDIRO_API int rs_enable_push_realtime_end_speed(uint16_t handle, bool enable);
 ZUDIRO_API int rs_init_global_move_profile(uint16_t handle);
 /* Joint limits: 10018 when a |value| is above 180. */
 /// Sets the six joint acceleration limits of the context handle's move profile.
-/// 0; 10018 when a value is refused; 1002; 1003 for null.
+/// Each |value| must be at most 180, else 10018 and the profile unchanged (a NaN too). The
+/// values go to the controller unconverted, in the unit moveJoint's a and v take (the
+/// refusal text says °/s²). 0; 10018; 1002; 1003 for null.
 ZUDIRO_API int rs_set_global_joint_maxacc(uint16_t handle,
                                           const ZUDIRO_RS_T(JointVelcAccParam) * limits);
 /// Sets the six joint speed limits of the context handle's move profile.
-/// 0; 10018 when a value is refused; 1002; 1003 for null.
+/// Each |value| must be at most 180, else 10018 and the profile unchanged (a NaN too). The
+/// values go to the controller unconverted, in the unit moveJoint's a and v take (the
+/// refusal text says °/s). 0; 10018; 1002; 1003 for null.
 ZUDIRO_API int rs_set_global_joint_maxvelc(uint16_t handle,
                                            const ZUDIRO_RS_T(JointVelcAccParam) * limits);
 /* Getters write the kept value: 0. */
@@ -151,8 +156,9 @@ ZUDIRO_API int rs_move_joint_ex(uint16_t handle, const ZUDIRO_RS_T(MoveProfile_t
 /// Uses the global profile and the relative offset; codes and wait as rs_move_joint.
 ZUDIRO_API int rs_move_line(uint16_t handle, const double* jointAngles, bool wait);
 /// Moves the tool in a straight line to the pose of six joint angles, with a profile.
-/// With wait: until the joints reach the pose, no time limit while they move (10012,
-/// 10021 when they do not). Other codes as rs_move_joint.
+/// The profile's end line limits, blend radius and tool become the context's global ones and
+/// stay for later moves. With wait: until the joints reach the pose, no time limit while they
+/// move (10012, 10021 when they do not). Other codes as rs_move_joint.
 ZUDIRO_API int rs_move_line_ex(uint16_t handle, const ZUDIRO_RS_T(MoveProfile_t) * profile,
                                const double* jointAngles, bool wait);
 /// Sends one follow-mode joint target (six joint angles, radians) of the context handle.

@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// Printing functions kept for callers that link against them; they print nothing.
+
 #include "common_interface/export.h"
 
 #ifdef __cplusplus

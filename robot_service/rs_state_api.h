@@ -1,17 +1,18 @@
 #ifndef ZUDIRO_ROBOT_SERVICE_RS_STATE_API_H
 #define ZUDIRO_ROBOT_SERVICE_RS_STATE_API_H
 
-/* The rs_ functions of the robot's state, program run control, joint data,
- * diagnosis, safety, regulate-speed mode and parameter caches. Valid C11 and
- * C++17; include robot_service/rs_api.h, which includes this file.
- *
- * Unless stated: the first argument is the context handle; 1002 when no
- * context has it (nothing done); 1003 when a pointer argument is null (after
- * the handle lookup, nothing done); otherwise the service operation's result
- * (see service_interface.h): 0, a mapped failure code (10004 when the
- * connection is gone or the context never logged in), 30000 for an
- * operation the service does not support. Outputs are written only where the
- * service writes them; a failed read leaves them as the caller had them. */
+/// \file
+/// The rs_ functions of the robot's state, program run control, joint data,
+/// diagnosis, safety, regulate-speed mode and parameter caches. Valid C11 and
+/// C++17; include robot_service/rs_api.h, which includes this file.
+///
+/// Unless stated: the first argument is the context handle; 1002 when no
+/// context has it (nothing done); 1003 when a pointer argument is null (after
+/// the handle lookup, nothing done); otherwise the service operation's result
+/// (see service_interface.h): 0, a mapped failure code (10004 when the
+/// connection is gone or the context never logged in), 30000 for an
+/// operation the service does not support. Outputs are written only where the
+/// service writes them; a failed read leaves them as the caller had them.
 
 #include <stdint.h>
 #ifndef __cplusplus
@@ -89,19 +90,19 @@ ZUDIRO_API int rs_get_robot_end_speed(uint16_t handle, float* speed);
 /// Fills the device information (robot type, joint and tool versions) of the context's robot.
 /// 0, a mapped code, 1002, 1003.
 ZUDIRO_API int rs_get_device_info(uint16_t handle, ZUDIRO_RS_T(RobotDevInfo) * info);
-/// Would read the real-time force data; unsupported: 30000 (1002 unknown handle).
+/// Would read the real-time force data; unsupported (30000); 1002 for an unknown handle.
 /// The pointer is not read (null is fine).
 ZUDIRO_API int rs_get_realtime_force_data(uint16_t handle, double* data);
 
 /* ---- safety, regulate-speed mode -------------------------------------------- */
 
-/// Would read the safety configuration; unsupported: 30000, record untouched; 1002; 1003.
+/// Would read the safety configuration; unsupported (30000), record untouched; 1002; 1003.
 ZUDIRO_API int rs_get_robot_safety_config(uint16_t handle, ZUDIRO_RS_T(RobotSafetyConfig) * config);
 /// Sends the safety limits and the operational mode to the context's controller.
 /// 0 whatever the controller answers; a mapped code; 1002; 1003.
 ZUDIRO_API int rs_set_robot_safety_config(uint16_t handle,
                                           const ZUDIRO_RS_T(RobotSafetyConfig) * config);
-/// Would read the safety status; unsupported: 30000, record untouched; 1002; 1003.
+/// Would read the safety status; unsupported (30000), record untouched; 1002; 1003.
 ZUDIRO_API int rs_get_robot_safety_status(uint16_t handle, ZUDIRO_RS_T(PelkSafetyStatus) * status);
 /// Scales the speed once by the first joint's speed over the kept reference speed (true).
 /// false: 0, nothing sent. true: 0, or 10002 when that speed is above the reference (or
@@ -124,7 +125,7 @@ ZUDIRO_API int rs_set_robot_joint_motion_range(uint16_t handle, const double (*p
                                                bool enable);
 /// Writes true as the communication status, without asking the controller. 0, 1002, 1003.
 ZUDIRO_API int rs_get_socket_status(uint16_t handle, bool* status);
-/// Would read the gravity component; unsupported: 30000, record untouched; 1002; 1003.
+/// Would read the gravity component; unsupported (30000), record untouched; 1002; 1003.
 ZUDIRO_API int rs_get_gravity_component(uint16_t handle,
                                         ZUDIRO_RS_T(RobotGravityComponent) * gravity);
 /// Would leave the reduced mode; accepted without effect: 0; 1 for an unknown handle.
@@ -152,25 +153,25 @@ ZUDIRO_API int rs_get_robot_recognition_param(uint16_t handle, int index,
 ZUDIRO_API int rs_set_robot_recognition_param(uint16_t handle,
                                               const ZUDIRO_RS_T(RobotRecongnitionParam) * param);
 /* Unsupported: 30000, outputs untouched. */
-/// Would refresh the arm parameters; unsupported (1002 for an unknown handle).
+/// Would refresh the arm parameters; unsupported (30000); 1002 for an unknown handle.
 ZUDIRO_API int rs_get_robot_refresh_robot_arm_paramter(uint16_t handle);
-/// Would switch the force-control mode on or off; unsupported (1002 unknown handle).
+/// Would switch the force-control mode on or off; unsupported (30000); 1002 unknown handle.
 ZUDIRO_API int rs_enable_force_control_mode(uint16_t handle, bool enable);
-/// Would set the explore-force parameters; unsupported (1002 for an unknown handle).
+/// Would set the explore-force parameters; unsupported (30000); 1002 for an unknown handle.
 ZUDIRO_API int rs_set_force_control_mode_explore_force_param(uint16_t handle, double force,
                                                              double distance);
-/// Would read the explore-force parameters; unsupported (1002, 1003 for null).
+/// Would read the explore-force parameters; unsupported (30000); 1002; 1003 for null.
 ZUDIRO_API int rs_get_force_control_mode_explore_force_param(uint16_t handle, double* force,
                                                              double* distance);
-/// Would run the cached track; unsupported (1002 for an unknown handle).
+/// Would run the cached track; unsupported (30000); 1002 for an unknown handle.
 ZUDIRO_API int rs_move_cached_track(uint16_t handle);
-/// Would parse a road-point file and cache the result; unsupported (1002, 1003).
+/// Would parse a road-point file and cache the result; unsupported (30000); 1002; 1003.
 /// path, tool and waypoint are required; the reference joints are not read.
 ZUDIRO_API int rs_parse_roadpoint_file_and_cache_result(uint16_t handle, const char* path,
                                                         const double* referenceJoints,
                                                         ZUDIRO_RS_T(ToolInEndDesc) * tool,
                                                         ZUDIRO_RS_T(wayPoint_S) * waypoint);
-/// Would turn a pose file into waypoints; unsupported (1002, 1003).
+/// Would turn a pose file into waypoints; unsupported (30000); 1002; 1003.
 /// On 0 it would copy the first min(n, capacity) of the n waypoints into the array and
 /// write that number to count. path, tool, waypoints and count are required; a negative
 /// capacity answers 1003 without a call.

@@ -1,10 +1,11 @@
 #ifndef ZUDIRO_ROBOT_SERVICE_RS_TARGET_API_H
 #define ZUDIRO_ROBOT_SERVICE_RS_TARGET_API_H
 
-/* rs_ functions of the moves to a target position and the rotate moves.
- * Conventions of rs_api.h: 1002 for a handle that names no context, 1003 for
- * a null pointer (before any request), otherwise the service operation's
- * result (service_interface.h). Valid C11 and C++17. */
+/// \file
+/// rs_ functions of the moves to a target position and the rotate moves.
+/// Conventions of rs_api.h: 1002 for a handle that names no context, 1003 for
+/// a null pointer (before any request), otherwise the service operation's
+/// result (service_interface.h). Valid C11 and C++17.
 
 #include "robot_service/rs_context_api.h"
 

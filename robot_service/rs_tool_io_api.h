@@ -1,16 +1,17 @@
 #ifndef ZUDIRO_ROBOT_SERVICE_RS_TOOL_IO_API_H
 #define ZUDIRO_ROBOT_SERVICE_RS_TOOL_IO_API_H
 
-/* The rs_ functions of the tool parameters, the board and tool IO, the tool
- * supply and the online modes. Each calls one operation of the context's
- * service (service_interface.h says what it does) and answers its result.
- *
- * Common to all of them (valid C11 and C++17, like rs_api.h):
- *   1002  no context has the handle; nothing is done
- *   1003  a pointer argument is null; nothing is done (checked after the
- *         handle, so an unknown handle answers 1002 first)
- * Thread-safe like every rs_ function; the service itself serialises
- * nothing (see rs_api.h). */
+/// \file
+/// The rs_ functions of the tool parameters, the board and tool IO, the tool
+/// supply and the online modes. Each calls one operation of the context's
+/// service (service_interface.h says what it does) and answers its result.
+///
+/// Common to all of them (valid C11 and C++17, like rs_api.h):
+///   1002  no context has the handle; nothing is done
+///   1003  a pointer argument is null; nothing is done (checked after the
+///         handle, so an unknown handle answers 1002 first)
+/// Thread-safe like every rs_ function; the service itself serialises
+/// nothing (see rs_api.h).
 
 #include "robot_service/rs_context_api.h"
 

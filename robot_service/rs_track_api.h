@@ -1,8 +1,9 @@
 #ifndef ZUDIRO_ROBOT_SERVICE_RS_TRACK_API_H
 #define ZUDIRO_ROBOT_SERVICE_RS_TRACK_API_H
 
-/* The track move of the C interface (valid C11 and C++17; the conventions
- * of rs_api.h hold). */
+/// \file
+/// The track move of the C interface (valid C11 and C++17; the conventions
+/// of rs_api.h hold).
 
 #include "robot_service/rs_context_api.h"
 #include "robot_service/rs_track_types.h"

@@ -1,22 +1,7 @@
 #pragma once
 
-// The robot service: a second programming interface for native programs on
-// top of the JSON-RPC client and the real-time client. Operations return int
-// result codes (0 success; RobotErrorCode values; 30000 unsupported).
-//
-// Error convention: an operation "under the convention" catches the
-// VornException of its remote calls, writes its what() and a newline to
-// standard error and answers the mapped code (-1/-2 10004, -3 10003, -4/-5
-// 10008, -6 10007, -7 10010, others 10008); other exception types pass
-// through. A per-robot operation on a service that holds no robot interface
-// (never logged in, or its JSON-RPC login failed) answers 10004 the same way.
-// An answer with fewer values than the operation reads answers 10010.
-// Argument rejections print their text and a newline on standard output.
-//
-// Threads: operations run on the caller's thread and lock nothing except the
-// callback slots, the global waypoints and the offline track; a caller that
-// shares one service between threads serialises its calls itself. The
-// real-time handlers run on the real-time client's thread.
+/// \file
+/// The robot service's C++ interface: ServiceInterface and the robot-event record.
 
 #include <memory>
 #include <string>
@@ -31,15 +16,32 @@
 
 namespace vorn_robot_namespace {
 
-// One robot event for the robot-event callback; lives only during the call.
+/// One robot event for the robot-event callback; lives only during the call.
 struct RobotEventInfo {
-  int eventType;
-  int eventCode;
-  std::string eventText;
+  int eventType;  ///< The event's kind, derived from the message code (10000 when unlisted).
+  int eventCode;  ///< The controller message's code.
+  std::string eventText;  ///< The code's text with the message's arguments filled in.
 };
 
 }  // namespace vorn_robot_namespace
 
+/// The robot service: a second programming interface for native programs on
+/// top of the JSON-RPC client and the real-time client. Operations return int
+/// result codes (0 success; RobotErrorCode values; 30000 unsupported).
+///
+/// Error convention: an operation "under the convention" catches the
+/// VornException of its remote calls, writes its what() and a newline to
+/// standard error and answers the mapped code (-1/-2 10004, -3 10003, -4/-5
+/// 10008, -6 10007, -7 10010, others 10008); other exception types pass
+/// through. A per-robot operation on a service that holds no robot interface
+/// (never logged in, or its JSON-RPC login failed) answers 10004 the same way.
+/// An answer with fewer values than the operation reads answers 10010.
+/// Argument rejections print their text and a newline on standard output.
+///
+/// Threads: operations run on the caller's thread and lock nothing except the
+/// callback slots, the global waypoints and the offline track; a caller that
+/// shares one service between threads serialises its calls itself. The
+/// real-time handlers run on the real-time client's thread.
 class ZUDIRO_API ServiceInterface {
  public:
   /// Creates a service that is not connected, with its JSON-RPC and real-time clients.
@@ -319,7 +321,7 @@ class ZUDIRO_API ServiceInterface {
   // silently. The status listing reads each point by name (value 0.0 when
   // that reads nothing); the config listing gives every value -1.0. A group
   // lists at most kMaxBoardIoGroupEntries entries.
-  static constexpr int kMaxBoardIoGroupEntries = 4096;
+  static constexpr int kMaxBoardIoGroupEntries = 4096;  ///< The most entries one group lists.
   /// Appends every board IO point of the given kinds with its current value to list.
   /// The list is never cleared. 0, or 10002 for a kind that is not 0, 1 or 4 to 7.
   int robotServiceGetBoardIOStatus(std::vector<vorn_robot_namespace::RobotIoType> kinds,
@@ -813,7 +815,7 @@ class ZUDIRO_API ServiceInterface {
                                      std::vector<vorn_robot_namespace::wayPoint_S>& waypoints);
   /// Would set the weave-move parameters; unsupported (30000).
   int robotServiceSetWeaveMoveParameters(const vorn_robot_namespace::WeaveMove& weave);
-  /// Would set the robot's tool; unsupported: use robotServiceSetToolKinematicsParam.
+  /// Would set the robot's tool; unsupported (30000): use robotServiceSetToolKinematicsParam.
   int robotServiceSetRobotTool(const vorn_robot_namespace::ToolInEndDesc& tool);
   /// Would allow force teaching while a project runs; unsupported (30000).
   int robotServiceSetEnableForceTeachWhenProjectIsRunning(bool enable);
@@ -829,7 +831,7 @@ class ZUDIRO_API ServiceInterface {
   int robotServiceSetForceMaxValue(double* values);
   /// Would set the force-control deviation values; unsupported (30000).
   int robotServiceSetForceDeviation(double* values);
-  /// Would read the real-time force data; unsupported: values is not written.
+  /// Would read the real-time force data; unsupported (30000): values is not written.
   int robotServiceGetRealtimeForceData(double* values);
   /// Would switch force-control planning on or off; unsupported (30000).
   int robotServiceEnableForceControlPlan(bool enable);
@@ -837,15 +839,15 @@ class ZUDIRO_API ServiceInterface {
   int robotServicEnableForceControlModeService(bool enable);
   /// Would set the explore-force parameters of the force-control mode; unsupported (30000).
   int robotServiceSetForceControlModeExploreForceParam(double force, double distance);
-  /// Would read the explore-force parameters; unsupported: force and distance unchanged.
+  /// Would read the explore-force parameters; unsupported (30000): force and distance unchanged.
   int robotServiceGetForceControlModeExploreForceParam(double& force, double& distance);
   /// Would set the admittance parameters of the force-control mode; unsupported (30000).
   int robotServiceSetForceControlModeAdmittancePatam(
       const vorn_robot_namespace::AdmittancePatam_t& param);
-  /// Would read the admittance parameters; unsupported: param unchanged.
+  /// Would read the admittance parameters; unsupported (30000): param unchanged.
   int robotServiceGetForceControlModeAdmittancePatam(
       vorn_robot_namespace::AdmittancePatam_t& param);
-  /// Would read the robot's gravity component; unsupported: gravity unchanged.
+  /// Would read the robot's gravity component; unsupported (30000): gravity unchanged.
   int robotServiceGetRobotGravityComponent(vorn_robot_namespace::RobotGravityComponent& gravity);
   /// Would refresh the arm parameters; unsupported (30000).
   int robotServiceRefreshRobotArmParamter();
@@ -881,7 +883,7 @@ class ZUDIRO_API ServiceInterface {
   int robotServiceSetRobotConveyorTrackMaxAcc(double acc);
   /// Would set the conveyor-tracking maximum speed; unsupported (30000).
   int robotServiceSetRobotConveyorTrackMaxVelc(double velc);
-  /// Would read the conveyor encoder value; unsupported: value unchanged.
+  /// Would read the conveyor encoder value; unsupported (30000): value unchanged.
   int robotServiceGetConveyorEncoderVal(int& value);
   /// Would switch conveyor tracking on; unsupported (30000).
   int robotServiceEnableConveyorTrack();
@@ -909,9 +911,9 @@ class ZUDIRO_API ServiceInterface {
   int robotServiceSetConveyorStartup();
   /// Would reset the conveyor encoder; unsupported (30000).
   int robotServiceSetConveyorEncoderReset();
-  /// Would read the safety status; unsupported: status unchanged.
+  /// Would read the safety status; unsupported (30000): status unchanged.
   int robotServiceGetPelkSafetyStatus(vorn_robot_namespace::PelkSafetyStatus& status);
-  /// Would read the safety configuration; unsupported although the setter works.
+  /// Would read the safety configuration; unsupported (30000) although the setter works.
   int robotServiceGetRobotSafetyConfig(vorn_robot_namespace::RobotSafetyConfig& config);
   // Track moves over the global waypoints, relative moves through the
   // controller's path offset, and their vector helpers.

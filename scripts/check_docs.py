@@ -6,9 +6,14 @@ function (a public member, a constructor with parameters, a static member,
 a free or extern "C" function; not destructors, deleted or defaulted
 members, operators) needs `///` lines right above its declaration, the
 first a summary ending with a full stop: that text is also its Python
-docstring (scripts/gen_docstrings.py reads the same parse). Prints each
-offence as file:line: name; exit 1 if any.
+docstring (scripts/gen_docstrings.py reads the same parse).
+
+An operation the robot service does not support (one that
+robot_service/service_unsupported.cpp defines, and an rs_ function whose
+every service call is one of them) says its code "(30000)" in its comment.
+Prints each offence as file:line: name; exit 1 if any.
 """
+import glob
 import os
 import re
 import sys
@@ -26,6 +31,34 @@ def public_headers():
     return block.split()
 
 
+def unsupported():
+    """(the ServiceInterface operations that answer 30000 and do nothing, the
+    rs_ functions that call only those)."""
+    with open(os.path.join(ROOT, "robot_service", "service_unsupported.cpp"),
+              encoding="utf-8") as f:
+        operations = set(re.findall(r"\bServiceInterface::(\w+)\(", f.read()))
+    functions = set()
+    for path in glob.glob(os.path.join(ROOT, "robot_service", "rs_*_api.cpp")):
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        # Each rs_ definition: its head at the start of a line, its body up to
+        # the `}` that starts a line.
+        for m in re.finditer(r"^\w[\w\s*]*?\b(rs_\w+)\([^)]*\)\s*\{(.*?)^\}", text, re.S | re.M):
+            calls = set(re.findall(r"\bs\.(\w+)\(", m.group(2)))
+            if calls and calls <= operations:
+                functions.add(m.group(1))
+    return operations, functions
+
+
+def unsupported_offences(decls, operations, functions):
+    for d in decls:
+        if (d.cls == "ServiceInterface" and d.name in operations) or \
+                (d.extern_c and d.cls is None and d.name in functions):
+            if not any("(30000)" in line for line in d.doc):
+                yield (f"{d.path}:{d.line}: {d.qualified}: an unsupported operation's comment does"
+                       " not give its code (30000)")
+
+
 def offences(decls):
     for d in decls:
         if not d.needs_doc:
@@ -38,13 +71,16 @@ def offences(decls):
 
 def main():
     found = []
+    operations, functions = unsupported()
     for h in public_headers():
-        found += offences(parse_header(os.path.join(ROOT, h), h))
+        decls = parse_header(os.path.join(ROOT, h), h)
+        found += offences(decls)
+        found += unsupported_offences(decls, operations, functions)
     for line in found:
         print(line)
     if found:
         print(f"{len(found)} public functions of the installed headers lack their documentation"
-              " comment", file=sys.stderr)
+              " comment or its code", file=sys.stderr)
         return 1
     return 0
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the table of parameter names and `///` texts that the Python
-bindings read (python/documented.h), from the installed headers.
+bindings read (python/documented.h), from the installed headers: for each
+class and enum its own text, for each function its names and text.
 
   gen_docstrings.py OUTPUT SOURCE_ROOT HEADER...
 
@@ -12,7 +13,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from header_docs import parse_header, python_name  # noqa: E402
+from header_docs import parse_classes, parse_header, python_name  # noqa: E402
 
 
 def literal(text):
@@ -34,11 +35,16 @@ def literal(text):
 
 def generate(root, headers):
     decls = []
+    classes = []
     included = []  # only headers that declare something: json_forms.h costs a second a unit
     for h in headers:
+        with open(os.path.join(root, h), encoding="utf-8") as f:
+            text = f.read()
         found = [d for d in parse_header(os.path.join(root, h), h) if not d.template]
+        kinds = [c for c in parse_classes(text, h) if not c.template]
         decls += found
-        if found:
+        classes += kinds
+        if found or kinds:
             included.append(h)
 
     # Names declared more than once in one scope need their parameter types
@@ -85,16 +91,26 @@ def generate(root, headers):
             literal("\n".join(d.doc)), matchers.get(k, "nullptr"))
         tables.setdefault(d.cls, []).append("    %s,  // %s:%d" % (entry, d.path, d.line))
     lines.append("")
-    for cls, entries in tables.items():
-        if cls is None:
-            lines.append("inline constexpr Entry functions[] = {")
-        else:
-            lines.append("template <>")
-            lines.append("struct Of<::%s> {" % cls)
+    # Each class's own text, for the Python class (and the stub's).
+    texts = {c.qualified: "\n".join(c.doc) for c in classes}
+    for cls in [c for c in tables if c is not None] + [c for c in texts if c not in tables]:
+        lines.append("template <>")
+        lines.append("struct Of<::%s> {" % cls)
+        lines.append("  static constexpr const char* doc = %s;" % literal(texts.get(cls, "")))
+        if cls in tables:
             lines.append("  static constexpr Entry entries[] = {")
-        lines += entries
+            lines += tables[cls]
+            lines.append("    {nullptr, 0, nullptr, nullptr, nullptr},")
+            lines.append("  };")
+        else:
+            lines.append("  static constexpr Entry entries[] = {{nullptr, 0, nullptr, nullptr, nullptr}};")
+        lines.append("};")
+        lines.append("")
+    if None in tables:
+        lines.append("inline constexpr Entry functions[] = {")
+        lines += tables[None]
         lines.append("    {nullptr, 0, nullptr, nullptr, nullptr},")
-        lines.append("};" if cls is None else "  };\n};")
+        lines.append("};")
         lines.append("")
     if None not in tables:
         lines.append("inline constexpr Entry functions[] = {{nullptr, 0, nullptr, nullptr, nullptr}};")

@@ -117,10 +117,19 @@ def is_enum(cls):
     return isinstance(cls.__dict__.get("__members__"), property)
 
 
+def class_text(cls):
+    """The class's own text: an enumeration's docstring without the list of
+    members that pybind11 appends (the stub lists them as ClassVar)."""
+    text = cls.__doc__ or ""
+    if is_enum(cls):
+        text = "" if text.startswith("Members:") else text.partition("\n\nMembers:")[0]
+    return text.rstrip("\n")
+
+
 def render_class(cls, module):
     lines = ["class %s%s:" % (cls.__name__, "(%s)" % ", ".join(
         b.__name__ for b in cls.__bases__) if cls.__bases__[0].__module__ == module else "")]
-    body = []
+    body = docstring(class_text(cls), "    ") if class_text(cls) else []
     for name, member in cls.__dict__.items():
         if name in SKIP:
             continue
@@ -149,6 +158,12 @@ def render_class(cls, module):
     return lines + (body or ["    ..."])
 
 
+def render_exception(cls):
+    head = "class %s(%s):" % (cls.__name__, cls.__bases__[0].__name__)
+    text = class_text(cls)
+    return [head] + docstring(text, "    ") if text else [head + " ..."]
+
+
 def generate(module):
     z = importlib.import_module(module)
     lines = [HEADER.rstrip()] + docstring(z.__doc__.rstrip("\n"), "") + [
@@ -162,7 +177,7 @@ def generate(module):
         if name.startswith("__") or name in UNSPELLABLE:
             continue
         if isinstance(obj, type) and issubclass(obj, BaseException):
-            lines += ["", "class %s(%s): ..." % (name, obj.__bases__[0].__name__), ""]
+            lines += [""] + render_exception(obj) + [""]
         elif isinstance(obj, type):
             lines += [""] + render_class(obj, module) + [""]
         elif is_enum(type(obj)):

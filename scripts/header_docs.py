@@ -59,6 +59,22 @@ class Decl:
         return not (self.cls and self.name == self.cls.split("::")[-1] and not self.params)
 
 
+@dataclass
+class ClassDoc:
+    """A class, struct, union or enum defined (with a body) in a header."""
+    path: str
+    line: int  # of its first line
+    scope: List[str]  # enclosing namespaces and classes, outermost first
+    name: str
+    kind: str  # class, struct, union or enum
+    doc: List[str]  # the `///` lines right above it, without the slashes
+    template: bool = False  # a template, or inside one
+
+    @property
+    def qualified(self):
+        return "::".join(self.scope + [self.name])
+
+
 def _blank(text):
     """Comments, string and char contents and preprocessor lines as spaces
     (newlines kept, so offsets keep their lines); the `///` lines apart."""
@@ -187,6 +203,16 @@ class _Scope:
 
 
 def parse_text(text, path="<text>"):
+    return _parse(text, path)[0]
+
+
+def parse_classes(text, path="<text>"):
+    """The classes, structs, unions and enums defined in text that a user of
+    the header reaches, each with its `///` lines."""
+    return _parse(text, path)[1]
+
+
+def _parse(text, path):
     clean, docs = _blank(text)
     line_starts = [0]
     for m in re.finditer("\n", clean):
@@ -196,6 +222,7 @@ def parse_text(text, path="<text>"):
         return bisect.bisect_right(line_starts, pos)
 
     decls = []
+    classes = []
     scopes = [_Scope("namespace")]
     n = len(clean)
     i = 0
@@ -256,7 +283,9 @@ def parse_text(text, path="<text>"):
             # One declaration with its own extern "C".
             toks, words, extern_c = toks[3:], words[3:], True
         if words[0] == "enum":
-            return "enum", None
+            idents = [w for w in words[1:] if re.match(r"[A-Za-z_]\w*$", w)]
+            idents = [w for w in idents if w not in ("class", "struct")]
+            return "enum", idents[0] if idents and "(" not in words else ""
         if words[0] in ("class", "struct", "union") and "(" not in words:
             head = _split_top(toks, ":")[0]
             # The class name is the last word before the base clause; a
@@ -337,6 +366,15 @@ def parse_text(text, path="<text>"):
             extern_c=info["extern_c"] or any(s.kind == "extern" for s in scopes),
             template=info["template"] or in_template(), namespaces=ns))
 
+    def record_class(name, kind, template, a):
+        if not name or not visible_member():
+            return
+        start = line_of(_first_nonspace(clean, a))
+        classes.append(ClassDoc(
+            path=path, line=start, name=name, kind=kind, doc=doc_above(start),
+            scope=[s.name for s in scopes if s.kind in ("namespace", "class") and s.name],
+            template=template or in_template()))
+
     while i < n:
         c = clean[i]
         if c == ";":
@@ -386,6 +424,7 @@ def parse_text(text, path="<text>"):
                 continue
             if kind == "class":
                 name, key, template = info
+                record_class(name, key, template, stmt_start)
                 scopes.append(_Scope("class", name, "public" if key != "class" else "private",
                                      visible=visible_member(), template=template))
                 i += 1
@@ -400,6 +439,7 @@ def parse_text(text, path="<text>"):
             # statement goes on to its `;`.
             end = skip_group(i)
             if kind == "enum":
+                record_class(info, "enum", False, stmt_start)
                 i = end
                 continue
             i = end
@@ -411,7 +451,7 @@ def parse_text(text, path="<text>"):
             stmt_start = i
             continue
         i += 1
-    return decls
+    return decls, classes
 
 
 def _first_nonspace(text, pos):

@@ -13,15 +13,14 @@ import time
 import zudiro_rur as z
 
 
-def fmt(values):
-    return "[" + ", ".join("%.4f" % v for v in values) + "]"
-
-
 def main():
     base = int(sys.argv[1]) if len(sys.argv) > 1 else 30000
     host = sys.argv[2] if len(sys.argv) > 2 else "127.0.0.1"  # numeric IPv4 only
 
     # [quickstart]
+    def fmt(values):  # a list of floats, four decimals each
+        return "[" + ", ".join("%.4f" % v for v in values) + "]"
+
     rpc = z.RpcClient()
     rpc.setRequestTimeout(1000)  # ms; the default of 10 ms suits a controller on this machine only
     rc = rpc.connect(host, base + 4)  # 0, -8 refused, -15 interface version

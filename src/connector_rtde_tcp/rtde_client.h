@@ -1,23 +1,7 @@
 #pragma once
 
-// Client of the controller's real-time data exchange (RTDE) server: one TCP
-// connection, its connection table (the value names the controller takes and
-// offers), periodic topics on control chanel 100, publish and subscribe of
-// CBOR packets, keep-alive and a receive-rate watchdog.
-//
-// A thread named "rtde" starts with the client and runs the connection's
-// event loop while the client is logged in: read completions, subscribers,
-// the keep-alive, the watchdog and send completions run there, one at a time.
-// Every public method may be called from any thread. Results: 0 success, -1
-// failure unless stated otherwise.
-//
-// Bounds on what the controller sends (beside the shared ones: values nested
-// at most 512 deep, a container never sized by a count the peer declares):
-// a frame payload of at most 65535 bytes (the real-time packet size; a longer
-// frame is refused with an Error record and the connection closed), a
-// connection table of at most 16 MiB read within 10 s overall. Writes: at
-// most 1 MiB of frames waits for the socket at once (a publish beyond it
-// fails at once with "RTDE send queue full: ...").
+/// \file
+/// The real-time data channel's client, RtdeClient.
 
 #include <functional>
 #include <map>
@@ -34,6 +18,24 @@
 namespace kesh {
 namespace vorn_sdk {
 
+/// Client of the controller's real-time data exchange (RTDE) server: one TCP
+/// connection, its connection table (the value names the controller takes and
+/// offers), periodic topics on control chanel 100, publish and subscribe of
+/// CBOR packets, keep-alive and a receive-rate watchdog.
+///
+/// A thread named "rtde" starts with the client and runs the connection's
+/// event loop while the client is logged in: read completions, subscribers,
+/// the keep-alive, the watchdog and send completions run there, one at a time.
+/// Every public method may be called from any thread. Results: 0 success, -1
+/// failure unless stated otherwise.
+///
+/// Bounds on what the controller sends (beside the shared ones: values nested
+/// at most 512 deep, a container never sized by a count the peer declares):
+/// a frame payload of at most 65535 bytes (the real-time packet size; a longer
+/// frame is refused with an Error record and the connection closed), a
+/// connection table of at most 16 MiB read within 10 s overall. Writes: at
+/// most 1 MiB of frames waits for the socket at once (a publish beyond it
+/// fails at once with "RTDE send queue full: ...").
 class ZUDIRO_API RtdeClient {
  public:
   /// A client that is not connected; starts its "rtde" thread, which waits for login.

@@ -1,13 +1,14 @@
 #pragma once
 
-// Cursors over the values of one real-time packet (a JSON array whose element
-// 0 is the chanel): InputParser reads a received packet for a subscriber,
-// OutputBuilder writes the packet that publish sends. Both start at element 1.
-//
-// Each is one shared handle: copies share the packet and the position, and a
-// copy kept after its callback stays valid (it keeps the packet alive). The
-// transport makes them; there is no public constructor. Not thread-safe: one
-// packet's cursor belongs to one thread at a time.
+/// \file
+/// Cursors over the values of one real-time packet (a JSON array whose element
+/// 0 is the chanel): InputParser reads a received packet for a subscriber,
+/// OutputBuilder writes the packet that publish sends. Both start at element 1.
+///
+/// Each is one shared handle: copies share the packet and the position, and a
+/// copy kept after its callback stays valid (it keeps the packet alive). The
+/// transport makes them; there is no public constructor. Not thread-safe: one
+/// packet's cursor belongs to one thread at a time.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,9 @@ namespace rtde {
 struct PacketAccess;
 }
 
+/// Reads one received real-time packet for a subscriber: each pop reads the next value.
+/// Copies share the packet and the position. Not thread-safe. Python: usable only during its
+/// callback (RuntimeError "InputParser used outside its callback" after it).
 class ZUDIRO_API InputParser {
  public:
   // Every read looks at the element at the position. Past the last element it
@@ -69,6 +73,9 @@ class ZUDIRO_API InputParser {
   std::shared_ptr<State> d_;
 };
 
+/// Writes the packet that publish sends: each push appends the next value, one per name.
+/// Copies share the packet and the position. Not thread-safe. Python: usable only during its
+/// callback (RuntimeError "OutputBuilder used outside its callback" after it).
 class ZUDIRO_API OutputBuilder {
  public:
   // Each push sets the element at the position to the value's JSON form,

@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// The script channel's client, ScriptClient.
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,14 +14,16 @@
 namespace kesh {
 namespace vorn_sdk {
 
-// The user's object for the script channel: connect, log in, send scripts,
-// and receive variable updates and script errors on the receive thread
-// "vorn_script_tcp". Every operation forwards to its ConnectorScriptTcp and
-// returns its result unchanged; results, errors and thread-safety are those of
-// ConnectorScriptTcp. Not copyable.
-//
-// The destructor logs out, disconnects and waits for the receive thread; a
-// client released by one of its own callbacks lets the thread end by itself.
+/// The user's object for the script channel: connect, log in, send scripts,
+/// and receive variable updates and script errors on the receive thread
+/// "vorn_script_tcp". Results: 0 success, -1 failure unless a method says
+/// otherwise. Every method may be called from any thread, also from the
+/// callbacks on the receive thread; sends go out on the caller's thread, one
+/// at a time, and disconnect() ends a connect or send in progress at once
+/// (-1 there). Not copyable.
+///
+/// The destructor logs out, disconnects and waits for the receive thread; a
+/// client released by one of its own callbacks lets the thread end by itself.
 class ZUDIRO_API ScriptClient {
  public:
   /// A client that is not connected; starts its receive thread "vorn_script_tcp".

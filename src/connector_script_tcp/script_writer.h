@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// The script writer that ScriptClient::send hands to its callback.
+
 #include <cstddef>
 #include <sstream>
 #include <string>
@@ -9,10 +12,10 @@
 namespace kesh {
 namespace vorn_sdk {
 
-// Builds the body of a script function for ScriptClient::send. The writer
-// handed to a callback is valid only during that callback. Every operation
-// returns the writer itself, so calls chain. Not thread-safe; not copyable or
-// movable.
+/// Builds the body of a script function for ScriptClient::send. The writer
+/// handed to a callback is valid only during that callback. Every operation
+/// returns the writer itself, so calls chain. Not thread-safe; not copyable or
+/// movable.
 class ZUDIRO_API ScriptWriter {
  public:
   ScriptWriter() = default;
@@ -29,17 +32,17 @@ class ZUDIRO_API ScriptWriter {
   /// append(text, count), a count beyond the text writes the whole text.
   virtual ScriptWriter& append(const char* text, std::size_t count) = 0;
   // Reserved motion and control-flow builders: they write nothing.
-  /// Reserved for a joint move; returns the writer.
+  /// Writes nothing (reserved for a joint move); returns the writer.
   virtual ScriptWriter& moveJoint() = 0;
-  /// Reserved for a line move; returns the writer.
+  /// Writes nothing (reserved for a line move); returns the writer.
   virtual ScriptWriter& moveLine() = 0;
-  /// Reserved for an if condition; returns the writer.
+  /// Writes nothing (reserved for an if condition); returns the writer.
   virtual ScriptWriter& ifCondition() = 0;
-  /// Reserved for an else branch; returns the writer.
+  /// Writes nothing (reserved for an else branch); returns the writer.
   virtual ScriptWriter& elseCondition() = 0;
-  /// Reserved for an else-if condition; returns the writer.
+  /// Writes nothing (reserved for an else-if condition); returns the writer.
   virtual ScriptWriter& elseIfCondition() = 0;
-  /// Reserved for a while loop; returns the writer.
+  /// Writes nothing (reserved for a while loop); returns the writer.
   virtual ScriptWriter& whileCondition() = 0;
   /// Writes "end" and a line feed; returns the writer.
   virtual ScriptWriter& end() = 0;
@@ -47,8 +50,8 @@ class ZUDIRO_API ScriptWriter {
 
 namespace detail {
 
-// The writer that ConnectorScriptTcp::send makes on its stack; the text
-// gathers in a string stream. Never throws except std::bad_alloc.
+/// The writer that ConnectorScriptTcp::send makes on its stack; the text
+/// gathers in a string stream. Never throws except std::bad_alloc.
 class ZUDIRO_API ScriptWriter : public ::kesh::vorn_sdk::ScriptWriter {
  public:
   ScriptWriter() = default;

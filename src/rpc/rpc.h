@@ -1,5 +1,8 @@
 #pragma once
 
+/// \file
+/// The remote API's client, RpcClient.
+
 #include <string>
 
 #include "common_interface/export.h"
@@ -9,18 +12,18 @@
 namespace kesh {
 namespace vorn_sdk {
 
-// The program's entry to the controller's remote API: owns the JSON-RPC
-// connection, checks the server's interface version on connect, discovers
-// the robots on login and hands out the interface objects (VornApi).
-//
-// Records name this header ("rpc.h") as their file.
-//
-// Thread-safe; starts no thread. Interface objects share the JSON-RPC client,
-// so they stay valid after the client is gone; their calls then fail with
-// VornException(-1, "<method>-RPC client has not connected").
+/// The program's entry to the controller's remote API: owns the JSON-RPC
+/// connection, checks the server's interface version on connect, discovers
+/// the robots on login and hands out the interface objects (VornApi).
+///
+/// Records name this header ("rpc.h") as their file.
+///
+/// Thread-safe; starts no thread. Interface objects share the JSON-RPC client,
+/// so they stay valid after the client is gone; their calls then fail with
+/// VornException(-1, "<method>-RPC client has not connected").
 class ZUDIRO_API RpcClient : public common_interface::VornApi {
  public:
-  using Impl = RpcClientImpl;
+  using Impl = RpcClientImpl;  ///< The library's own implementation.
 
   /// A client that is not connected, with its six controller-wide interface objects; sends nothing.
   RpcClient();

@@ -1,7 +1,9 @@
 """What help() shows: every public method of the module's classes and every
 module function names its parameters as its C++ declaration does, takes them
 positionally only, names Python types, and carries the declaration's `///`
-text (scripts/check requires that text on every public function)."""
+text (scripts/check requires that text on every public function); every
+class, enumeration and the exception carries the `///` text of its C++
+definition."""
 
 import os
 import re
@@ -14,7 +16,7 @@ import zudiro_rur as z
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 
-from header_docs import parse_header, python_name  # noqa: E402
+from header_docs import parse_classes, parse_header, python_name  # noqa: E402
 
 VERSION_HEADER = os.path.join(ROOT, "common_interface", "sdk_version.h")
 
@@ -27,6 +29,17 @@ def _headers():
 
 
 DECLS = [d for h in _headers() for d in parse_header(os.path.join(ROOT, h), h)]
+
+
+def _classes():
+    out = []
+    for h in _headers():
+        with open(os.path.join(ROOT, h)) as f:
+            out += parse_classes(f.read(), h)
+    return out
+
+
+CLASSES = _classes()
 
 
 def _methods():
@@ -106,6 +119,42 @@ def test_the_module_names_its_methods_and_functions():
     # The module's whole method surface is covered above.
     assert len(METHODS) == 536
     assert {m for _, m, _ in METHODS} >= {"connect", "moveLine", "push", "append", "subscribe"}
+
+
+MODULE_CLASSES = sorted(n for n in dir(z) if isinstance(getattr(z, n), type))
+
+
+def _class_text(cname):
+    found = [c for c in CLASSES if c.name == cname and "::detail" not in c.qualified]
+    assert len(found) == 1, [c.qualified for c in found]
+    return "\n".join(found[0].doc)
+
+
+@pytest.mark.parametrize("cname", MODULE_CLASSES)
+def test_each_class_shows_its_definition(cname):
+    cls = getattr(z, cname)
+    text = _class_text(cname)
+    assert text, "no /// comment above the definition"
+    if hasattr(cls, "__members__"):
+        # pybind11 lists an enumeration's values after its own text.
+        assert cls.__doc__.startswith(text + "\n\nMembers:"), cls.__doc__
+    else:
+        assert cls.__doc__ == text
+
+
+def test_the_module_names_its_classes():
+    # 25 classes, 16 enumerations and the exception.
+    assert len(MODULE_CLASSES) == 42
+    assert {"RpcClient", "RtdeClient", "VornException", "RobotModeType"} <= set(MODULE_CLASSES)
+
+
+def test_the_exception_says_its_text_and_what_it_carries():
+    doc = z.VornException.__doc__
+    assert '"<method>-<reason>"' in doc
+    assert "code()" in doc and "what()" in doc and "str(e)" in doc
+    with pytest.raises(z.VornException) as raised:
+        z.RpcClient().getRobotInterface("none")
+    assert str(raised.value) == "No candidate robot names"
 
 
 def test_keywords_are_refused_under_the_shown_names():

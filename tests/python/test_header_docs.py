@@ -11,7 +11,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 
 import check_docs  # noqa: E402
-from header_docs import parse_text  # noqa: E402
+from header_docs import parse_classes, parse_text  # noqa: E402
 
 HEADER = r'''#pragma once
 #include <string>
@@ -212,6 +212,106 @@ def test_a_summary_needs_its_full_stop():
     assert found == ["x.h:2: f: the summary (first /// line) ends without a full stop"]
 
 
+CLASSES = r'''#pragma once
+namespace kesh {
+namespace sample {
+/// A documented class.
+/// Second line.
+class ZUDIRO_API Documented : public Base<int, 2> {
+ public:
+  /// A nested struct.
+  struct Nested {
+    int x;
+  };
+
+ private:
+  /// Private: not a user's.
+  struct Hidden {};
+};
+// A plain comment is no documentation.
+struct Plain {};
+/// An enumeration.
+enum class Kind : int { A = 1, B = 2 };
+/// A template.
+template <class T>
+struct Holder {
+  T value;
+};
+/// A declaration only: no definition, no entry.
+class Forward;
+/// Separated by a blank line: not the class's.
+
+class Separated {};
+}  // namespace sample
+}  // namespace kesh
+extern "C" {
+/// A C record.
+struct rs_record {
+  int n;
+};
+}
+'''
+
+
+def test_class_documentation():
+    found = {c.qualified: c for c in parse_classes(CLASSES, "classes.h")}
+    assert {q: (c.kind, c.doc, c.template) for q, c in found.items()} == {
+        "kesh::sample::Documented": ("class", ["A documented class.", "Second line."], False),
+        "kesh::sample::Documented::Nested": ("struct", ["A nested struct."], False),
+        "kesh::sample::Plain": ("struct", [], False),
+        "kesh::sample::Kind": ("enum", ["An enumeration."], False),
+        "kesh::sample::Holder": ("struct", ["A template."], True),
+        "kesh::sample::Separated": ("class", [], False),
+        "rs_record": ("struct", ["A C record."], False),
+    }
+    lines = CLASSES.split("\n")
+    for c in found.values():
+        assert c.name in lines[c.line - 1] or lines[c.line - 1].startswith("template"), c.qualified
+    # The functions of the same text are found as before.
+    assert parse_text(CLASSES) == []
+
+
+UNSUPPORTED = r'''
+class ServiceInterface {
+ public:
+  /// Would do a thing; unsupported (30000).
+  int robotServiceSaid();
+  /// Would read a thing; unsupported: value unchanged.
+  int robotServiceSilent(int& value);
+  /// Does a thing.
+  int robotServiceSupported();
+};
+extern "C" {
+/// Would do a thing; unsupported: 30000.
+int rs_silent(unsigned short handle);
+/// Would do a thing; unsupported (30000); 1002 for an unknown handle.
+int rs_said(unsigned short handle);
+/// Does a thing.
+int rs_supported(unsigned short handle);
+}
+'''
+
+
+def test_an_unsupported_operation_gives_its_code():
+    decls = parse_text(UNSUPPORTED, "s.h")
+    operations = {"robotServiceSaid", "robotServiceSilent"}
+    found = list(check_docs.unsupported_offences(decls, operations, {"rs_silent", "rs_said"}))
+    assert [f.split(": ")[1] for f in found] == ["ServiceInterface::robotServiceSilent", "rs_silent"]
+    assert found[0] == ("s.h:7: ServiceInterface::robotServiceSilent: an unsupported operation's"
+                        " comment does not give its code (30000)")
+
+
+def test_the_unsupported_operations_are_read_from_the_sources():
+    operations, functions = check_docs.unsupported()
+    assert len(operations) == 58
+    assert {"robotServiceGetRobotGravityComponent", "moveCacheTrack"} <= operations
+    assert "robotServiceGetRobotCurrentState" not in operations
+    # An rs_ function that calls only unsupported operations; not one that
+    # also calls a supported one or none.
+    assert {"rs_move_cached_track", "rs_get_gravity_component"} <= functions
+    assert not {"rs_get_robot_state", "rs_set_collision_class2"} & functions
+
+
 GENERATED_FIXTURE = r'''#pragma once
 #include <string>
 #include <vector>
@@ -220,6 +320,7 @@ namespace other {
 struct Record {};
 }  // namespace other
 namespace sample {
+/// Writes lines.
 class Writer {
  public:
   /// Appends a whole line.
@@ -232,6 +333,8 @@ class Writer {
 };
 /// A free function.
 inline int twice(int n) { return 2 * n; }
+/// A kind, "quoted".
+enum class Kind { A };
 }  // namespace sample
 }  // namespace kesh
 '''
@@ -252,7 +355,8 @@ static void show(const Entry* e, const std::type_info& t) {
 int main() {
   show(Of<W>::entries, paramsOf<const kesh::other::Record&>());
   show(functions, paramsOf<>());
-  return Of<int>::entries[0].name == nullptr ? 0 : 1;
+  std::printf("<%s> <%s>\n", Of<W>::doc, Of<kesh::sample::Kind>::doc);
+  return Of<int>::entries[0].name == nullptr && Of<int>::doc == nullptr ? 0 : 1;
 }
 '''
 
@@ -277,7 +381,8 @@ def test_generated_table_compiles_and_tells_forms_apart(tmp_path):
     assert out == (
         "add/1 [record,] <Appends a record.>\n"
         "plain/1 [value,] <>\n"
-        "twice/1 [n,] <A free function.>\n")
+        "twice/1 [n,] <A free function.>\n"
+        "<Writes lines.> <A kind, \"quoted\".>\n")
     text = (tmp_path / "python" / "docstrings.h").read_text()
     assert r'"Appends a whole line.\nText with \"quotes\", a back\\slash and a tab\there."' in text
     # An unnamed parameter has no name: the binding falls back to pybind11's.

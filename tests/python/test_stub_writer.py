@@ -49,3 +49,38 @@ def test_overloads_keep_each_text_and_mark_a_shadowed_form():
 def test_a_cpp_type_name_stops_the_writer():
     with pytest.raises(SystemExit, match="kesh::common_interface::TrajConfig"):
         gen_stub.py_type("kesh::common_interface::TrajConfig", "zudiro_rur")
+
+
+class _Documented:
+    """What the class is.
+    A second line with a back\\slash."""
+
+
+class _Enumeration:
+    """Its own text.\n\nMembers:\n\n  A"""
+    __members__ = property(lambda self: {})
+
+
+class _Bare:
+    pass
+
+
+class _Failure(Exception):
+    """A failure, "<method>-<reason>"."""
+
+
+def test_a_class_and_an_exception_carry_their_text():
+    assert gen_stub.render_class(_Documented, "zudiro_rur") == [
+        "class _Documented:",
+        '    """What the class is.',
+        "        A second line with a back\\\\slash.",
+        '    """',
+    ]
+    # An enumeration's own text, without the list of values pybind11 adds.
+    assert gen_stub.render_class(_Enumeration, "zudiro_rur")[:2] == [
+        "class _Enumeration:", '    """Its own text."""']
+    assert gen_stub.render_class(_Bare, "zudiro_rur") == ["class _Bare:", "    ..."]
+    assert gen_stub.render_exception(_Failure) == [
+        "class _Failure(Exception):", '    """A failure, "<method>-<reason>"."""']
+    assert gen_stub.render_exception(type("Plain", (Exception,), {})) == [
+        "class Plain(Exception): ..."]
