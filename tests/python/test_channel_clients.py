@@ -185,17 +185,30 @@ def test_send_when_not_connected():
     assert c.send("f", None) == -1
 
 
-def test_callable_signature_texts_and_empty_callables():
-    # The signature line; the header's text follows it (test_docstrings.py).
-    assert z.RtdeClient.subscribe.__doc__.split("\n")[0] == (
-        "subscribe(self: zudiro_rur.RtdeClient, chanel: int, "
-        "callback: Callable[[zudiro_rur.InputParser], None], /) -> int")
-    assert z.ScriptClient.send.__doc__.split("\n")[0] == (
-        "send(self: zudiro_rur.ScriptClient, name: str, "
-        "writer: Callable[[zudiro_rur.ScriptWriter], int], /) -> int")
-    assert z.RpcClient.setLogHandler.__doc__.split("\n")[0] == (
-        "setLogHandler(self: zudiro_rur.RpcClient, "
-        "handler: Callable[[int, str, int, str], None], /) -> None")
+# The signature line of each kind of callable (the header's text follows it,
+# test_docstrings.py): None where it means no callback, any result where the
+# library ignores it, the declaration's name.
+CALLABLE_SIGNATURES = [
+    (z.RtdeClient.subscribe, "subscribe(self: zudiro_rur.RtdeClient, chanel: int, "
+     "callback: Optional[Callable[[zudiro_rur.InputParser], object]], /) -> int"),
+    (z.RtdeClient.publish, "publish(self: zudiro_rur.RtdeClient, chanel: int, "
+     "callback: Callable[[zudiro_rur.OutputBuilder], object], /) -> int"),
+    (z.ScriptClient.send, "send(self: zudiro_rur.ScriptClient, name: str, "
+     "writer: Callable[[zudiro_rur.ScriptWriter], int], /) -> int"),
+    (z.RpcClient.setLogHandler, "setLogHandler(self: zudiro_rur.RpcClient, "
+     "handler: Optional[Callable[[int, str, int, str], object]], /) -> None"),
+    (z.ScriptClient.subscribeScriptError2, "subscribeScriptError2(self: zudiro_rur.ScriptClient, "
+     "callback: Optional[Callable[[str, str], object]], /) -> int"),
+]
+
+
+@pytest.mark.parametrize("method,line", CALLABLE_SIGNATURES,
+                         ids=[m.__qualname__ for m, _ in CALLABLE_SIGNATURES])
+def test_callable_signature_texts(method, line):
+    assert method.__doc__.split("\n")[0] == line
+
+
+def test_empty_callables():
     r = z.RtdeClient()
     assert r.hasConnected1(None) is False
     assert r.hasConnected1(lambda ok: None) is False
