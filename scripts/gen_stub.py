@@ -2,12 +2,15 @@
 """Writes zudiro_rur.pyi, the type stub of the built module, for editors and
 type checkers: every class, enumeration, method, field, module value and
 function as the module itself shows them (pybind11's signature lines), each
-with the docstring text it carries (the headers' `///` comments).
+with the docstring text it carries (the headers' `///` comments). A
+parameter's type is what its conversion takes, which may be more than the
+type pybind11 writes for it (param_tree).
 
   gen_stub.py MODULE_DIR OUTPUT
 
 MODULE_DIR holds the built module. scripts/test checks the stub against the
-module with mypy's stubtest, so it cannot drift from it.
+module with mypy's stubtest, so it cannot drift from it, and type-checks the
+examples and tests/typing against it (scripts/check_typing.py).
 """
 import importlib
 import re
