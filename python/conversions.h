@@ -285,10 +285,22 @@ struct CallableCaster<std::function<R(Args...)>> {
       std::is_same<R, int>::value ||
       (std::is_same<std::decay_t<Args>, kesh::vorn_sdk::OutputBuilder>::value || ...);
 
-  PYBIND11_TYPE_CASTER(type, py::detail::const_name("Callable[[") +
-                                 py::detail::concat(py::detail::make_caster<Args>::name...) +
-                                 py::detail::const_name("], ") +
-                                 py::detail::make_caster<ret>::name + py::detail::const_name("]"));
+  // The Python type it takes, as signatures and the stub show it: None where
+  // it stands for no callback (a handler or subscriber kept for later; the
+  // library clears or keeps its own), not for a callable the call runs at
+  // once (publish's, send's); a result the library ignores may be anything.
+  static constexpr bool kTakesNone = !kOnCallersThread;
+  static constexpr auto kCallable =
+      py::detail::const_name("Callable[[") +
+      py::detail::concat(py::detail::make_caster<Args>::name...) + py::detail::const_name("], ") +
+      py::detail::const_name<std::is_void<R>::value>(py::detail::const_name("object"),
+                                                     py::detail::make_caster<ret>::name) +
+      py::detail::const_name("]");
+  PYBIND11_TYPE_CASTER(type,
+                       py::detail::const_name<kTakesNone>(py::detail::const_name("Optional[") +
+                                                              kCallable +
+                                                              py::detail::const_name("]"),
+                                                          kCallable));
 
   static R refuse() {
     if constexpr (kOnCallersThread) throw std::runtime_error("interpreter is shutting down");

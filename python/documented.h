@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -74,6 +75,30 @@ inline const char* paramName(const docs::Entry* e, std::size_t i) {
   return fallback[i].c_str();
 }
 
+// A C string result reaches Python as None when it is null, so its
+// signature says Optional[str] (pybind11's own cast of a const char* says
+// str either way); any other function is bound as it is.
+inline std::optional<std::string> nullableText(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  return std::string(text);
+}
+template <class F>
+F shownResult(F f) {
+  return f;
+}
+template <class... A>
+auto shownResult(const char* (*f)(A...)) {
+  return [f](A... a) { return nullableText(f(std::forward<A>(a)...)); };
+}
+template <class C, class... A>
+auto shownResult(const char* (C::*f)(A...)) {
+  return [f](C& self, A... a) { return nullableText((self.*f)(std::forward<A>(a)...)); };
+}
+template <class C, class... A>
+auto shownResult(const char* (C::*f)(A...) const) {
+  return [f](const C& self, A... a) { return nullableText((self.*f)(std::forward<A>(a)...)); };
+}
+
 template <class Target, class F, std::size_t... I, class... Extra>
 void defShown(Target& target, const char* name, F&& f, const docs::Entry* e,
               std::index_sequence<I...>, const Extra&... extra) {
@@ -92,8 +117,9 @@ template <class Target, class F, class D, class... Extra>
 void defDocumented(Target& target, const char* name, F&& f, D declared, const Extra&... extra) {
   (void)declared;
   using T = Declared<D>;
-  defShown(target, name, std::forward<F>(f), findDoc(T::table(), name, T::arity, T::types()),
-           std::make_index_sequence<T::arity>(), extra...);
+  defShown(target, name, shownResult(std::forward<F>(f)),
+           findDoc(T::table(), name, T::arity, T::types()), std::make_index_sequence<T::arity>(),
+           extra...);
 }
 
 // A module function: `function(m, "name", &name)`.

@@ -4,7 +4,9 @@
 A snippet is marked in the README by a line `<!-- example: PATH -->` right
 before its fenced block; it must equal, line for line, the region of PATH
 between the lines that hold "[quickstart]" and "[/quickstart]", with the
-region's common indentation removed. Every example in REQUIRED is shown. A
+region's common indentation removed. Every example in REQUIRED is shown, and
+every Python block is such a snippet (so scripts/check_typing.py type-checks
+it in its example). A
 C++ snippet that names the library's namespaces without "kesh::" holds its
 `using namespace kesh;` line itself, so it compiles when pasted into a
 function. Prints a diff and exits 1 on any difference.
@@ -61,7 +63,8 @@ def snippets(readme):
 
 def main():
     with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
-        shown = snippets(f.read())
+        readme = f.read()
+    shown = snippets(readme)
     failed = False
     for lineno, path, code in shown:
         want = region(path)
@@ -74,6 +77,11 @@ def main():
             print("README.md:%d differs from %s:" % (lineno, path))
             sys.stdout.writelines(l + "\n" for l in difflib.unified_diff(
                 want, code, path, "README.md", lineterm=""))
+    marked = {lineno + 1 for lineno, _, _ in shown}  # the fence after each marker
+    for i, line in enumerate(readme.splitlines(), 1):
+        if line.strip() == "```python" and i not in marked:
+            failed = True
+            print("README.md:%d: a Python block that is no example's snippet" % i)
     missing = sorted(set(REQUIRED) - {p for _, p, _ in shown})
     if missing:
         failed = True

@@ -2,12 +2,15 @@
 """Writes zudiro_rur.pyi, the type stub of the built module, for editors and
 type checkers: every class, enumeration, method, field, module value and
 function as the module itself shows them (pybind11's signature lines), each
-with the docstring text it carries (the headers' `///` comments).
+with the docstring text it carries (the headers' `///` comments). A
+parameter's type is what its conversion takes, which may be more than the
+type pybind11 writes for it (param_tree).
 
   gen_stub.py MODULE_DIR OUTPUT
 
 MODULE_DIR holds the built module. scripts/test checks the stub against the
-module with mypy's stubtest, so it cannot drift from it.
+module with mypy's stubtest, so it cannot drift from it, and type-checks the
+examples and tests/typing against it (scripts/check_typing.py).
 """
 import importlib
 import re
@@ -30,6 +33,72 @@ def py_type(text, module):
     if "::" in text:
         raise SystemExit("gen_stub: a C++ type name in a signature: " + text)
     return text
+
+
+def parse_type(text):
+    """A type of a signature as (name, arguments): arguments None for a
+    plain name, a list of such pairs otherwise; the bracketed argument list
+    of Callable is the pair ("", [...])."""
+    tokens = re.findall(r"[\w.]+|\.\.\.|[\[\],]", text)
+    pos = 0
+
+    def node():
+        nonlocal pos
+        name = ""
+        if tokens[pos] != "[":
+            name = tokens[pos]
+            pos += 1
+            if pos == len(tokens) or tokens[pos] != "[":
+                return name, None
+        pos += 1  # "["
+        args = []
+        while tokens[pos] != "]":
+            args.append(node())
+            if tokens[pos] == ",":
+                pos += 1
+        pos += 1
+        return name, args
+
+    try:
+        tree = node()
+    except IndexError:
+        tree = None
+    if tree is None or pos != len(tokens):
+        raise SystemExit("gen_stub: cannot read the type " + text)
+    return tree
+
+
+def write_type(tree):
+    name, args = tree
+    if args is None:
+        return name
+    return "%s[%s]" % (name, ", ".join(write_type(a) for a in args))
+
+
+def param_tree(tree):
+    """A parameter's type as what the binding's conversion takes, where
+    pybind11 writes the type it returns: a list converts from any sequence
+    but a str or bytes (a list of str from a list or a tuple, since a str is
+    itself a sequence of str), a str also from bytes (a bytearray passes as
+    bytes). A Callable's own parameters are what the library passes in, and
+    its result is written as its caster takes it (python/conversions.h);
+    a Dict or Set keeps its type, so a value read from the module passes
+    back unchanged (they are invariant)."""
+    name, args = tree
+    if name == "List" and args == [("str", None)]:
+        return ("Union", [tree, ("Tuple", [("str", None), ("...", None)])])
+    if name == "List":
+        return ("Sequence", [param_tree(args[0])])
+    if name == "str":
+        return ("Union", [tree, ("bytes", None)])
+    if name in ("Optional", "Union"):
+        return (name, [param_tree(a) for a in args])
+    return tree
+
+
+def param_type(text, module):
+    """A parameter's type as a stub writes it (py_type, then param_tree)."""
+    return write_type(param_tree(parse_type(py_type(text, module))))
 
 
 def split_params(text):
@@ -90,7 +159,7 @@ def render_def(name, sig, text, module, indent, method, overload, shadowed=False
         if method and k == 0:
             out.append("self")
             continue
-        out.append("%s: %s" % (pname, py_type(ptype.strip(), module)) if ptype else pname)
+        out.append("%s: %s" % (pname, param_type(ptype.strip(), module)) if ptype else pname)
     lines = []
     if overload:
         lines.append(indent + "@overload")
@@ -167,7 +236,8 @@ def render_exception(cls):
 def generate(module):
     z = importlib.import_module(module)
     lines = [HEADER.rstrip()] + docstring(z.__doc__.rstrip("\n"), "") + [
-        "from typing import Callable, ClassVar, Dict, List, NoReturn, Set, Tuple, overload",
+        "from typing import (Callable, ClassVar, Dict, List, NoReturn, Optional, Sequence, Set,",
+        "                    Tuple, Union, overload)",
         "",
         "__version__: str",
         "",

@@ -172,13 +172,22 @@ def _param(tokens):
         words = [t for t, _ in cut]
     if not words or words == ["void"] or words == ["..."]:
         return None
-    # A function pointer or an array: the name sits before `)` or `[`.
-    if "(" in words and words[0] != "(":
-        m = [i for i, w in enumerate(words) if w == "*" or w == "&"]
-        for i in m:
-            if i + 1 < len(words) and re.match(r"[A-Za-z_]\w*$", words[i + 1]) and \
-                    i + 2 < len(words) and words[i + 2] == ")":
-                return Param(words[i + 1], " ".join(words[:i + 1] + words[i + 2:]))
+    # A pointer to a function or an array: the name sits in its own
+    # parentheses, `(*name)`, outside any bracket. Names inside a function
+    # type's parentheses (`std::function<void(int code)>`) are its
+    # parameters', not this one's.
+    depth = 0
+    for i, w in enumerate(words):
+        if w == "(" and depth == 0 and i > 0 and words[i + 1:i + 2] in (["*"], ["&"]) and \
+                re.match(r"[A-Za-z_]\w*$", "".join(words[i + 2:i + 3])) and \
+                words[i + 3:i + 4] == [")"]:
+            return Param(words[i + 2], " ".join(words[:i + 2] + words[i + 3:]))
+        if w in ("(", "<", "[", "{"):
+            depth += 1
+        elif w in (")", ">", "]", "}"):
+            depth -= 1
+        elif w == ">>":
+            depth -= 2
     body = words
     suffix = []
     if "[" in body:

@@ -13,12 +13,12 @@ import time
 import zudiro_rur as z
 
 
-def main():
+def main() -> None:
     base = int(sys.argv[1]) if len(sys.argv) > 1 else 30000
     host = sys.argv[2] if len(sys.argv) > 2 else "127.0.0.1"  # numeric IPv4 only
 
     # [quickstart]
-    def fmt(values):  # a list of floats, four decimals each
+    def fmt(values: list[float]) -> str:  # four decimals each
         return "[" + ", ".join("%.4f" % v for v in values) + "]"
 
     rpc = z.RpcClient()
@@ -63,26 +63,27 @@ def main():
         sys.exit("real-time channel: no connection")
     chanel = rtde.setTopic(False, ["R1_actual_q"], 50.0, 0)
     lock = threading.Lock()
-    got = {"packets": 0, "latest": []}
+    got = {"packets": 0}
+    latest: list[float] = []
 
-    def on_packet(parser):  # valid only during the call
+    def on_packet(parser: z.InputParser) -> None:  # valid only during the call
         values = parser.popVectorDouble()
         with lock:
             got["packets"] += 1
-            got["latest"] = values
+            latest[:] = values
 
     rtde.subscribe(chanel, on_packet)
     time.sleep(1.0)
     rtde.removeTopic(False, chanel)  # stops the stream and drops the subscription
     with lock:
-        print("real-time packets in 1 s: %d, last: %s" % (got["packets"], fmt(got["latest"])))
+        print("real-time packets in 1 s: %d, last: %s" % (got["packets"], fmt(latest)))
 
     # Script channel: "def hello() \n" + what the writer appends + "end\n".
     script = z.ScriptClient()
     if script.connect(host, base + 2) != 0 or script.login("user", "password") != 0:
         sys.exit("script channel: no connection")
 
-    def writer(w):
+    def writer(w: z.ScriptWriter) -> int:
         w.append('textmsg("hello from Python")')
         return 0  # an int, or send raises TypeError
 

@@ -13,14 +13,14 @@ import time
 import zudiro_rur as z
 
 
-def main():
+def main() -> None:
     base = int(sys.argv[1]) if len(sys.argv) > 1 else 30000
     host = sys.argv[2] if len(sys.argv) > 2 else "127.0.0.1"  # numeric IPv4 only
 
     # [quickstart]
     rtde = z.RtdeClient()
 
-    def log(level, file, line, text):  # on the thread that writes the record
+    def log(level: int, file: str, line: int, text: str) -> None:  # on the writing thread
         if level <= 2:  # every publish writes an Info record (3): keep 1 Error, 2 Warning
             print("rtde:", text, file=sys.stderr)
 
@@ -42,7 +42,7 @@ def main():
     lock = threading.Lock()
     got = {"packets": 0, "published": 0}
 
-    def on_joints(parser):  # on the client's "rtde" thread, once per packet
+    def on_joints(parser: z.InputParser) -> None:  # on the client's "rtde" thread, once per packet
         q = parser.popVectorDouble()
         # One value per name of the topic, in its order. The frame is written
         # on this thread before publish returns 0 (-1: failed, an Error record).

@@ -68,6 +68,11 @@ class Sim:
     def requests(self):
         return self.command({"cmd": "requests"})["requests"]
 
+    def rtde_frames(self, chanel, n=1):
+        """The real-time frames received on chanel, once there are n."""
+        assert self.command({"cmd": "rtde_wait_frames", "n": n, "chanel": chanel})["ok"]
+        return self.command({"cmd": "rtde_frames", "chanel": chanel})["frames"]
+
     def stop(self):
         """Closes its stdin (it exits on end of file); kills it after 2 s."""
         if self.proc.stdin and not self.proc.stdin.closed:
@@ -105,3 +110,26 @@ def logged_in(sim, timeout_ms=5000):
     sim.command({"cmd": "clear"})
     sim.set("*", {"result": 0})
     return c
+
+
+@pytest.fixture
+def rtde(sim):
+    """A real-time client connected to `sim` and logged in."""
+    import zudiro_rur
+    r = zudiro_rur.RtdeClient()
+    assert r.connect("127.0.0.1", sim.ports["rtde"]) == 0
+    assert r.login("u", "p") == 0
+    yield r
+    r.disconnect()
+
+
+@pytest.fixture
+def script(sim):
+    """A script client connected to `sim` and logged in."""
+    import zudiro_rur
+    c = zudiro_rur.ScriptClient()
+    assert c.connect("127.0.0.1", sim.ports["script"]) == 0
+    assert c.login("u", "p") == 0
+    assert sim.command({"cmd": "wait_script_conns", "n": 1})["ok"]
+    yield c
+    c.disconnect()

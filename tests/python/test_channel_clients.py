@@ -12,30 +12,6 @@ import zudiro_rur as z
 INPUTS = ["a", "b", "c", "speed_slider", "input_double", "input_text"]
 
 
-@pytest.fixture
-def rtde(sim):
-    r = z.RtdeClient()
-    assert r.connect("127.0.0.1", sim.ports["rtde"]) == 0
-    assert r.login("u", "p") == 0
-    yield r
-    r.disconnect()
-
-
-@pytest.fixture
-def script(sim):
-    c = z.ScriptClient()
-    assert c.connect("127.0.0.1", sim.ports["script"]) == 0
-    assert c.login("u", "p") == 0
-    assert sim.command({"cmd": "wait_script_conns", "n": 1})["ok"]
-    yield c
-    c.disconnect()
-
-
-def _frames(sim, ch, n=1):
-    assert sim.command({"cmd": "rtde_wait_frames", "n": n, "chanel": ch})["ok"]
-    return sim.command({"cmd": "rtde_frames", "chanel": ch})["frames"]
-
-
 def test_push_forms_and_publish(sim, rtde):
     ch = rtde.setTopic(True, INPUTS, 50.0, 1)
     assert ch == 1
@@ -51,7 +27,7 @@ def test_push_forms_and_publish(sim, rtde):
 
     assert rtde.publish(ch, fill) == 0
     assert seen == [True]  # the caller's thread
-    (frame,) = _frames(sim, ch)
+    (frame,) = sim.rtde_frames(ch)
     assert frame["value"] == [ch, 5, 1, 2.5, [1.0, 2.0], [], "a", "xy", 1099511627776.0,
                               {"chanel": 7, "frequency": 0.0, "segments": ["q"],
                                "to_server": False, "trigger": 0}]
@@ -185,17 +161,30 @@ def test_send_when_not_connected():
     assert c.send("f", None) == -1
 
 
-def test_callable_signature_texts_and_empty_callables():
-    # The signature line; the header's text follows it (test_docstrings.py).
-    assert z.RtdeClient.subscribe.__doc__.split("\n")[0] == (
-        "subscribe(self: zudiro_rur.RtdeClient, chanel: int, "
-        "callback: Callable[[zudiro_rur.InputParser], None], /) -> int")
-    assert z.ScriptClient.send.__doc__.split("\n")[0] == (
-        "send(self: zudiro_rur.ScriptClient, name: str, "
-        "writer: Callable[[zudiro_rur.ScriptWriter], int], /) -> int")
-    assert z.RpcClient.setLogHandler.__doc__.split("\n")[0] == (
-        "setLogHandler(self: zudiro_rur.RpcClient, "
-        "handler: Callable[[int, str, int, str], None], /) -> None")
+# The signature line of each kind of callable (the header's text follows it,
+# test_docstrings.py): None where it means no callback, any result where the
+# library ignores it, the declaration's name.
+CALLABLE_SIGNATURES = [
+    (z.RtdeClient.subscribe, "subscribe(self: zudiro_rur.RtdeClient, chanel: int, "
+     "callback: Optional[Callable[[zudiro_rur.InputParser], object]], /) -> int"),
+    (z.RtdeClient.publish, "publish(self: zudiro_rur.RtdeClient, chanel: int, "
+     "callback: Callable[[zudiro_rur.OutputBuilder], object], /) -> int"),
+    (z.ScriptClient.send, "send(self: zudiro_rur.ScriptClient, name: str, "
+     "writer: Callable[[zudiro_rur.ScriptWriter], int], /) -> int"),
+    (z.RpcClient.setLogHandler, "setLogHandler(self: zudiro_rur.RpcClient, "
+     "handler: Optional[Callable[[int, str, int, str], object]], /) -> None"),
+    (z.ScriptClient.subscribeScriptError2, "subscribeScriptError2(self: zudiro_rur.ScriptClient, "
+     "callback: Optional[Callable[[str, str], object]], /) -> int"),
+]
+
+
+@pytest.mark.parametrize("method,line", CALLABLE_SIGNATURES,
+                         ids=[m.__qualname__ for m, _ in CALLABLE_SIGNATURES])
+def test_callable_signature_texts(method, line):
+    assert method.__doc__.split("\n")[0] == line
+
+
+def test_empty_callables():
     r = z.RtdeClient()
     assert r.hasConnected1(None) is False
     assert r.hasConnected1(lambda ok: None) is False
@@ -234,7 +223,7 @@ def test_rtde_log_handler_and_empty_callables(sim):
     assert r.publish(ch, lambda b: b.push(3)) == 0
     messages = [rec[4] for rec in records]
     assert "publish [1,2]" not in messages and "publish [1,3]" in messages
-    assert [f["value"] for f in _frames(sim, ch, 2)] == [[ch, 2], [ch, 3]]
+    assert [f["value"] for f in sim.rtde_frames(ch, 2)] == [[ch, 2], [ch, 3]]
 
     out = r.setTopic(False, ["speed_fraction"], 50.0, 2)
     assert r.subscribe(out, None) == 0
@@ -268,7 +257,7 @@ def test_a_subscriber_that_publishes_writes_at_once(sim, rtde):
     for i in range(count):
         sim.command({"cmd": "rtde_packet", "value": [3, i]})
     assert done.wait(5)
-    assert [f["value"] for f in _frames(sim, ch, count)] == [
+    assert [f["value"] for f in sim.rtde_frames(ch, count)] == [
         [ch, i, 0.5 * i] for i in range(count)]
     assert [rc for rc, _ in results] == [0] * count
     assert max(took for _, took in results) < 0.05  # no wait for the thread itself
@@ -279,7 +268,7 @@ def test_a_subscriber_that_publishes_writes_at_once(sim, rtde):
 def test_push_takes_bytes_as_strings(sim, rtde, value, sent):
     ch = rtde.setTopic(True, ["a"], 50.0, 1)
     assert rtde.publish(ch, lambda b: b.push(value)) == 0
-    assert _frames(sim, ch)[0]["value"] == [ch, sent]
+    assert sim.rtde_frames(ch)[0]["value"] == [ch, sent]
 
 
 def test_push_of_bytes_that_are_not_utf8_fails_publish(sim, rtde):
@@ -287,7 +276,7 @@ def test_push_of_bytes_that_are_not_utf8_fails_publish(sim, rtde):
     with pytest.raises(RuntimeError, match=r"type_error\.316\] invalid UTF-8 byte"):
         rtde.publish(ch, lambda b: b.push(1).push(b"\xff\xfe"))
     assert rtde.publish(ch, lambda b: b.push(2)) == 0  # the next packet is whole
-    assert [f["value"] for f in _frames(sim, ch)] == [[ch, 2]]
+    assert [f["value"] for f in sim.rtde_frames(ch)] == [[ch, 2]]
 
 
 class Own(Exception):
@@ -312,7 +301,7 @@ def test_publish_and_send_raise_the_callables_very_exception(sim, rtde, script):
     assert script.send("g", lambda w: 0) == 0
     assert rtde.publish(ch, lambda b: b.push(2)) == 0
     assert _scripts(sim, 1) == [b"def g() \nend\n"]
-    assert [f["value"] for f in _frames(sim, ch)] == [[ch, 2]]
+    assert [f["value"] for f in sim.rtde_frames(ch)] == [[ch, 2]]
 
 
 def test_script_subscriptions_with_none_stop_delivery(sim, script):
@@ -352,7 +341,7 @@ def test_every_pop_kind_and_the_table_getters(sim, rtde):
     assert rtde.subscribe(ch, sub) == 0
     # setTopic returns once its request is written; the simulator knows the
     # topic only once it has read it.
-    _frames(sim, 100)
+    sim.rtde_frames(100)
     sim.command({"cmd": "rtde_push", "topic": "a", "values": [
         7, 2 ** 40, 65, 2.5, "ReducedMode", "Pausing", ["Idle", "Fault"]]})
     assert done.wait(5)

@@ -75,6 +75,9 @@ class ZUDIRO_API Sample : public Base<int, 2> {
   void unnamed(int, const std::string&, std::vector<double>);
   /// Arrays and function pointers.
   void pointers(double values[6], void (*done)(int code));
+  /// Callbacks whose function types name their own parameters.
+  int subscribe(std::function<void(const std::string& name, const std::string& value)> callback,
+                const std::function<void(int& data)>& on_error, int (*rows)[6]);
   int count_ = 0;
   std::string label_{"a;b"};
   std::function<void()> hook_ = [] { return; };
@@ -132,6 +135,7 @@ def test_what_is_found(decls):
         "kesh::sample::Sample::name/0", "kesh::sample::Sample::run/1",
         "kesh::sample::Sample::make/1", "kesh::sample::Sample::push/1",
         "kesh::sample::Sample::unnamed/3", "kesh::sample::Sample::pointers/2",
+        "kesh::sample::Sample::subscribe/3",
         "kesh::sample::Sample::Nested::nested/1", "kesh::sample::Derived::run/1",
         "rs_sample/2", "rs_single/1",
         # A constructor without parameters is found but needs no comment.
@@ -173,6 +177,7 @@ PARAMS = [
     ("kesh::sample::Sample::multiLine/4", ["first", "callback", "rows", "scale"]),
     ("kesh::sample::Sample::unnamed/3", [None, None, None]),
     ("kesh::sample::Sample::pointers/2", ["values", "done"]),
+    ("kesh::sample::Sample::subscribe/3", ["callback", "on_error", "rows"]),
     ("rs_sample/2", ["handle", "out"]),
 ]
 

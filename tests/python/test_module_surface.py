@@ -186,9 +186,11 @@ def test_exception_type():
 
 
 def test_error_text_functions():
-    # The header's text follows the signature line (test_docstrings.py).
-    assert z.errorCode2Str.__doc__.startswith("errorCode2Str(code: int, /) -> str\n")
-    assert z.returnValue2Str.__doc__.startswith("returnValue2Str(value: int, /) -> str\n")
+    # The header's text follows the signature line (test_docstrings.py). A C
+    # string result is None for a null pointer, so both say Optional[str].
+    assert z.errorCode2Str.__doc__.startswith("errorCode2Str(code: int, /) -> Optional[str]\n")
+    assert z.returnValue2Str.__doc__.startswith(
+        "returnValue2Str(value: int, /) -> Optional[str]\n")
     assert z.returnValue2Str(7) == ""
     assert z.returnValue2Str(29) is None
     assert z.returnValue2Str(-1) is None

@@ -21,13 +21,41 @@ PUSH = (
     'One "character"; a back\\slash and """ quotes.\n')
 
 
-def test_types_as_a_stub_writes_them():
-    rows = [("zudiro_rur.RtdeRecipe", "RtdeRecipe"), ("List[float[6]]", "List[float]"),
-            ("Dict[int, zudiro_rur.RtdeRecipe]", "Dict[int, RtdeRecipe]"),
-            ("Callable[[zudiro_rur.InputParser], None]", "Callable[[InputParser], None]"),
-            ("handle", "object"), ("NoReturn", "NoReturn")]
-    for given, written in rows:
-        assert gen_stub.py_type(given, "zudiro_rur") == written
+# A signature's type, as a result (and a Callable's parameters) and as a
+# parameter: what the binding's conversion takes there.
+TYPES = [
+    ("zudiro_rur.RtdeRecipe", "RtdeRecipe", "RtdeRecipe"),
+    ("List[float[6]]", "List[float]", "Sequence[float]"),
+    ("List[List[float]]", "List[List[float]]", "Sequence[Sequence[float]]"),
+    ("List[int]", "List[int]", "Sequence[int]"),
+    ("List[str]", "List[str]", "Union[List[str], Tuple[str, ...]]"),
+    ("str", "str", "Union[str, bytes]"),
+    ("Optional[str]", "Optional[str]", "Optional[Union[str, bytes]]"),
+    ("Dict[str, List[float]]", "Dict[str, List[float]]", "Dict[str, List[float]]"),
+    ("Set[str]", "Set[str]", "Set[str]"),
+    ("Tuple[List[float], int]", "Tuple[List[float], int]", "Tuple[List[float], int]"),
+    ("Callable[[zudiro_rur.ScriptWriter], int]", "Callable[[ScriptWriter], int]",
+     "Callable[[ScriptWriter], int]"),
+    ("Optional[Callable[[str, List[float]], object]]",
+     "Optional[Callable[[str, List[float]], object]]",
+     "Optional[Callable[[str, List[float]], object]]"),
+    ("handle", "object", "object"),
+    ("NoReturn", "NoReturn", "NoReturn"),
+]
+
+
+@pytest.mark.parametrize("given,result,param", TYPES, ids=[t[0] for t in TYPES])
+def test_types_as_a_stub_writes_them(given, result, param):
+    assert gen_stub.py_type(given, "zudiro_rur") == result
+    assert gen_stub.param_type(given, "zudiro_rur") == param
+
+
+def test_a_signature_takes_what_its_conversions_take_and_returns_what_they_give():
+    sig = ("moveJoint(self: zudiro_rur.MotionControl, q: List[float[6]], name: str, "
+           "done: Optional[Callable[[str], object]], /) -> List[str]")
+    assert gen_stub.render_def("moveJoint", sig, "", "zudiro_rur", "", True, False) == [
+        "def moveJoint(self, q: Sequence[float], name: Union[str, bytes], "
+        "done: Optional[Callable[[str], object]], /) -> List[str]: ..."]
 
 
 def test_overloads_keep_each_text_and_mark_a_shadowed_form():
@@ -39,16 +67,21 @@ def test_overloads_keep_each_text_and_mark_a_shadowed_form():
         "        2. push(x) in the text is no form.",
         '        """',
         "    @overload",
-        "    def push(self, value: str, /) -> OutputBuilder: ...",
+        "    def push(self, value: Union[str, bytes], /) -> OutputBuilder: ...",
         "    @overload",
-        "    def push(self, value: str, /) -> OutputBuilder:  # type: ignore[misc]",
+        "    def push(self, value: Union[str, bytes], /) -> OutputBuilder:  # type: ignore[misc]",
         '        """One "character"; a back\\\\slash and \\"\\"\\" quotes."""',
     ]
 
 
-def test_a_cpp_type_name_stops_the_writer():
-    with pytest.raises(SystemExit, match="kesh::common_interface::TrajConfig"):
-        gen_stub.py_type("kesh::common_interface::TrajConfig", "zudiro_rur")
+@pytest.mark.parametrize("given,message", [
+    ("kesh::common_interface::TrajConfig", "type name in a signature: kesh::common_interface"),
+    ("List[float", "cannot read the type List\\[float"),
+    ("List[float]]", "cannot read the type"),
+])
+def test_a_type_it_cannot_write_stops_the_writer(given, message):
+    with pytest.raises(SystemExit, match=message):
+        gen_stub.param_type(given, "zudiro_rur")
 
 
 class _Documented:
