@@ -4,8 +4,10 @@
 // have no constructor, and their self-returning methods hand back the same
 // Python object (reference policy), so calls chain.
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "python/bindings.h"
 #include "python/conversions.h"
@@ -22,11 +24,13 @@ namespace vs = kesh::vorn_sdk;
 template <class T>
 using Borrowed = std::unique_ptr<T, py::nodelete>;
 
-// append(text, count) from Python, whose text arrives NUL-terminated: a
-// count beyond the text writes the whole text and never reads past its end;
-// None writes nothing.
-vs::ScriptWriter& appendCounted(vs::ScriptWriter& w, const char* text, std::size_t count) {
-  return w.append(text, text == nullptr ? 0 : ::strnlen(text, count));
+// append(text, count) from Python: the text (str or bytes) arrives whole,
+// NUL bytes included, as the C++ form writes them; a count beyond the text
+// writes the whole text and never reads past its end; None writes nothing.
+vs::ScriptWriter& appendCounted(vs::ScriptWriter& w, const std::optional<std::string>& text,
+                                std::size_t count) {
+  if (!text) return w.append(nullptr, 0);
+  return w.append(text->data(), std::min(count, text->size()));
 }
 
 Methods registerChannelClients(py::module_& m) {

@@ -107,10 +107,12 @@ def test_send_writes_through_the_python_writer(sim, script):
         writers.append(w)
         assert w.append("x = 1").append("abc", 2) is w
         w.append("abc", 10).append(None, 3)
+        # NUL bytes are written too, from a str or from bytes.
+        w.append("a\0b", 3).append(b"c\0d\0", 4)
         return 0
 
     assert script.send("f", fn) == 0
-    assert _scripts(sim, 1) == [b"def f() \nx = 1\nababcend\n"]
+    assert _scripts(sim, 1) == [b"def f() \nx = 1\nababca\0bc\0d\0end\n"]
     with pytest.raises(TypeError):
         writers[0].append("abc", -1)
 
@@ -125,7 +127,7 @@ def test_send_writes_through_the_python_writer(sim, script):
     with pytest.raises(TypeError, match=r"^ScriptClient\.send needs a script writer callable "
                        r"\(it takes the ScriptWriter and returns an int, e\.g\. 0\), not None$"):
         script.send("g", None)
-    assert _scripts(sim, 2) == [b"def f() \nx = 1\nababcend\n", b"def h() \nend\n"]
+    assert _scripts(sim, 2) == [b"def f() \nx = 1\nababca\0bc\0d\0end\n", b"def h() \nend\n"]
 
 
 def test_script_events_and_a_raising_callback(sim, script):
