@@ -19,12 +19,21 @@ ALLOWLIST = os.path.join(ROOT, "python", "stubtest_allowlist.txt")
 METACLASS = "is inconsistent, metaclass differs"
 
 
-def main(argv):
+def stub_tree(argv, tool):
+    """The build tree named by `argv` (its only argument), or None, said on
+    standard error, when that tree has no stub."""
     if len(argv) != 1:
-        sys.exit("usage: check_stub.py TREE")
+        sys.exit(f"usage: {tool}.py TREE")
     tree = os.path.abspath(argv[0])
     if not os.path.exists(os.path.join(tree, "zudiro_rur.pyi")):
-        print(f"check_stub: no zudiro_rur.pyi in {tree}", file=sys.stderr)
+        print(f"{tool}: no zudiro_rur.pyi in {tree}", file=sys.stderr)
+        return None
+    return tree
+
+
+def main(argv):
+    tree = stub_tree(argv, "check_stub")
+    if tree is None:
         return 1
     env = dict(os.environ, MYPYPATH=tree, PYTHONPATH=tree)
     run = subprocess.run(

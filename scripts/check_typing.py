@@ -22,6 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_readme  # noqa: E402
+from check_stub import stub_tree  # noqa: E402
 
 ROOT = check_readme.ROOT
 CALLS_OK = "tests/typing/calls_ok.py"
@@ -43,11 +44,8 @@ def mistakes():
 
 
 def main(argv):
-    if len(argv) != 1:
-        sys.exit("usage: check_typing.py TREE")
-    tree = os.path.abspath(argv[0])
-    if not os.path.exists(os.path.join(tree, "zudiro_rur.pyi")):
-        print(f"check_typing: no zudiro_rur.pyi in {tree}", file=sys.stderr)
+    tree = stub_tree(argv, "check_typing")
+    if tree is None:
         return 1
     checked = files()
     # No cache: the stub changes with every build, and the run is short.
