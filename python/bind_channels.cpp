@@ -33,6 +33,10 @@ vs::ScriptWriter& appendCounted(vs::ScriptWriter& w, const std::optional<std::st
   return w.append(text->data(), std::min(count, text->size()));
 }
 
+// push of a whole number (WholeNumber): what is an int goes to the int
+// form, anything else that converts to a number to the float form.
+vs::OutputBuilder& pushWhole(vs::OutputBuilder& b, WholeNumber n) { return b.push(n.value); }
+
 Methods registerChannelClients(py::module_& m) {
   using R = vs::RtdeClient;
   using S = vs::ScriptClient;
@@ -104,7 +108,7 @@ Methods registerChannelClients(py::module_& m) {
 
     // Order matters: pybind11 tries the forms in turn, first without implicit
     // conversion, then with it, so a str never reaches the char form.
-    builder.live("push", static_cast<O& (O::*)(int)>(&O::push), self)
+    builder.wrapping("push", liveOnly(&pushWhole), static_cast<O& (O::*)(int)>(&O::push), self)
         .live("push", static_cast<O& (O::*)(double)>(&O::push), self)
         .live("push", static_cast<O& (O::*)(const std::vector<double>&)>(&O::push), self)
         .live("push", static_cast<O& (O::*)(const std::string&)>(&O::push), self)

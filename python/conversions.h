@@ -369,6 +369,14 @@ struct CallableCaster<std::function<R(Args...)>> {
   }
 };
 
+// OutputBuilder.push's int form: an int, a bool or an object with __index__
+// (a numpy integer) in either pass, never one that has only __int__ (a numpy
+// float32, which pybind11's int caster would truncate in the converting pass
+// before the float form is tried).
+struct WholeNumber {
+  int value = 0;
+};
+
 // The records that have no Python class (CircleParameters, TrajConfig,
 // RobotSafetyParameterRange): no Python value converts to one, so a method
 // that takes one always raises TypeError. Its signature says so in Python's
@@ -396,6 +404,19 @@ struct type_caster<kesh::common_interface::TrajConfig>
 template <>
 struct type_caster<kesh::common_interface::RobotSafetyParameterRange>
     : zudiro_py::NoPythonValue<kesh::common_interface::RobotSafetyParameterRange> {};
+template <>
+struct type_caster<zudiro_py::WholeNumber> {
+  PYBIND11_TYPE_CASTER(zudiro_py::WholeNumber, const_name("int"));
+  bool load(handle src, bool /*convert*/) {
+    make_caster<int> whole;
+    if (!whole.load(src, false)) return false;
+    value.value = cast_op<int>(whole);
+    return true;
+  }
+  static handle cast(zudiro_py::WholeNumber n, return_value_policy, handle) {
+    return PyLong_FromLong(n.value);
+  }
+};
 template <>
 struct type_caster<kesh::LogHandler> : zudiro_py::CallableCaster<kesh::LogHandler> {};
 template <>

@@ -81,10 +81,11 @@ class ZUDIRO_API OutputBuilder {
   // Each push sets the element at the position to the value's JSON form,
   // moves on and returns this builder. Throws only std::bad_alloc.
   /// Appends an integer and returns this builder, so pushes chain.
-  /// Python: an int within the signed 32-bit range, or a bool (as 1 or 0).
+  /// Python: an int within the signed 32-bit range, a bool (as 1 or 0) or another integer (a
+  /// numpy integer).
   OutputBuilder& push(int value);
   /// Appends a floating-point number and returns this builder.
-  /// Python: a float, or an int outside the 32-bit range.
+  /// Python: a float, an int outside the 32-bit range, or any other number (a numpy float32).
   OutputBuilder& push(double value);
   /// Appends a character as its code, a signed 8-bit number ('A' 65, code 200 -56).
   /// Python: never reached by a str (pushed as a string); None raises ValueError.

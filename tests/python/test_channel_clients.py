@@ -2,9 +2,12 @@
 through the callables' readers and writers, script functions written by a
 Python callable, script events, log handlers."""
 
+import decimal
+import fractions
 import threading
 import time
 
+import numpy as np
 import pytest
 
 import zudiro_rur as z
@@ -43,6 +46,32 @@ def test_push_forms_and_publish(sim, rtde):
     assert len(sim.command({"cmd": "rtde_frames", "chanel": ch})["frames"]) == 1
     with pytest.raises(TypeError):
         rtde.publish(ch, 5)
+
+
+# Numbers that are no Python int or float, and what publish sends for each:
+# an integer as an int, any other number as a float (never truncated by the
+# int form, which takes only what has __index__).
+NUMBERS = [
+    (np.int64(3), 3, "int"),
+    (np.uint8(200), 200, "int"),
+    (np.float64(0.25), 0.25, "float"),
+    (np.float32(0.5), 0.5, "float"),
+    (fractions.Fraction(3, 2), 1.5, "float"),
+    (decimal.Decimal("2.5"), 2.5, "float"),
+]
+
+
+def test_push_takes_a_number_by_what_it_is(sim, rtde):
+    ch = rtde.setTopic(True, ["input_double"] * len(NUMBERS), 50.0, 0)
+
+    def fill(b):
+        for value, _, _ in NUMBERS:
+            b.push(value)
+
+    assert rtde.publish(ch, fill) == 0
+    (frame,) = sim.rtde_frames(ch)
+    assert frame["value"][1:] == [sent for _, sent, _ in NUMBERS]
+    assert frame["types"][1:] == [kind for _, _, kind in NUMBERS]
 
 
 def test_subscriber_pops_on_the_rtde_thread(sim, rtde):
