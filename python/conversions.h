@@ -9,12 +9,17 @@
 // pybind11's stock one, which casts `T&` arguments by copy (a copy of a
 // reader or writer is useless, and the script writer cannot be copied).
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -369,6 +374,70 @@ struct CallableCaster<std::function<R(Args...)>> {
   }
 };
 
+// What a parameter takes, as its signature shows it (help(), the TypeError
+// of a refused call, and so the stub): pybind11 names a parameter by the
+// type its conversion returns (List[float], str, float, int), which is less
+// than the conversion takes. A list takes any sequence but a str or bytes,
+// each item converted (a tuple, a numpy array: `_Sequence`, the protocol the
+// stub defines, scripts/gen_stub.py), a str also bytes (a char one of length
+// 1), a float anything float() takes (a numpy number), an int anything with
+// __index__ (a numpy integer; an object that has only __int__ converts too,
+// truncated, which no checker should accept). Every other parameter is
+// shown as pybind11 shows it (`differs` false).
+template <class T, class = void>
+struct Takes {
+  static constexpr bool differs = false;
+};
+template <class T>
+struct Takes<T, std::enable_if_t<std::is_floating_point<T>::value>> {
+  static constexpr bool differs = true;
+  static constexpr auto name = py::detail::const_name("SupportsFloat");
+};
+template <class T>
+struct Takes<T, std::enable_if_t<std::is_integral<T>::value && !std::is_same<T, bool>::value &&
+                                 !py::detail::is_std_char_type<T>::value>> {
+  static constexpr bool differs = true;
+  static constexpr auto name = py::detail::const_name("SupportsIndex");
+};
+template <>
+struct Takes<std::string> {
+  static constexpr bool differs = true;
+  static constexpr auto name = py::detail::const_name("Union[str, bytes]");
+};
+template <>
+struct Takes<char> : Takes<std::string> {};
+
+// The name of an item or of an optional value: its own when it differs.
+template <class T>
+constexpr auto takenName() {
+  if constexpr (Takes<T>::differs) {
+    return Takes<T>::name;
+  } else {
+    return py::detail::make_caster<T>::name;
+  }
+}
+template <class T, class A>
+struct Takes<std::vector<T, A>> {
+  static constexpr bool differs = true;
+  static constexpr auto name =
+      py::detail::const_name("_Sequence[") + takenName<T>() + py::detail::const_name("]");
+};
+template <class T, std::size_t N>
+struct Takes<std::array<T, N>> : Takes<std::vector<T>> {};
+template <class T>
+struct Takes<std::optional<T>> {
+  static constexpr bool differs = Takes<T>::differs;
+  static constexpr auto name =
+      py::detail::const_name("Optional[") + takenName<T>() + py::detail::const_name("]");
+};
+
+// A parameter whose shown type differs: its value, converted by T's own
+// caster (type_caster<Taken<T>> below), so it takes exactly what T takes.
+template <class T>
+struct Taken {
+  T value;
+};
+
 // OutputBuilder.push's int form: an int, a bool or an object with __index__
 // (a numpy integer) in either pass, never one that has only __int__ (a numpy
 // float32, which pybind11's int caster would truncate in the converting pass
@@ -404,9 +473,21 @@ struct type_caster<kesh::common_interface::TrajConfig>
 template <>
 struct type_caster<kesh::common_interface::RobotSafetyParameterRange>
     : zudiro_py::NoPythonValue<kesh::common_interface::RobotSafetyParameterRange> {};
+template <class T>
+struct type_caster<zudiro_py::Taken<T>> {
+  static constexpr auto name = zudiro_py::Takes<T>::name;
+  bool load(handle src, bool convert) { return inner_.load(src, convert); }
+  template <class>
+  using cast_op_type = zudiro_py::Taken<T>;
+  // NOLINTNEXTLINE(google-explicit-constructor): pybind11's cast_op converts implicitly
+  operator zudiro_py::Taken<T>() { return {cast_op<T>(std::move(inner_))}; }
+
+ private:
+  make_caster<T> inner_;
+};
 template <>
 struct type_caster<zudiro_py::WholeNumber> {
-  PYBIND11_TYPE_CASTER(zudiro_py::WholeNumber, const_name("int"));
+  PYBIND11_TYPE_CASTER(zudiro_py::WholeNumber, const_name("SupportsIndex"));
   bool load(handle src, bool /*convert*/) {
     make_caster<int> whole;
     if (!whole.load(src, false)) return false;

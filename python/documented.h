@@ -4,8 +4,9 @@
 // function and shows it in Python the way its declaration reads: the
 // parameter names and the `///` text of the installed header (the generated
 // table, python/docstrings.h), the parameters positional-only as before
-// (`/` in the signature; a keyword call raises TypeError). Nothing is
-// written twice: a text changes in the header only.
+// (`/` in the signature; a keyword call raises TypeError), each typed by
+// what its conversion takes (taking, Takes in python/conversions.h). Nothing
+// is written twice: a text changes in the header only.
 //
 // A class shows the `///` text above its definition as its docstring: Bound
 // sets it, and an enumeration or the exception passes classDoc<T>() where it
@@ -19,6 +20,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 
@@ -99,6 +101,44 @@ auto shownResult(const char* (C::*f)(A...) const) {
   return [f](const C& self, A... a) { return nullableText((self.*f)(std::forward<A>(a)...)); };
 }
 
+// Each parameter as what its conversion takes (Takes, python/conversions.h):
+// a parameter whose shown type differs arrives as Taken<T> and is handed on
+// as the declaration takes it; the others pass as they are. Self is the bound
+// class for a member function (pybind11 loads the receiver as that class), or
+// void for a module function; a lambda brings its own receiver.
+template <class A>
+using ShownParam = std::conditional_t<Takes<std::decay_t<A>>::differs, Taken<std::decay_t<A>>, A>;
+
+template <class A, class P>
+A&& handOn(P& p) {
+  if constexpr (Takes<std::decay_t<A>>::differs) {
+    return static_cast<A&&>(p.value);
+  } else {
+    return static_cast<A&&>(p);
+  }
+}
+
+template <class Self, class R, class C, class... A>
+auto taking(R (C::*f)(A...)) {
+  return [f](Self& self, ShownParam<A>... a) -> R { return (self.*f)(handOn<A>(a)...); };
+}
+template <class Self, class R, class C, class... A>
+auto taking(R (C::*f)(A...) const) {
+  return [f](const Self& self, ShownParam<A>... a) -> R { return (self.*f)(handOn<A>(a)...); };
+}
+template <class Self, class R, class... A>
+auto taking(R (*f)(A...)) {
+  return [f](ShownParam<A>... a) -> R { return f(handOn<A>(a)...); };
+}
+template <class F, class R, class L, class... A>
+auto takingCall(F f, R (L::*)(A...) const) {
+  return [f](ShownParam<A>... a) -> R { return f(handOn<A>(a)...); };
+}
+template <class Self, class F>
+auto taking(F f) {
+  return takingCall(std::move(f), &F::operator());
+}
+
 template <class Target, class F, std::size_t... I, class... Extra>
 void defShown(Target& target, const char* name, F&& f, const docs::Entry* e,
               std::index_sequence<I...>, const Extra&... extra) {
@@ -113,11 +153,11 @@ void defShown(Target& target, const char* name, F&& f, const docs::Entry* e,
 
 // Binds f under `name`, shown as the declaration `declared` (f itself, or
 // the member function that a Python-only form stands for).
-template <class Target, class F, class D, class... Extra>
+template <class Self, class Target, class F, class D, class... Extra>
 void defDocumented(Target& target, const char* name, F&& f, D declared, const Extra&... extra) {
   (void)declared;
   using T = Declared<D>;
-  defShown(target, name, shownResult(std::forward<F>(f)),
+  defShown(target, name, taking<Self>(shownResult(std::forward<F>(f))),
            findDoc(T::table(), name, T::arity, T::types()), std::make_index_sequence<T::arity>(),
            extra...);
 }
@@ -125,7 +165,7 @@ void defDocumented(Target& target, const char* name, F&& f, D declared, const Ex
 // A module function: `function(m, "name", &name)`.
 template <class R, class... A, class... Extra>
 void function(py::module_& m, const char* name, R (*f)(A...), const Extra&... extra) {
-  defDocumented(m, name, f, f, extra...);
+  defDocumented<void>(m, name, f, f, extra...);
 }
 
 // A class being bound: its __init__, methods and fields, one line each.
@@ -145,21 +185,21 @@ class Bound {
 
   template <class M, class... Extra>
   Bound& method(const char* name, M m, const Extra&... extra) {
-    defDocumented(cls_, name, m, m, extra...);
+    defDocumented<C>(cls_, name, m, m, extra...);
     return *this;
   }
 
   // A reader or writer method, refused outside its callback (liveOnly).
   template <class M, class... Extra>
   Bound& live(const char* name, M m, const Extra&... extra) {
-    defDocumented(cls_, name, liveOnly(m), m, extra...);
+    defDocumented<C>(cls_, name, liveOnly(m), m, extra...);
     return *this;
   }
 
   // A form only Python has, shown as the member function it stands for.
   template <class F, class M, class... Extra>
   Bound& wrapping(const char* name, F f, M declared, const Extra&... extra) {
-    defDocumented(cls_, name, std::move(f), declared, extra...);
+    defDocumented<C>(cls_, name, std::move(f), declared, extra...);
     return *this;
   }
 

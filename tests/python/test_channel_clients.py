@@ -194,13 +194,14 @@ def test_send_when_not_connected():
 
 # The signature line of each kind of callable (the header's text follows it,
 # test_docstrings.py): None where it means no callback, any result where the
-# library ignores it, the declaration's name.
+# library ignores it, the declaration's name; the other parameters as what
+# they take.
 CALLABLE_SIGNATURES = [
-    (z.RtdeClient.subscribe, "subscribe(self: zudiro_rur.RtdeClient, chanel: int, "
+    (z.RtdeClient.subscribe, "subscribe(self: zudiro_rur.RtdeClient, chanel: SupportsIndex, "
      "callback: Optional[Callable[[zudiro_rur.InputParser], object]], /) -> int"),
-    (z.RtdeClient.publish, "publish(self: zudiro_rur.RtdeClient, chanel: int, "
+    (z.RtdeClient.publish, "publish(self: zudiro_rur.RtdeClient, chanel: SupportsIndex, "
      "callback: Callable[[zudiro_rur.OutputBuilder], object], /) -> int"),
-    (z.ScriptClient.send, "send(self: zudiro_rur.ScriptClient, name: str, "
+    (z.ScriptClient.send, "send(self: zudiro_rur.ScriptClient, name: Union[str, bytes], "
      "writer: Callable[[zudiro_rur.ScriptWriter], int], /) -> int"),
     (z.RpcClient.setLogHandler, "setLogHandler(self: zudiro_rur.RpcClient, "
      "handler: Optional[Callable[[int, str, int, str], object]], /) -> None"),

@@ -179,21 +179,23 @@ def test_invalid_utf8_bytes_fail_before_sending(sim, client):
 
 
 def test_signatures_and_keyword_calls():
-    # The signature line: the header's parameter names, positional-only.
+    # The signature line: the header's parameter names, positional-only, each
+    # typed by what it takes (as the stub is).
     assert z.Math.transferRefFrame.__doc__.split("\n")[0] == (
-        "transferRefFrame(self: zudiro_rur.Math, old_frame: List[float], "
-        "vec_in_a: List[float[3]], type: int, /) -> List[float]")
+        "transferRefFrame(self: zudiro_rur.Math, old_frame: _Sequence[SupportsFloat], "
+        "vec_in_a: _Sequence[SupportsFloat], type: SupportsIndex, /) -> List[float]")
     assert z.RuntimeMachine.getPlanContext.__doc__.split("\n")[0] == (
-        "getPlanContext(self: zudiro_rur.RuntimeMachine, tid: int, /) -> Tuple[int, int, str]")
+        "getPlanContext(self: zudiro_rur.RuntimeMachine, tid: SupportsIndex, /) -> "
+        "Tuple[int, int, str]")
     assert z.Math.poseEqual.__doc__.split("\n")[0] == (
-        "poseEqual(self: zudiro_rur.Math, p1: List[float], p2: List[float], eps: float, /)"
-        " -> bool")
+        "poseEqual(self: zudiro_rur.Math, p1: _Sequence[SupportsFloat], "
+        "p2: _Sequence[SupportsFloat], eps: SupportsFloat, /) -> bool")
     # Keywords are refused, under the shown names as under pybind11's own.
     for kwargs in ({"p1": [0.0] * 6, "p2": [0.0] * 6}, {"arg0": [0.0] * 6, "arg1": [0.0] * 6}):
         with pytest.raises(TypeError) as info:
             z.Math().poseAdd(**kwargs)
-        assert "1. (self: zudiro_rur.Math, p1: List[float], p2: List[float], /) -> List[float]" \
-            in str(info.value)
+        assert "1. (self: zudiro_rur.Math, p1: _Sequence[SupportsFloat], " \
+            "p2: _Sequence[SupportsFloat], /) -> List[float]" in str(info.value)
 
 
 def test_getter_identity_and_type(client):

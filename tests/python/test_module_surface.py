@@ -188,9 +188,10 @@ def test_exception_type():
 def test_error_text_functions():
     # The header's text follows the signature line (test_docstrings.py). A C
     # string result is None for a null pointer, so both say Optional[str].
-    assert z.errorCode2Str.__doc__.startswith("errorCode2Str(code: int, /) -> Optional[str]\n")
+    assert z.errorCode2Str.__doc__.startswith(
+        "errorCode2Str(code: SupportsIndex, /) -> Optional[str]\n")
     assert z.returnValue2Str.__doc__.startswith(
-        "returnValue2Str(value: int, /) -> Optional[str]\n")
+        "returnValue2Str(value: SupportsIndex, /) -> Optional[str]\n")
     assert z.returnValue2Str(7) == ""
     assert z.returnValue2Str(29) is None
     assert z.returnValue2Str(-1) is None
@@ -271,7 +272,8 @@ def test_signature_texts_name_python_classes():
     assert z.RuntimeMachine.getStatus.__doc__.split("\n")[0] == (
         "getStatus(self: zudiro_rur.RuntimeMachine) -> zudiro_rur.RuntimeState")
     assert z.VornApi.getRobotInterface.__doc__.split("\n")[0] == (
-        "getRobotInterface(self: zudiro_rur.VornApi, name: str, /) -> zudiro_rur.RobotInterface")
+        "getRobotInterface(self: zudiro_rur.VornApi, name: Union[str, bytes], /) -> "
+        "zudiro_rur.RobotInterface")
     # The level field comes after the enums.
     assert z.RobotMsg.level.fget.__doc__ == (
         "(self: zudiro_rur.RobotMsg) -> zudiro_rur.TraceLevel\n")

@@ -294,21 +294,24 @@ def test_methods_taking_a_record_without_python_class_refuse_every_call(sim, rob
     assert sim.requests() == []
 
 
-# Every class and enum exists before the first method: Python names only.
+# Every class and enum exists before the first method: Python names only;
+# parameters as what they take, results as what they are.
 SIGNATURES = [
     (z.RobotInterface.getRobotConfig,
      "getRobotConfig(self: zudiro_rur.RobotInterface) -> zudiro_rur.RobotConfig"),
     (z.RobotManage.getOperationalMode,
      "getOperationalMode(self: zudiro_rur.RobotManage) -> zudiro_rur.OperationalModeType"),
     (z.ForceControl.setSupvPosBox,
-     "setSupvPosBox(self: zudiro_rur.ForceControl, frame: List[float], box: List[float[6]], /)"
-     " -> int"),
+     "setSupvPosBox(self: zudiro_rur.ForceControl, frame: _Sequence[SupportsFloat], "
+     "box: _Sequence[SupportsFloat], /) -> int"),
     (z.SyncMove.syncMoveOn,
-     "syncMoveOn(self: zudiro_rur.SyncMove, syncident: str, taskset: Set[str], /) -> int"),
+     "syncMoveOn(self: zudiro_rur.SyncMove, syncident: Union[str, bytes], taskset: Set[str], /)"
+     " -> int"),
     (z.Trace.peek,
-     "peek(self: zudiro_rur.Trace, num: int, last_time: int, /) -> List[zudiro_rur.RobotMsg]"),
+     "peek(self: zudiro_rur.Trace, num: SupportsIndex, last_time: SupportsIndex, /) -> "
+     "List[zudiro_rur.RobotMsg]"),
     (z.RobotAlgorithm.inverseKinematicsAll,
-     "inverseKinematicsAll(self: zudiro_rur.RobotAlgorithm, pose: List[float], /) -> "
+     "inverseKinematicsAll(self: zudiro_rur.RobotAlgorithm, pose: _Sequence[SupportsFloat], /) -> "
      "Tuple[List[List[float]], int]"),
 ]
 
@@ -324,8 +327,9 @@ def test_keyword_call_is_type_error_and_sends_nothing(sim, rob1):
         motion.moveLine(pose=POSE, a=1.0, v=1.0, blend_radius=0.0, duration=0.0)
     text = str(e.value)
     assert text.startswith("moveLine(): incompatible function arguments.")
-    assert "\n    1. (self: zudiro_rur.MotionControl, pose: List[float], a: float, " \
-        "v: float, blend_radius: float, duration: float, /) -> int\n" in text
+    assert "\n    1. (self: zudiro_rur.MotionControl, pose: _Sequence[SupportsFloat], " \
+        "a: SupportsFloat, v: SupportsFloat, blend_radius: SupportsFloat, " \
+        "duration: SupportsFloat, /) -> int\n" in text
     with pytest.raises(TypeError):
         motion.setSpeedFraction(fraction=0.5)
     assert sim.requests() == []

@@ -1,6 +1,6 @@
 """The stub writer (scripts/gen_stub.py) on pybind11 docstrings of the shapes
 the module has; scripts/test checks its whole output against the module with
-stubtest."""
+stubtest and type-checks code against it (tests/python/test_typing.py)."""
 
 import os
 import sys
@@ -14,47 +14,46 @@ import gen_stub  # noqa: E402
 
 PUSH = (
     "push(*args, **kwargs)\nOverloaded function.\n\n"
-    "1. push(self: zudiro_rur.OutputBuilder, value: int, /) -> zudiro_rur.OutputBuilder\n\n"
+    "1. push(self: zudiro_rur.OutputBuilder, value: SupportsIndex, /) -> zudiro_rur.OutputBuilder\n\n"
     "Appends an int.\n2. push(x) in the text is no form.\n\n"
-    "2. push(self: zudiro_rur.OutputBuilder, value: str, /) -> zudiro_rur.OutputBuilder\n\n"
-    "3. push(self: zudiro_rur.OutputBuilder, value: str, /) -> zudiro_rur.OutputBuilder\n\n"
+    "2. push(self: zudiro_rur.OutputBuilder, value: Union[str, bytes], /) -> "
+    "zudiro_rur.OutputBuilder\n\n"
+    "3. push(self: zudiro_rur.OutputBuilder, value: Union[str, bytes], /) -> "
+    "zudiro_rur.OutputBuilder\n\n"
     'One "character"; a back\\slash and """ quotes.\n')
 
 
-# A signature's type, as a result (and a Callable's parameters) and as a
-# parameter: what the binding's conversion takes there.
+# A signature's type as the stub writes it: as the module shows it (a
+# parameter as what its conversion takes, a result as what it is), without
+# the module's name, pybind11's `handle` as object.
 TYPES = [
-    ("zudiro_rur.RtdeRecipe", "RtdeRecipe", "RtdeRecipe"),
-    ("List[float[6]]", "List[float]", "Sequence[float]"),
-    ("List[List[float]]", "List[List[float]]", "Sequence[Sequence[float]]"),
-    ("List[int]", "List[int]", "Sequence[int]"),
-    ("List[str]", "List[str]", "Union[List[str], Tuple[str, ...]]"),
-    ("str", "str", "Union[str, bytes]"),
-    ("Optional[str]", "Optional[str]", "Optional[Union[str, bytes]]"),
-    ("Dict[str, List[float]]", "Dict[str, List[float]]", "Dict[str, List[float]]"),
-    ("Set[str]", "Set[str]", "Set[str]"),
-    ("Tuple[List[float], int]", "Tuple[List[float], int]", "Tuple[List[float], int]"),
-    ("Callable[[zudiro_rur.ScriptWriter], int]", "Callable[[ScriptWriter], int]",
-     "Callable[[ScriptWriter], int]"),
+    ("zudiro_rur.RtdeRecipe", "RtdeRecipe"),
+    ("_Sequence[SupportsFloat]", "_Sequence[SupportsFloat]"),
+    ("_Sequence[_Sequence[SupportsFloat]]", "_Sequence[_Sequence[SupportsFloat]]"),
+    ("_Sequence[Union[str, bytes]]", "_Sequence[Union[str, bytes]]"),
+    ("Optional[Union[str, bytes]]", "Optional[Union[str, bytes]]"),
+    ("List[List[float]]", "List[List[float]]"),
+    ("List[zudiro_rur.RobotMsg]", "List[RobotMsg]"),
+    ("Dict[str, List[float]]", "Dict[str, List[float]]"),
+    ("Tuple[List[float], int]", "Tuple[List[float], int]"),
+    ("Callable[[zudiro_rur.ScriptWriter], int]", "Callable[[ScriptWriter], int]"),
     ("Optional[Callable[[str, List[float]], object]]",
-     "Optional[Callable[[str, List[float]], object]]",
      "Optional[Callable[[str, List[float]], object]]"),
-    ("handle", "object", "object"),
-    ("NoReturn", "NoReturn", "NoReturn"),
+    ("handle", "object"),
+    ("NoReturn", "NoReturn"),
 ]
 
 
-@pytest.mark.parametrize("given,result,param", TYPES, ids=[t[0] for t in TYPES])
-def test_types_as_a_stub_writes_them(given, result, param):
-    assert gen_stub.py_type(given, "zudiro_rur") == result
-    assert gen_stub.param_type(given, "zudiro_rur") == param
+@pytest.mark.parametrize("given,written", TYPES, ids=[t[0] for t in TYPES])
+def test_types_as_a_stub_writes_them(given, written):
+    assert gen_stub.py_type(given, "zudiro_rur") == written
 
 
-def test_a_signature_takes_what_its_conversions_take_and_returns_what_they_give():
-    sig = ("moveJoint(self: zudiro_rur.MotionControl, q: List[float[6]], name: str, "
-           "done: Optional[Callable[[str], object]], /) -> List[str]")
+def test_a_signature_is_written_as_the_module_shows_it():
+    sig = ("moveJoint(self: zudiro_rur.MotionControl, q: _Sequence[SupportsFloat], "
+           "name: Union[str, bytes], done: Optional[Callable[[str], object]], /) -> List[str]")
     assert gen_stub.render_def("moveJoint", sig, "", "zudiro_rur", "", True, False) == [
-        "def moveJoint(self, q: Sequence[float], name: Union[str, bytes], "
+        "def moveJoint(self, q: _Sequence[SupportsFloat], name: Union[str, bytes], "
         "done: Optional[Callable[[str], object]], /) -> List[str]: ..."]
 
 
@@ -62,7 +61,7 @@ def test_overloads_keep_each_text_and_mark_a_shadowed_form():
     lines = gen_stub.render_defs("push", gen_stub.forms("push", PUSH), "zudiro_rur", "    ", True)
     assert lines == [
         "    @overload",
-        "    def push(self, value: int, /) -> OutputBuilder:",
+        "    def push(self, value: SupportsIndex, /) -> OutputBuilder:",
         '        """Appends an int.',
         "        2. push(x) in the text is no form.",
         '        """',
@@ -81,7 +80,7 @@ def test_overloads_keep_each_text_and_mark_a_shadowed_form():
 ])
 def test_a_type_it_cannot_write_stops_the_writer(given, message):
     with pytest.raises(SystemExit, match=message):
-        gen_stub.param_type(given, "zudiro_rur")
+        gen_stub.py_type(given, "zudiro_rur")
 
 
 class _Documented:

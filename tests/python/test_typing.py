@@ -29,11 +29,29 @@ def test_sequences_rows_names_and_bytes_reach_the_controller(sim):
     assert [p["args"] for m, p in params if m.endswith("alarm")] == [["a", "b"]]
 
 
+def test_numpy_arrays_and_numbers_reach_the_controller(sim):
+    rpc = logged_in(sim)
+    assert calls_ok.numpy_calls(rpc) == [0] * 6
+    sent = [(r["json"]["method"].rpartition(".")[2], r["json"]["params"]) for r in sim.requests()]
+    q = [0.0, 0.1, 0.2, 0.0, 0.0, 0.0]
+    assert [m for m, _ in sent] == ["moveJoint", "speedJoint", "pathBufferAppend", "moveJoint",
+                                    "setVecInt32"]
+    assert sent[0][1]["q"] == pytest.approx([v + 0.01 for v in q])
+    assert sent[1][1] == {"qd": [0.0] * 6, "a": 1.0, "t": 0.5}
+    assert sent[2][1] == {"name": "p2", "waypoints": [q, q]}
+    assert sent[3][1] == {"q": q, "a": 1.0, "v": 0.5, "blend_radius": 0.0, "duration": 0.0}
+    assert sent[4][1] == {"key": "ints", "value": [0, 1, 2]}
+
+
 def test_callables_none_and_bytes_on_the_channels(sim, rtde, script):
     # hasConnected1 answers 1 (connected); every other call 0.
-    assert calls_ok.channel_calls(rtde, script) == [0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0]
-    (frame,) = sim.rtde_frames(0)
-    assert frame["value"] == [0, 1.5, "bytes"]
+    assert calls_ok.channel_calls(rtde, script) == [0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0]
+    first, second = sim.rtde_frames(0, 2)
+    assert first["value"] == [0, 1.5, "bytes"]
+    # numpy numbers by what they are: a float32 is no int (pybind11's int
+    # conversion would have truncated it to 0), an int64 is one.
+    assert second["value"] == [0, 0.25, 0.5, 3, [1.0, 1.0]]
+    assert second["types"][1:4] == ["float", "float", "int"]
 
 
 def test_c_string_results():
@@ -41,25 +59,33 @@ def test_c_string_results():
                                 z.errorCode2Str(0)]
 
 
-# A wrong stub: (its text, the text in its place, the file and line where
-# mypy must then report, and what).
+# Wrong stubs: (a text of the stub, the text in its place, the file and line
+# where mypy must then report, and what). They change distinct functions, so
+# one mypy run over the stub with all of them in place shows each.
 BROKEN_STUBS = [
-    ("def returnValue2Str(value: int, /) -> Optional[str]:",
-     "def returnValue2Str(value: int, /) -> str:",
+    # Lets a mistake through.
+    ("def returnValue2Str(value: SupportsIndex, /) -> Optional[str]:",
+     "def returnValue2Str(value: SupportsIndex, /) -> str:",
      check_typing.CALLS_WRONG, "z.returnValue2Str(0).upper()", 'Unused "type: ignore" comment'),
-    ("q: Sequence[float]", "q: List[float]", check_typing.CALLS_OK, "motion.moveJoint((0.0",
+    # Refuses a correct call: a tuple, a numpy number.
+    ("q: _Sequence[SupportsFloat]", "q: List[float]", check_typing.CALLS_OK,
+     "motion.moveJoint((0.0",
      'Argument 1 to "moveJoint" of "MotionControl" has incompatible type "Tuple['),
+    ("v: SupportsFloat", "v: float", check_typing.CALLS_OK, "np.float32(0.5)",
+     'Argument 3 to "moveJoint" of "MotionControl" has incompatible type'),
 ]
 
 
-@pytest.mark.parametrize("old,new,path,code,message", BROKEN_STUBS,
-                         ids=["lets-a-mistake-through", "refuses-a-correct-call"])
-def test_the_check_fails_on_a_wrong_stub(tmp_path, capsys, old, new, path, code, message):
+def test_the_check_fails_on_a_wrong_stub(tmp_path, capsys):
     with open(os.path.join(MODULE_DIR, "zudiro_rur.pyi"), encoding="utf-8") as f:
         stub = f.read()
-    assert old in stub
-    (tmp_path / "zudiro_rur.pyi").write_text(stub.replace(old, new), encoding="utf-8")
+    for old, new, _, _, _ in BROKEN_STUBS:
+        assert old in stub
+        stub = stub.replace(old, new)
+    (tmp_path / "zudiro_rur.pyi").write_text(stub, encoding="utf-8")
     assert check_typing.main([str(tmp_path)]) == 1
-    with open(os.path.join(ROOT, path), encoding="utf-8") as f:
-        line = next(i for i, text in enumerate(f, 1) if code in text)
-    assert "%s:%d: error: %s" % (path, line, message) in capsys.readouterr().out
+    out = capsys.readouterr().out
+    for _, _, path, code, message in BROKEN_STUBS:
+        with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+            line = next(i for i, text in enumerate(f, 1) if code in text)
+        assert "%s:%d: error: %s" % (path, line, message) in out

@@ -1,13 +1,16 @@
 """Correct calls of every kind of parameter the stub types: lists, tuples and
 lists of ints as sequences, rows, names, a dict and a set, bytes for a str,
-None for no callback, callables that return something, C string results that
-may be None.
+numpy arrays and numbers as robot programs hold joints and poses, None for
+no callback, callables that return something, C string results that may be
+None.
 
 scripts/check_typing.py type-checks this file (mypy --strict): no error.
 tests/python/test_typing.py runs it against the controller simulator,
 so each call is one the module takes.
 """
 from collections.abc import Sequence
+
+import numpy as np
 
 import zudiro_rur as z
 
@@ -34,6 +37,21 @@ def robot_calls(rpc: z.RpcClient) -> list[int]:
     ]
 
 
+def numpy_calls(rpc: z.RpcClient) -> list[int]:
+    """A 1-D array for a vector, a 2-D array for rows, numpy numbers for a
+    float or an int, array arithmetic."""
+    motion = rpc.getRobotInterface(rpc.getRobotNames()[0]).getMotionControl()
+    q_np = np.array([0.0, 0.1, 0.2, 0.0, 0.0, 0.0])
+    return [
+        motion.moveJoint(q_np + 0.01, 1.0, 0.5, 0.0, 0.0),
+        motion.speedJoint(np.zeros(6), 1.0, np.float64(0.5)),
+        motion.pathBufferAppend("p2", np.vstack([q_np, q_np])),
+        motion.moveJoint(list(q_np), np.float64(1.0), np.float32(0.5), 0, np.int64(0)),
+        rpc.getRegisterControl().setVecInt32("ints", np.arange(3)),
+        rpc.setRequestTimeout(np.int32(1000)),
+    ]
+
+
 def log(level: int, file: str, line: int, text: str) -> bool:
     return level <= 2  # the library ignores the result
 
@@ -53,6 +71,8 @@ def channel_calls(rtde: z.RtdeClient, script: z.ScriptClient) -> list[int]:
     from_controller = rtde.setTopic(False, ["R1_actual_q"], 50.0, 0)
     results = [
         rtde.publish(to_controller, lambda builder: builder.push(1.5).push(b"bytes")),
+        rtde.publish(to_controller, lambda builder: builder.push(np.float64(0.25))
+                     .push(np.float32(0.5)).push(np.int64(3)).push(np.ones(2))),
         rtde.subscribe(from_controller, lambda parser: received.append(parser.popVectorDouble())),
         rtde.subscribe(from_controller, None),
         int(rtde.hasConnected1(None)),

@@ -24,12 +24,15 @@ def mistakes(rpc: z.RpcClient, rtde: z.RtdeClient, script: z.ScriptClient) -> No
     rpc.connect(ip="127.0.0.1", port=30004)  # type: ignore[call-arg]
     rpc.conect("127.0.0.1", 30004)  # type: ignore[attr-defined]
     # Sequences the module refuses: a str, a set, names for numbers, a flat
-    # list for rows, a bare name for a list of names.
+    # list for rows, a bare name for a list of names, bytes.
     motion.moveJoint("0.0", 1.0, 0.5, 0.0, 0.0)  # type: ignore[arg-type]
     motion.moveJoint({0.0, 0.1}, 1.0, 0.5, 0.0, 0.0)  # type: ignore[arg-type]
     motion.moveJoint(rpc.getRobotNames(), 1.0, 0.5, 0.0, 0.0)  # type: ignore[arg-type]
     motion.pathBufferAppend("path", q)  # type: ignore[arg-type]
     rtde.setTopic(True, "input_double", 50.0, 0)  # type: ignore[arg-type]
+    motion.moveJoint(b"\0\0\0\0\0\0", 1.0, 0.5, 0.0, 0.0)  # type: ignore[arg-type]
+    # A float where an int is taken: the module refuses it.
+    rpc.setRequestTimeout(1.5)  # type: ignore[arg-type]
     # Callables: none where one runs at once, the wrong parameters, a script
     # writer without its int.
     rtde.publish(0, None)  # type: ignore[arg-type]
