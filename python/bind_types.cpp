@@ -40,7 +40,7 @@ void registerException(py::module_& m) {
 }
 
 void registerFunctions(py::module_& m) {
-  function(m, "errorCode2Str", &ci::errorCode2Str);
+  textFunction(m, "errorCode2Str", &ci::errorCode2Str);  // never null
   function(m, "returnValue2Str", &ci::returnValue2Str);
 }
 

@@ -79,7 +79,8 @@ inline const char* paramName(const docs::Entry* e, std::size_t i) {
 
 // A C string result reaches Python as None when it is null, so its
 // signature says Optional[str] (pybind11's own cast of a const char* says
-// str either way); any other function is bound as it is.
+// str either way), unless the function promises a text (textFunction); any
+// other function is bound as it is.
 inline std::optional<std::string> nullableText(const char* text) {
   if (text == nullptr) return std::nullopt;
   return std::string(text);
@@ -166,6 +167,14 @@ void defDocumented(Target& target, const char* name, F&& f, D declared, const Ex
 template <class R, class... A, class... Extra>
 void function(py::module_& m, const char* name, R (*f)(A...), const Extra&... extra) {
   defDocumented<void>(m, name, f, f, extra...);
+}
+
+// A module function whose C string result is never null (its header says
+// so): shown as str, not Optional[str].
+template <class... A, class... Extra>
+void textFunction(py::module_& m, const char* name, const char* (*f)(A...),
+                  const Extra&... extra) {
+  defDocumented<void>(m, name, [f](A... a) { return f(std::forward<A>(a)...); }, f, extra...);
 }
 
 // A class being bound: its __init__, methods and fields, one line each.

@@ -187,9 +187,9 @@ def test_exception_type():
 
 def test_error_text_functions():
     # The header's text follows the signature line (test_docstrings.py). A C
-    # string result is None for a null pointer, so both say Optional[str].
-    assert z.errorCode2Str.__doc__.startswith(
-        "errorCode2Str(code: SupportsIndex, /) -> Optional[str]\n")
+    # string result is None for a null pointer: returnValue2Str's may be,
+    # errorCode2Str's never is.
+    assert z.errorCode2Str.__doc__.startswith("errorCode2Str(code: SupportsIndex, /) -> str\n")
     assert z.returnValue2Str.__doc__.startswith(
         "returnValue2Str(value: SupportsIndex, /) -> Optional[str]\n")
     assert z.returnValue2Str(7) == ""

@@ -56,7 +56,7 @@ def test_callables_none_and_bytes_on_the_channels(sim, rtde, script):
 
 def test_c_string_results():
     assert calls_ok.texts() == [z.returnValue2Str(0), z.returnValue2Str(4), "(none)",
-                                z.errorCode2Str(0)]
+                                z.errorCode2Str(0), "%d characters" % len(z.errorCode2Str(5))]
 
 
 # Wrong stubs: (a text of the stub, the text in its place, the file and line
@@ -67,12 +67,15 @@ BROKEN_STUBS = [
     ("def returnValue2Str(value: SupportsIndex, /) -> Optional[str]:",
      "def returnValue2Str(value: SupportsIndex, /) -> str:",
      check_typing.CALLS_WRONG, "z.returnValue2Str(0).upper()", 'Unused "type: ignore" comment'),
-    # Refuses a correct call: a tuple, a numpy number.
+    # Refuses a correct call: a tuple, a numpy number, a text never None.
     ("q: _Sequence[SupportsFloat]", "q: List[float]", check_typing.CALLS_OK,
      "motion.moveJoint((0.0",
      'Argument 1 to "moveJoint" of "MotionControl" has incompatible type "Tuple['),
     ("v: SupportsFloat", "v: float", check_typing.CALLS_OK, "np.float32(0.5)",
      'Argument 3 to "moveJoint" of "MotionControl" has incompatible type'),
+    ("def errorCode2Str(code: SupportsIndex, /) -> str:",
+     "def errorCode2Str(code: SupportsIndex, /) -> Optional[str]:", check_typing.CALLS_OK,
+     "len(z.errorCode2Str(5))", 'Argument 1 to "len" has incompatible type "Optional[str]"'),
 ]
 
 

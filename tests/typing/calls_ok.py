@@ -2,7 +2,7 @@
 lists of ints as sequences, rows, names, a dict and a set, bytes for a str,
 numpy arrays and numbers as robot programs hold joints and poses, None for
 no callback, callables that return something, C string results that may be
-None.
+None and one that is never None.
 
 scripts/check_typing.py type-checks this file (mypy --strict): no error.
 tests/python/test_typing.py runs it against the controller simulator,
@@ -87,9 +87,10 @@ def channel_calls(rtde: z.RtdeClient, script: z.ScriptClient) -> list[int]:
 
 
 def texts() -> list[str]:
-    """A C string result is None when the library has no text."""
+    """A C string result is None when the library has no text; a message
+    template always has one."""
     out: list[str] = []
     for value in (0, 4, 29):
         text = z.returnValue2Str(value)
         out.append("(none)" if text is None else text)
-    return out + [z.errorCode2Str(0) or ""]
+    return out + [z.errorCode2Str(0), "%d characters" % len(z.errorCode2Str(5))]
