@@ -14,8 +14,9 @@ namespace ci = kesh::common_interface;
 Methods registerRecords(py::module_& m) {
   Bound msg(py::class_<ci::RobotMsg>(m, "RobotMsg"));
   Bound recipe(py::class_<ci::RtdeRecipe>(m, "RtdeRecipe"));
-  // Fields (def_readwrite): lists read as fresh copies; `level` reads as a
-  // reference into the record that keeps the record alive.
+  // Fields (as def_readwrite, with their `///<` texts): lists read as fresh
+  // copies; `level` reads as a reference into the record that keeps the
+  // record alive.
   return [=]() mutable {
     msg.init(py::init<>())
         .field("timestamp", &ci::RobotMsg::timestamp)

@@ -2,9 +2,10 @@
 
 // The shape of the generated table (python/docstrings.h, written into the
 // build tree by scripts/gen_docstrings.py): for each class and enum of the
-// installed headers, its own `///` text and one entry per public member
-// function, with the parameter names and the `///` text of its declaration;
-// the free functions in one list.
+// installed headers, its own `///` text, one entry per public member
+// function, with the parameter names and the `///` text of its declaration,
+// and one per public data member with its `///<` text; the free functions
+// in one list.
 
 #include <type_traits>
 #include <typeinfo>
@@ -30,13 +31,19 @@ struct Entry {
   const std::type_info& (*types)();
 };
 
-// Class C's text ("" when its definition has no comment) and its members; a
-// class without public functions has none. A type the headers do not define
-// has no text (nullptr).
+struct Field {
+  const char* name;  // nullptr ends a table
+  const char* doc;   // "" when the member has no comment
+};
+
+// Class C's text ("" when its definition has no comment), its functions and
+// its data members; a class without public ones has none. A type the headers
+// do not define has no text (nullptr).
 template <class C>
 struct Of {
   static constexpr const char* doc = nullptr;
   static constexpr Entry entries[] = {{nullptr, 0, nullptr, nullptr, nullptr}};
+  static constexpr Field fields[] = {{nullptr, nullptr}};
 };
 
 }  // namespace docs

@@ -172,9 +172,19 @@ void function(py::module_& m, const char* name, R (*f)(A...), const Extra&... ex
 // A module function whose C string result is never null (its header says
 // so): shown as str, not Optional[str].
 template <class... A, class... Extra>
-void textFunction(py::module_& m, const char* name, const char* (*f)(A...),
-                  const Extra&... extra) {
-  defDocumented<void>(m, name, [f](A... a) { return f(std::forward<A>(a)...); }, f, extra...);
+void textFunction(py::module_& m, const char* name, const char* (*f)(A...), const Extra&... extra) {
+  defDocumented<void>(
+      m, name, [f](A... a) { return f(std::forward<A>(a)...); }, f, extra...);
+}
+
+// The `///<` text of C's data member `name`; nullptr when the headers have
+// none (the surface test names the field).
+template <class C>
+const char* fieldDocOf(const char* name) {
+  for (const docs::Field* f = docs::Of<C>::fields; f->name != nullptr; ++f) {
+    if (std::strcmp(f->name, name) == 0) return *f->doc != '\0' ? f->doc : nullptr;
+  }
+  return nullptr;
 }
 
 // A class being bound: its __init__, methods and fields, one line each.
@@ -212,9 +222,18 @@ class Bound {
     return *this;
   }
 
+  // A read-write field, shown with the `///<` text of its declaration. As
+  // def_readwrite: the getter returns a new object for a value converted by
+  // copy, one that refers into the record (and keeps it alive) for a class;
+  // the setter takes what its conversion takes (taking).
   template <class D>
   Bound& field(const char* name, D C::*member) {
-    cls_.def_readwrite(name, member);
+    const char* doc = fieldDocOf<C>(name);
+    py::cpp_function get([member](const C& c) -> const D& { return c.*member; },
+                         py::is_method(cls_));
+    py::cpp_function set(taking<C>([member](C& c, const D& value) { c.*member = value; }),
+                         py::is_method(cls_));
+    cls_.def_property(name, get, set, py::return_value_policy::reference_internal, doc);
     return *this;
   }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the table of parameter names and `///` texts that the Python
 bindings read (python/documented.h), from the installed headers: for each
-class and enum its own text, for each function its names and text.
+class and enum its own text, for each function its names and text, for each
+public data member its `///<` text.
 
   gen_docstrings.py OUTPUT SOURCE_ROOT HEADER...
 
@@ -13,7 +14,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from header_docs import parse_classes, parse_header, python_name  # noqa: E402
+from header_docs import parse_classes, parse_fields, parse_header, python_name  # noqa: E402
 
 
 def literal(text):
@@ -36,12 +37,15 @@ def literal(text):
 def generate(root, headers):
     decls = []
     classes = []
+    fields = {}
     included = []  # only headers that declare something: json_forms.h costs a second a unit
     for h in headers:
         with open(os.path.join(root, h), encoding="utf-8") as f:
             text = f.read()
         found = [d for d in parse_header(os.path.join(root, h), h) if not d.template]
         kinds = [c for c in parse_classes(text, h) if not c.template]
+        for m in parse_fields(text, h):
+            fields.setdefault(m.cls, []).append(m)
         decls += found
         classes += kinds
         if found or kinds:
@@ -104,6 +108,11 @@ def generate(root, headers):
             lines.append("  };")
         else:
             lines.append("  static constexpr Entry entries[] = {{nullptr, 0, nullptr, nullptr, nullptr}};")
+        lines.append("  static constexpr Field fields[] = {")
+        lines += ["    {%s, %s},  // %s:%d" % (literal(m.name), literal("\n".join(m.doc)), m.path,
+                                              m.line) for m in fields.get(cls, [])]
+        lines.append("    {nullptr, nullptr},")
+        lines.append("  };")
         lines.append("};")
         lines.append("")
     if None in tables:

@@ -159,6 +159,22 @@ def render_def(name, sig, text, module, indent, method, overload, shadowed=False
     return lines
 
 
+def render_property(name, member, module):
+    """A field: its getter with the field's text (the header's `///<` line),
+    its setter taking what its conversion takes."""
+    getter = forms(name, member.fget.__doc__)[0][0]
+    result = py_type(SIGNATURE.match(getter).group(2), module)
+    head = "    def %s(self) -> %s:" % (name, result)
+    text = (member.__doc__ or "").rstrip("\n")
+    lines = ["    @property"] + ([head] + docstring(text, "        ") if text else [head + " ..."])
+    if member.fset is not None:
+        setter = forms(name, member.fset.__doc__)[0][0]
+        value = split_params(SIGNATURE.match(setter).group(1))[1].partition(":")[2]
+        lines += ["    @%s.setter" % name,
+                  "    def %s(self, value: %s) -> None: ..." % (name, py_type(value.strip(), module))]
+    return lines
+
+
 def docstring(text, indent):
     text = text.replace("\\", "\\\\").replace('"""', '\\"\\"\\"')
     body = text.split("\n")
@@ -199,12 +215,7 @@ def render_class(cls, module):
         elif name == "__members__":
             body.append("    __members__: ClassVar[Dict[str, %s]]" % cls.__name__)
         elif isinstance(member, property):
-            getter = forms(name, member.fget.__doc__)[0][0]
-            result = py_type(SIGNATURE.match(getter).group(2), module)
-            body += ["    @property", "    def %s(self) -> %s: ..." % (name, result)]
-            if member.fset is not None:
-                body += ["    @%s.setter" % name,
-                         "    def %s(self, value: %s) -> None: ..." % (name, result)]
+            body += render_property(name, member, module)
         elif callable(member):
             body += render_defs(name, forms(name, member.__doc__), module, "    ", True)
         else:

@@ -7,7 +7,8 @@ the documentation check (scripts/check_docs.py), so what the check accepts
 is exactly what Python shows.
 
 It reads the headers' own shape, not all of C++: namespaces, extern "C",
-classes and structs (nested too) with their access sections, enums (skipped),
+classes and structs (nested too) with their access sections and public data
+members (with their `///<` lines), enums (skipped),
 function declarations and inline definitions (bodies skipped), templates,
 default arguments, constructors with initialiser lists, operators,
 destructors, `= delete` / `= default`, typedefs and using-declarations.
@@ -75,11 +76,23 @@ class ClassDoc:
         return "::".join(self.scope + [self.name])
 
 
+@dataclass
+class FieldDoc:
+    """A public data member of a class or struct defined in a header."""
+    path: str
+    line: int  # of the line that ends its declaration
+    cls: str  # qualified name of its class
+    name: str
+    doc: List[str]  # its `///<` comment at the end of that line, or the `///` lines above it
+
+
 def _blank(text):
     """Comments, string and char contents and preprocessor lines as spaces
-    (newlines kept, so offsets keep their lines); the `///` lines apart."""
+    (newlines kept, so offsets keep their lines); the `///` lines apart, and
+    the `///<` comments that end a line."""
     out = list(text)
     docs = {}
+    trailing = {}
     i, n = 0, len(text)
     line = 1
     at_line_start = True
@@ -116,6 +129,9 @@ def _blank(text):
             if text.startswith("///", i) and not text.startswith("////", i) and own_line:
                 body = text[i + 3:j]
                 docs[line] = body[1:] if body.startswith(" ") else body
+            elif text.startswith("///<", i) and not own_line:
+                body = text[i + 4:j]
+                trailing[line] = body[1:] if body.startswith(" ") else body
             blank(i, j)
             i = j
             continue
@@ -135,7 +151,7 @@ def _blank(text):
             i = j + 1
             continue
         i += 1
-    return "".join(out), docs
+    return "".join(out), docs, trailing
 
 
 TOKEN = re.compile(r"[A-Za-z_]\w*|::|->|>>|<<|\.\.\.|\d[\w.']*|\S")
@@ -221,8 +237,39 @@ def parse_classes(text, path="<text>"):
     return _parse(text, path)[1]
 
 
+def parse_fields(text, path="<text>"):
+    """The public data members of the classes and structs defined in text,
+    each with its `///<` (or `///`) lines."""
+    return _parse(text, path)[2]
+
+
+def _field_names(toks):
+    """The names a data member declaration declares (`double x, y = 0;`):
+    the last word before its initialiser or array bounds, in each
+    declarator; none for what declares no data member."""
+    words = [t for t, _ in toks]
+    if not words or words[0] in NOT_FUNCTIONS or "operator" in words or words[0] in (
+            "enum", "class", "struct", "union", "template"):
+        return []
+    names = []
+    for k, part in enumerate(_split_top(toks, ",")):
+        cut = []
+        depth = 0
+        for t, _ in part:
+            if depth == 0 and t in ("=", "{", "[", ":"):
+                break
+            depth += t in "(<"
+            depth -= t in ")>"
+            cut.append(t)
+        idents = [t for t in cut if re.match(r"[A-Za-z_]\w*$", t) and t not in TYPE_WORDS]
+        if not idents or (k == 0 and len(cut) < 2):
+            return []
+        names.append(idents[-1])
+    return names
+
+
 def _parse(text, path):
-    clean, docs = _blank(text)
+    clean, docs, trailing = _blank(text)
     line_starts = [0]
     for m in re.finditer("\n", clean):
         line_starts.append(m.end())
@@ -232,6 +279,7 @@ def _parse(text, path):
 
     decls = []
     classes = []
+    fields = []
     scopes = [_Scope("namespace")]
     n = len(clean)
     i = 0
@@ -384,12 +432,25 @@ def _parse(text, path):
             scope=[s.name for s in scopes if s.kind in ("namespace", "class") and s.name],
             template=template or in_template()))
 
+    def record_fields(a, b):
+        if scopes[-1].kind != "class" or not visible_member() or in_template():
+            return
+        names = _field_names(_tokens(clean, a, b))
+        line = line_of(b)
+        doc = doc_above(line_of(_first_nonspace(clean, a))) or (
+            [trailing[line]] if line in trailing else [])
+        cls = "::".join(s.name for s in scopes if s.kind in ("namespace", "class") and s.name)
+        fields.extend(FieldDoc(path=path, line=line, cls=cls, name=name, doc=doc)
+                      for name in names)
+
     while i < n:
         c = clean[i]
         if c == ";":
             kind, info = statement(stmt_start, i)
             if kind == "function":
                 record(info)
+            elif kind == "other":
+                record_fields(stmt_start, i)
             i += 1
             stmt_start = i
             continue
@@ -460,7 +521,7 @@ def _parse(text, path):
             stmt_start = i
             continue
         i += 1
-    return decls, classes
+    return decls, classes, fields
 
 
 def _first_nonspace(text, pos):

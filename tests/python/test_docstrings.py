@@ -3,9 +3,10 @@ module function names its parameters as its C++ declaration does, takes them
 positionally only, names Python types, and carries the declaration's `///`
 text (scripts/check requires that text on every public function); every
 class, enumeration and the exception carries the `///` text of its C++
-definition."""
+definition; every record field the `///<` text of its declaration."""
 
 import os
+import pydoc
 import re
 import sys
 
@@ -16,7 +17,7 @@ import zudiro_rur as z
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 
-from header_docs import parse_classes, parse_header, python_name  # noqa: E402
+from header_docs import parse_classes, parse_fields, parse_header, python_name  # noqa: E402
 
 VERSION_HEADER = os.path.join(ROOT, "common_interface", "sdk_version.h")
 
@@ -140,6 +141,36 @@ def test_each_class_shows_its_definition(cname):
         assert cls.__doc__.startswith(text + "\n\nMembers:"), cls.__doc__
     else:
         assert cls.__doc__ == text
+
+
+def _fields():
+    out = {}
+    for h in _headers():
+        with open(os.path.join(ROOT, h)) as f:
+            for m in parse_fields(f.read(), h):
+                out[(m.cls.split("::")[-1], m.name)] = "\n".join(m.doc)
+    return out
+
+
+FIELD_TEXTS = _fields()
+FIELDS = [(cname, name) for cname in MODULE_CLASSES
+          for name, member in vars(getattr(z, cname)).items() if isinstance(member, property)
+          and not hasattr(getattr(z, cname), "__members__")]
+
+
+@pytest.mark.parametrize("cname,name", FIELDS, ids=["%s.%s" % f for f in FIELDS])
+def test_each_field_shows_its_declaration(cname, name):
+    text = FIELD_TEXTS.get((cname, name))
+    assert text, "no ///< comment on the declaration"
+    assert getattr(z, cname).__dict__[name].__doc__ == text
+    # help() lists it under the field's name.
+    assert "%s\n |      %s" % (name, text.replace("\n", "\n |      ")) in \
+        pydoc.render_doc(getattr(z, cname), renderer=pydoc.plaintext)
+
+
+def test_the_records_have_their_ten_fields():
+    assert FIELDS == [("RobotMsg", n) for n in ("timestamp", "code", "source", "args", "level")] \
+        + [("RtdeRecipe", n) for n in ("to_server", "chanel", "frequency", "trigger", "segments")]
 
 
 def test_the_module_names_its_classes():

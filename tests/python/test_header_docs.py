@@ -11,7 +11,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 
 import check_docs  # noqa: E402
-from header_docs import parse_classes, parse_text  # noqa: E402
+from header_docs import parse_classes, parse_fields, parse_text  # noqa: E402
 
 HEADER = r'''#pragma once
 #include <string>
@@ -276,6 +276,59 @@ def test_class_documentation():
     assert parse_text(CLASSES) == []
 
 
+FIELDS = r'''
+namespace kesh {
+/// A record.
+struct ZUDIRO_API Record {
+  std::uint64_t stamp = 0;  ///< Trailing, with an initialiser.
+  /// Above, over
+  /// two lines.
+  std::vector<std::string> names{"a;b"};
+  double x, y;  ///< Two at once.
+  int rows[6];  ///< An array.
+  std::function<void()> hook = [] { return; };  ///< With a lambda.
+  int plain;  // A plain comment is no documentation.
+  static constexpr int kLimit = 3;  ///< A constant.
+  using Alias = int;  ///< Not a member.
+  Record& operator=(const Record&) = delete;
+  void method(int n);  ///< A function, not a field.
+  enum Kind { A, B };
+  struct Inner {
+    bool on;  ///< A nested record's.
+  };
+
+ private:
+  int hidden_;  ///< Private.
+};
+class Closed {
+  int hidden_;  ///< A class's members are private first.
+};
+template <class T>
+struct Holder {
+  T value;  ///< Inside a template.
+};
+}  // namespace kesh
+'''
+
+
+def test_fields_and_their_lines():
+    found = [(f.cls, f.name, f.doc) for f in parse_fields(FIELDS, "fields.h")]
+    assert found == [
+        ("kesh::Record", "stamp", ["Trailing, with an initialiser."]),
+        ("kesh::Record", "names", ["Above, over", "two lines."]),
+        ("kesh::Record", "x", ["Two at once."]),
+        ("kesh::Record", "y", ["Two at once."]),
+        ("kesh::Record", "rows", ["An array."]),
+        ("kesh::Record", "hook", ["With a lambda."]),
+        ("kesh::Record", "plain", []),
+        ("kesh::Record", "kLimit", ["A constant."]),
+        ("kesh::Record::Inner", "on", ["A nested record's."]),
+    ]
+    lines = FIELDS.split("\n")
+    for f in parse_fields(FIELDS, "fields.h"):
+        assert f.name in lines[f.line - 1]
+
+
 UNSUPPORTED = r'''
 class ServiceInterface {
  public:
@@ -328,6 +381,7 @@ namespace sample {
 /// Writes lines.
 class Writer {
  public:
+  int lines = 0;  ///< Lines written, "quoted".
   /// Appends a whole line.
   /// Text with "quotes", a back\slash and a tab	here.
   Writer& add(const std::string& line);
@@ -361,7 +415,11 @@ int main() {
   show(Of<W>::entries, paramsOf<const kesh::other::Record&>());
   show(functions, paramsOf<>());
   std::printf("<%s> <%s>\n", Of<W>::doc, Of<kesh::sample::Kind>::doc);
-  return Of<int>::entries[0].name == nullptr && Of<int>::doc == nullptr ? 0 : 1;
+  for (const Field* f = Of<W>::fields; f->name; ++f) std::printf("%s <%s>\n", f->name, f->doc);
+  return Of<int>::entries[0].name == nullptr && Of<int>::doc == nullptr &&
+                 Of<int>::fields[0].name == nullptr && Of<kesh::sample::Kind>::fields[0].name == nullptr
+             ? 0
+             : 1;
 }
 '''
 
@@ -387,7 +445,8 @@ def test_generated_table_compiles_and_tells_forms_apart(tmp_path):
         "add/1 [record,] <Appends a record.>\n"
         "plain/1 [value,] <>\n"
         "twice/1 [n,] <A free function.>\n"
-        "<Writes lines.> <A kind, \"quoted\".>\n")
+        "<Writes lines.> <A kind, \"quoted\".>\n"
+        "lines <Lines written, \"quoted\".>\n")
     text = (tmp_path / "python" / "docstrings.h").read_text()
     assert r'"Appends a whole line.\nText with \"quotes\", a back\\slash and a tab\there."' in text
     # An unnamed parameter has no name: the binding falls back to pybind11's.

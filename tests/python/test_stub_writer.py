@@ -83,6 +83,34 @@ def test_a_type_it_cannot_write_stops_the_writer(given, message):
         gen_stub.py_type(given, "zudiro_rur")
 
 
+def _accessor(doc):
+    def f(*args):
+        return None
+    f.__doc__ = doc
+    return f
+
+
+# A field as pybind11 makes it: getter and setter signatures, the field's text
+# as the property's ("" when it has none); a read-only one has no setter.
+FIELD = property(_accessor("(self: zudiro_rur.RobotMsg) -> List[str]\n"),
+                 _accessor("(self: zudiro_rur.RobotMsg, arg0: _Sequence[Union[str, bytes]])"
+                           " -> None\n"),
+                 doc="The arguments that fill the code's text.")
+READ_ONLY = property(_accessor("(self: zudiro_rur.RobotMsg) -> zudiro_rur.TraceLevel\n"), doc="")
+
+
+def test_a_field_carries_its_text_and_its_setter_takes_what_it_converts():
+    assert gen_stub.render_property("args", FIELD, "zudiro_rur") == [
+        "    @property",
+        "    def args(self) -> List[str]:",
+        '        """The arguments that fill the code\'s text."""',
+        "    @args.setter",
+        "    def args(self, value: _Sequence[Union[str, bytes]]) -> None: ...",
+    ]
+    assert gen_stub.render_property("level", READ_ONLY, "zudiro_rur") == [
+        "    @property", "    def level(self) -> TraceLevel: ..."]
+
+
 class _Documented:
     """What the class is.
     A second line with a back\\slash."""
