@@ -22,6 +22,8 @@
 
 #include "common_interface/export.h"
 
+/// The library's C++ interface: the remote API (common_interface), the clients
+/// (vorn_sdk), robot math (robot_math), and the log record and its handler.
 namespace kesh {
 
 /// (level, file base name, line, text). The file points into a string literal

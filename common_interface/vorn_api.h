@@ -13,6 +13,9 @@ namespace kesh {
 namespace vorn_sdk {
 struct RpcClientImpl;
 }
+/// The controller's remote API as the interface classes a program calls
+/// (VornApi, RobotInterface and the interfaces they hand out), its records
+/// and enumerations, VornException and the error texts.
 namespace common_interface {
 
 class Math;

@@ -27,6 +27,9 @@
 #include "common_interface/export.h"
 
 namespace kesh {
+/// Local robot math, without the controller: pose algebra, rotation
+/// conversions, interpolation and path sampling, circle, plane and box
+/// geometry, frame and tool-centre-point calibration, payload combination.
 namespace robot_math {
 
 // ---- Pose conventions and rotation conversions ----

@@ -6,11 +6,12 @@
 /// ServiceInterface of a process-wide table (at most 32 at a time).
 ///
 /// Valid C11 and C++17. Every function returns int unless stated:
-///   0     success, or the result of the service operation it calls
-///   1001  RS_ERR_NO_FREE_CONTEXT: the table already holds 32 contexts
-///   1002  RS_ERR_UNKNOWN_HANDLE: no context has the handle
-///   1003  RS_ERR_BAD_ARGUMENT: an argument is out of range or a required
-///         pointer is null
+/// - 0: success, or the result of the service operation it calls;
+/// - 1001, RS_ERR_NO_FREE_CONTEXT: the table already holds 32 contexts;
+/// - 1002, RS_ERR_UNKNOWN_HANDLE: no context has the handle;
+/// - 1003, RS_ERR_BAD_ARGUMENT: an argument is out of range or a required
+///   pointer is null.
+///
 /// Handles are 16 bits; a handle is never given to two live contexts.
 ///
 /// No exception leaves these functions. A failure the service reports as an

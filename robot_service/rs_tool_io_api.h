@@ -7,9 +7,10 @@
 /// service (service_interface.h says what it does) and answers its result.
 ///
 /// Common to all of them (valid C11 and C++17, like rs_api.h):
-///   1002  no context has the handle; nothing is done
-///   1003  a pointer argument is null; nothing is done (checked after the
-///         handle, so an unknown handle answers 1002 first)
+/// - 1002: no context has the handle; nothing is done;
+/// - 1003: a pointer argument is null; nothing is done (checked after the
+///   handle, so an unknown handle answers 1002 first).
+///
 /// Thread-safe like every rs_ function; the service itself serialises
 /// nothing (see rs_api.h).
 

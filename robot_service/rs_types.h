@@ -21,6 +21,8 @@
 #include "robot_service/rs_int_enum.h"
 
 #ifdef __cplusplus
+/// The robot service's records, enumerations and callback types (C++; a C
+/// program names them without the namespace).
 namespace vorn_robot_namespace {
 #endif
 

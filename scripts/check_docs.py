@@ -11,6 +11,9 @@ docstring (scripts/gen_docstrings.py reads the same parse).
 An operation the robot service does not support (one that
 robot_service/service_unsupported.cpp defines, and an rs_ function whose
 every service call is one of them) says its code "(30000)" in its comment.
+
+A namespace that holds something public has `///` lines above one of its
+openings (Doxygen's page of the namespace), unless the Doxyfile excludes it.
 Prints each offence as file:line: name; exit 1 if any.
 """
 import glob
@@ -19,7 +22,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from header_docs import parse_header  # noqa: E402
+from header_docs import parse_classes, parse_header, parse_namespaces  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -69,18 +72,46 @@ def offences(decls):
             yield f"{d.path}:{d.line}: {d.qualified}: the summary (first /// line) ends without a full stop"
 
 
+def excluded_symbols():
+    """The Doxyfile's EXCLUDE_SYMBOLS: names its reference leaves out."""
+    with open(os.path.join(ROOT, "Doxyfile"), encoding="utf-8") as f:
+        m = re.search(r"^EXCLUDE_SYMBOLS\s*=((?:.*\\\n)*.*)$", f.read(), re.M)
+    return m.group(1).replace("\\", " ").split() if m else []
+
+
+def namespace_offences(openings, public, excluded):
+    """Each namespace that holds one of the `public` qualified names, outside
+    the `excluded` ones, but has no documented opening, named at its first
+    opening."""
+    roots = {x.rstrip("*").rstrip(":") for x in excluded}
+    shown = [q for q in public if not any(q == r or q.startswith(r + "::") for r in roots)]
+    documented = {o.name for o in openings if o.doc}
+    first = {}
+    for o in openings:
+        first.setdefault(o.name, o)
+    for name, o in first.items():
+        if name and name not in documented and any(q.startswith(name + "::") for q in shown):
+            yield f"{o.path}:{o.line}: namespace {name}: no /// comment above any of its openings"
+
+
 def main():
     found = []
     operations, functions = unsupported()
+    openings, public = [], set()
     for h in public_headers():
         decls = parse_header(os.path.join(ROOT, h), h)
         found += offences(decls)
         found += unsupported_offences(decls, operations, functions)
+        with open(os.path.join(ROOT, h), encoding="utf-8") as f:
+            text = f.read()
+        openings += parse_namespaces(text, h)
+        public |= {d.qualified for d in decls} | {c.qualified for c in parse_classes(text, h)}
+    found += namespace_offences(openings, public, excluded_symbols())
     for line in found:
         print(line)
     if found:
-        print(f"{len(found)} public functions of the installed headers lack their documentation"
-              " comment or its code", file=sys.stderr)
+        print(f"{len(found)} public functions or namespaces of the installed headers lack their"
+              " documentation comment or its code", file=sys.stderr)
         return 1
     return 0
 

@@ -86,6 +86,15 @@ class FieldDoc:
     doc: List[str]  # its `///<` comment at the end of that line, or the `///` lines above it
 
 
+@dataclass
+class NamespaceDoc:
+    """One opening of a namespace in a header."""
+    path: str
+    line: int
+    name: str  # qualified
+    doc: List[str]  # the `///` lines right above this opening
+
+
 def _blank(text):
     """Comments, string and char contents and preprocessor lines as spaces
     (newlines kept, so offsets keep their lines); the `///` lines apart, and
@@ -243,6 +252,11 @@ def parse_fields(text, path="<text>"):
     return _parse(text, path)[2]
 
 
+def parse_namespaces(text, path="<text>"):
+    """Each opening of a namespace in text, with the `///` lines above it."""
+    return _parse(text, path)[3]
+
+
 def _field_names(toks):
     """The names a data member declaration declares (`double x, y = 0;`):
     the last word before its initialiser or array bounds, in each
@@ -280,6 +294,7 @@ def _parse(text, path):
     decls = []
     classes = []
     fields = []
+    namespaces = []
     scopes = [_Scope("namespace")]
     n = len(clean)
     i = 0
@@ -483,6 +498,10 @@ def _parse(text, path):
                 continue
             kind, info = statement(stmt_start, i)
             if kind == "namespace":
+                start = line_of(_first_nonspace(clean, stmt_start))
+                outer = [s.name for s in scopes if s.kind == "namespace" and s.name]
+                namespaces.append(NamespaceDoc(path=path, line=start, name="::".join(
+                    outer + [info]) if info else "", doc=doc_above(start)))
                 scopes.append(_Scope("namespace", info, visible=scopes[-1].visible))
                 i += 1
                 stmt_start = i
@@ -521,7 +540,7 @@ def _parse(text, path):
             stmt_start = i
             continue
         i += 1
-    return decls, classes, fields
+    return decls, classes, fields, namespaces
 
 
 def _first_nonspace(text, pos):

@@ -10,6 +10,9 @@
 #include "common_interface/vorn_api.h"
 
 namespace kesh {
+/// The three clients of the controller's channels: RpcClient (the remote
+/// API), RtdeClient (the real-time data channel) and ScriptClient (the script
+/// channel), with the real-time packet reader and writer and the script writer.
 namespace vorn_sdk {
 
 /// The program's entry to the controller's remote API: owns the JSON-RPC

@@ -11,7 +11,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 
 import check_docs  # noqa: E402
-from header_docs import parse_classes, parse_fields, parse_text  # noqa: E402
+from header_docs import parse_classes, parse_fields, parse_namespaces, parse_text  # noqa: E402
 
 HEADER = r'''#pragma once
 #include <string>
@@ -327,6 +327,57 @@ def test_fields_and_their_lines():
     lines = FIELDS.split("\n")
     for f in parse_fields(FIELDS, "fields.h"):
         assert f.name in lines[f.line - 1]
+
+
+# Two headers: a namespace documented in one of its openings is documented.
+NAMESPACES = [r'''
+namespace kesh {
+/// The documented one.
+namespace api {
+/// A class.
+class Client {};
+}  // namespace api
+namespace forward {
+class Declared;
+}
+namespace tool {
+namespace detail {
+/// Left out of the reference.
+struct Hidden {};
+}  // namespace detail
+}  // namespace tool
+}  // namespace kesh
+''', r'''
+namespace kesh {
+namespace api {
+/// A function.
+int run(int n);
+}  // namespace api
+namespace math {
+/// A function.
+double half(double x);
+}  // namespace math
+}  // namespace kesh
+''']
+
+
+def test_a_namespace_that_holds_something_public_needs_its_line():
+    openings, public = [], set()
+    for k, text in enumerate(NAMESPACES):
+        openings += parse_namespaces(text, "ns%d.h" % k)
+        public |= {d.qualified for d in parse_text(text)}
+        public |= {c.qualified for c in parse_classes(text)}
+    assert [(o.path, o.line, o.name, o.doc) for o in openings[:3]] == [
+        ("ns0.h", 2, "kesh", []), ("ns0.h", 4, "kesh::api", ["The documented one."]),
+        ("ns0.h", 8, "kesh::forward", [])]
+    # kesh holds api and math; forward only a declaration; tool only what is
+    # excluded.
+    assert list(check_docs.namespace_offences(openings, public, ["kesh::tool::detail::*"])) == [
+        "ns0.h:2: namespace kesh: no /// comment above any of its openings",
+        "ns1.h:7: namespace kesh::math: no /// comment above any of its openings",
+    ]
+    assert len(list(check_docs.namespace_offences(openings, public, []))) == 4  # tool, detail
+    assert check_docs.excluded_symbols() == ["kesh::vorn_sdk::detail", "kesh::vorn_sdk::detail::*"]
 
 
 UNSUPPORTED = r'''
