@@ -84,22 +84,27 @@ ZUDIRO_API int rs_get_global_joint_maxacc(uint16_t handle, ZUDIRO_RS_T(JointVelc
 /// Writes the six joint speed limits of the context handle's profile. 0, 1002, 1003.
 ZUDIRO_API int rs_get_global_joint_maxvelc(uint16_t handle,
                                            ZUDIRO_RS_T(JointVelcAccParam) * limits);
-/* End limits: 10018 when |value| is above 2.0. */
-/// Sets the end's linear acceleration limit (m/s²) of the context handle. 0, 10018, 1002.
+/// Sets the end's linear acceleration limit (m/s²) of the context handle.
+/// 0 for a magnitude of at most 2.0; else 10018 with the limit kept; 1002.
 ZUDIRO_API int rs_set_global_end_max_line_acc(uint16_t handle, double value);
-/// Sets the end's linear speed limit (m/s) of the context handle. 0, 10018, 1002.
+/// Sets the end's linear speed limit (m/s) of the context handle.
+/// 0 for a magnitude of at most 2.0; else 10018 with the limit kept; 1002.
 ZUDIRO_API int rs_set_global_end_max_line_velc(uint16_t handle, double value);
-/// Sets the end's angular acceleration limit of the context handle. 0, 10018, 1002.
+/// Sets the end's angular acceleration limit (rad/s²) of the context handle.
+/// It is that of the joint teach moves and the joint stops. 0 for a magnitude of at most 2.0;
+/// else 10018 with the limit kept; 1002.
 ZUDIRO_API int rs_set_global_end_max_angle_acc(uint16_t handle, double value);
-/// Sets the end's angular speed limit of the context handle. 0, 10018, 1002.
+/// Sets the end's angular speed limit (rad/s) of the context handle.
+/// It is that of the rotating teach moves. 0 for a magnitude of at most 2.0; else 10018 with
+/// the limit kept; 1002.
 ZUDIRO_API int rs_set_global_end_max_angle_velc(uint16_t handle, double value);
 /// Writes the end's linear acceleration limit (m/s²) of the context handle. 0, 1002, 1003.
 ZUDIRO_API int rs_get_global_end_max_line_acc(uint16_t handle, double* value);
 /// Writes the end's linear speed limit (m/s) of the context handle. 0, 1002, 1003.
 ZUDIRO_API int rs_get_global_end_max_line_velc(uint16_t handle, double* value);
-/// Writes the end's angular acceleration limit of the context handle. 0, 1002, 1003.
+/// Writes the end's angular acceleration limit (rad/s²) of the context handle. 0, 1002, 1003.
 ZUDIRO_API int rs_get_global_end_max_angle_acc(uint16_t handle, double* value);
-/// Writes the end's angular speed limit of the context handle. 0, 1002, 1003.
+/// Writes the end's angular speed limit (rad/s) of the context handle. 0, 1002, 1003.
 ZUDIRO_API int rs_get_global_end_max_angle_velc(uint16_t handle, double* value);
 /// Sets the blend radius of the context handle's moves in metres, kept in single precision.
 /// 0 for 0 < radius <= 0.05, else 1003 with nothing kept (0 and NaN included); 1002.
@@ -187,8 +192,9 @@ ZUDIRO_API int rs_teach_move_stop(uint16_t handle);
 /* ---- power, start-up and control ----------------------------------------- */
 
 /// Starts the context's robot up: power, brakes, then tool load and collision class.
-/// Waits for the arm (about 5 s at most), sets the tool load, the collision class and
-/// the start-up values; writes the final state. 0, 10001, a mapped code, 1002 or 1003.
+/// Waits for the arm (about 5 s at most), sets the tool load, the collision class and the
+/// start-up values, resets the move profile as rs_init_global_move_profile does and empties
+/// the waypoints; writes the final state. 0, 10001, a mapped code, 1002 or 1003.
 ZUDIRO_API int rs_robot_startup(uint16_t handle, const ZUDIRO_RS_T(ToolDynamicsParam) * load,
                                 uint8_t collisionClass, bool readPose, bool staticCollisionDetect,
                                 int boardMaxAcc, ZUDIRO_RS_T(ROBOT_SERVICE_STATE) * state);

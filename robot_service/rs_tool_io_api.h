@@ -97,13 +97,11 @@ ZUDIRO_API int rs_set_tool_power_type(uint16_t handle, ZUDIRO_RS_T(ToolPowerType
 
 /* ---- online modes ---------------------------------------------------------- */
 
-/* Whether board input "CI00" (online) or "CI01" (online master) is set;
- * false when it cannot be read. 0. */
-/// Writes whether the context's robot is in online mode (board input "CI00").
-/// 0, 1002 or 1003.
+/// Writes whether the context's robot is in online mode: board input "CI00" is set.
+/// 0 also when the input cannot be read (false is written), 1002 or 1003.
 ZUDIRO_API int rs_is_online_mode(uint16_t handle, bool* on);
-/// Writes whether the context's robot is in online master mode (board input "CI01").
-/// 0, 1002 or 1003.
+/// Writes whether the context's robot is in online master mode: board input "CI01" is set.
+/// 0 also when the input cannot be read (false is written), 1002 or 1003.
 ZUDIRO_API int rs_is_online_master_mode(uint16_t handle, bool* on);
 
 #ifdef __cplusplus

@@ -164,26 +164,34 @@ class ZUDIRO_API ServiceInterface {
   void robotServiceGetGlobalMoveJointMaxAcc(vorn_robot_namespace::JointVelcAccParam& p);
   /// Copies out the profile's six joint speed limits (0 until the profile reset).
   void robotServiceGetGlobalMoveJointMaxVelc(vorn_robot_namespace::JointVelcAccParam& p);
-  // End limits: |value| <= 2.0 or 10018 with a printed text.
   /// Sets the end's linear acceleration limit of line moves (m/s², 1.0 at first).
+  /// 0 for a magnitude of at most 2.0; else 10018, "moveMaxAcc is greater than 2m/s2!" printed
+  /// and the limit kept (NaN too).
   int robotServiceSetGlobalMoveEndMaxLineAcc(double value);
   /// Sets the end's linear speed limit of line moves (m/s, 1.0 at first).
+  /// 0 for a magnitude of at most 2.0; else 10018, "moveMaxVelc is greater than 2m/s!" printed
+  /// and the limit kept (NaN too).
   int robotServiceSetGlobalMoveEndMaxLineVelc(double value);
-  /// Sets the end's angular acceleration limit of teach moves and stops (1.0 at first).
+  /// Sets the end's angular acceleration limit (rad/s², 1.0 at first).
+  /// It is the acceleration of the joint teach moves and of the joint stops (teach stop, move
+  /// stops). 0 for a magnitude of at most 2.0; else 10018, "moveMaxAcc is greater than 2m/s2!"
+  /// printed and the limit kept (NaN too).
   int robotServiceSetGlobalMoveEndMaxAngleAcc(double value);
-  /// Sets the end's angular speed limit of teach moves (1.0 at first).
+  /// Sets the end's angular speed limit (rad/s, 1.0 at first).
+  /// It is the speed of the rotating teach moves. 0 for a magnitude of at most 2.0; else 10018,
+  /// "moveMaxVelc is greater than 2m/s!" printed and the limit kept (NaN too).
   int robotServiceSetGlobalMoveEndMaxAngleVelc(double value);
   /// Copies out the end's linear acceleration limit (m/s²).
   void robotServiceGetGlobalMoveEndMaxLineAcc(double& value);
   /// Copies out the end's linear speed limit (m/s).
   void robotServiceGetGlobalMoveEndMaxLineVelc(double& value);
-  /// Copies out the end's angular acceleration limit.
+  /// Copies out the end's angular acceleration limit (rad/s²).
   void robotServiceGetGlobalMoveEndMaxAngleAcc(double& value);
-  /// Copies out the end's angular speed limit.
+  /// Copies out the end's angular speed limit (rad/s).
   void robotServiceGetGlobalMoveEndMaxAngleVelc(double& value);
-  // 0 to 0.05 inclusive (single precision) or 10018 with a printed text.
   /// Sets the blend radius of the moves in metres (0 at first).
-  /// Prints "Blend Radius is out of range!" when refused.
+  /// 0 for 0 to 0.05 inclusive (compared in single precision); else 10018, "Blend Radius is out
+  /// of range!" printed and the radius kept (NaN too).
   int robotServiceSetGlobalBlendRadius(float value);
   /// Returns the blend radius of the moves in metres.
   float robotServiceGetGlobalBlendRadius();
@@ -516,7 +524,10 @@ class ZUDIRO_API ServiceInterface {
   /// Powers on, releases the brakes, waits for Running, then sets load and start-up values.
   /// Waits at most 5000 polls 1 ms apart; 10001 when the release answers non-zero (then no
   /// wait) or Running never comes. Then in any case sets the tool load, the collision
-  /// class, the start-up values and the profile reset, and reports the final mode: Idle 0,
+  /// class and the start-up values, resets the move profile as
+  /// robotServiceInitGlobalMoveProfile does (joint limits 25, end line limits 3, blend radius
+  /// 0, relative offset and profile tool reset) and empties the global waypoints, and
+  /// reports the final mode: Idle 0,
   /// Booting 1, Running 2, PowerOff 4, NoController 7 into state; the other modes print
   /// "Robot mode is ..." on standard output and leave state alone. The last flag has no
   /// effect. 0, 10001 or a mapped code (state unchanged when the final read fails).
@@ -679,12 +690,11 @@ class ZUDIRO_API ServiceInterface {
                                                    vorn_robot_namespace::ToolIOType d1,
                                                    vorn_robot_namespace::ToolIOType d2,
                                                    vorn_robot_namespace::ToolIOType d3);
-  // Board input "CI00" (online) or "CI01" (online master) read by name:
-  // on when it reads above 0.5; false when the read fails or reads nothing
-  // (the read prints its failure). Always 0.
-  /// Writes whether the robot is in online mode (board input "CI00").
+  /// Writes whether the robot is in online mode: board input "CI00" reads above 0.5.
+  /// Always 0: a read that fails or reads nothing writes false (the read prints its failure).
   int robotServiceIsOnlineMode(bool& on);
-  /// Writes whether the robot is in online master mode (board input "CI01").
+  /// Writes whether the robot is in online master mode: board input "CI01" reads above 0.5.
+  /// Always 0: a read that fails or reads nothing writes false (the read prints its failure).
   int robotServiceIsOnlineMasterMode(bool& on);
   /// Asks the controller's board firmware update with an empty "fw" text.
   /// result is true when the controller answers other than 0. 0; result unchanged on a

@@ -71,7 +71,9 @@ class ZUDIRO_API RtdeClient {
   bool hasConnected1(std::function<void(bool)> callback);
   /// Lets the "rtde" thread read the connection: subscribers, keep-alive and watchdog run.
   /// user and password are not used; nothing is sent. Returns 0 once the thread acknowledged (at
-  /// most 1 s), else -1 (not connected, or already polling).
+  /// most 1 s); -1 at once when not connected. Already logged in (the thread polling), it blocks
+  /// about 1 s, writes the Error record "RTDE client login TIMEOUT: <microseconds>us" and
+  /// returns -1; the thread goes on polling and hasLogined() stays true.
   int login(const std::string& user, const std::string& password);
   /// Pauses the thread's reading promptly; the connection and topics stay. Returns 0.
   int logout();
