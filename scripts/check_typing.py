@@ -32,7 +32,7 @@ MISTAKE = re.compile(r"# type: ignore\[[\w-]+\]$")
 
 def files():
     with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
-        shown = [p for _, p, _ in check_readme.snippets(f.read()) if p.endswith(".py")]
+        shown = [p for _, p, _, _ in check_readme.snippets(f.read()) if p.endswith(".py")]
     examples = sorted(os.path.relpath(p, ROOT)
                       for p in glob.glob(os.path.join(ROOT, "examples", "python", "*.py")))
     return sorted(set(shown) | set(examples)) + [CALLS_OK, CALLS_WRONG]

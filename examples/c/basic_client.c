@@ -4,6 +4,7 @@
  * Usage: basic_client_c [base_port [host]]: JSON-RPC on base_port + 4, the
  * real-time channel on base_port + 10 (the simulator's serve mode; base port
  * 30000 unless given). Built with a plain `cc -std=c11` line. */
+/* [head] */
 #define _POSIX_C_SOURCE 200809L
 #include <stdatomic.h>
 #include <stdio.h>
@@ -24,6 +25,7 @@ static void on_waypoint(const wayPoint_S* wp, void* arg) {
 static void print_joints(const char* what, const double* q) {
   printf("%s [%.4f, %.4f, %.4f, %.4f, %.4f, %.4f]\n", what, q[0], q[1], q[2], q[3], q[4], q[5]);
 }
+/* [/head] */
 
 int main(int argc, char** argv) {
   int base = argc > 1 ? atoi(argv[1]) : 30000;

@@ -4,6 +4,7 @@
 // Usage: basic_client [base_port [host]]: JSON-RPC on base_port + 4, the
 // real-time channel on base_port + 10, the script channel on base_port + 2
 // (the simulator's serve mode; base port 30000 unless given).
+// [head]
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +36,7 @@ std::string join(const std::vector<double>& values) {
 }
 
 }  // namespace
+// [/head]
 
 int main(int argc, char** argv) {
   const int base = argc > 1 ? std::atoi(argv[1]) : 30000;
