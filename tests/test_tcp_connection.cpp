@@ -233,7 +233,7 @@ TEST(TcpSlot, ACutEndsAConnectInEitherMode) {
     asio::error_code ec;
     std::thread connecting([&] {
       Slot::Call call(slot);
-      ASSERT_TRUE(call.takeTurn());
+      ASSERT_EQ(call.takeTurn(), Slot::Turn::taken);
       Slot::Ptr replaced;
       Slot::Attempt attempt(slot, call, std::make_shared<Link>(io), replaced);
       ec = attempt.connect(kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", full.port()));
@@ -270,7 +270,7 @@ TEST(TcpSlot, TokensProbeAndDrop) {
   Slot slot(policyOf(ConnectMode::cancellable));
   auto connectTo = [&](int port) {
     Slot::Call call(slot);
-    EXPECT_TRUE(call.takeTurn());
+    EXPECT_EQ(call.takeTurn(), Slot::Turn::taken);
     Slot::Ptr replaced;
     Slot::Attempt attempt(slot, call, std::make_shared<Link>(io), replaced);
     EXPECT_FALSE(attempt.connect(kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", port)));
@@ -306,7 +306,7 @@ TEST(TcpSlot, TokensProbeAndDrop) {
 
   slot.stop();
   Slot::Call late_call(slot);
-  EXPECT_FALSE(late_call.takeTurn());
+  EXPECT_EQ(late_call.takeTurn(), Slot::Turn::cut);
   Slot::Ptr replaced;
   Slot::Attempt late(slot, late_call, std::make_shared<Link>(io), replaced);
   EXPECT_EQ(late.connect(kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", second.port())),

@@ -118,17 +118,19 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
 
  private:
   using Pending = tcp::Deferred;
+  using Use = tcp::SlotCore::Use;
+  using Call = tcp::SlotCore::Call;
   struct Destroyer;
   using Link = tcp::SocketLink;
   using LinkPtr = std::shared_ptr<Link>;
 
-  bool probe(Pending& pending);
-  int connectSerialised(const tcp::Slot<Link>::Call& call, const std::string& ip, int port,
-                        Pending& pending);
-  int connectFailed(const tcp::Slot<Link>::Call& call, const asio::error_code& ec,
-                    Pending& pending);
+  bool probe(Pending& pending, asio::error_code* why = nullptr);
+  int connectSerialised(const Call& call, const std::string& ip, int port, Pending& pending);
+  int connectFailed(const Call& call, const asio::error_code& ec, Pending& pending);
   int disconnectLocked(Pending& pending);
   int checkSendable(Pending& pending, const char* not_logined);
+  // A failure's record level: Error, or Debug once the destruction began.
+  int failureLevel() const;
   int writeScript(const std::string& text, Pending& pending,
                   std::chrono::steady_clock::time_point deadline);
   int sendChecked(const std::string& text, Pending& pending,

@@ -42,9 +42,21 @@ SlotCore::~SlotCore() {
   if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
-SlotCore::Call::Call(SlotCore& slot) : slot_(slot) {
+SlotCore::Use::Use(SlotCore& slot) : slot_(slot) {
   std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
   ++slot_.calls_;
+}
+
+SlotCore::Use::~Use() {
+  std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
+  --slot_.calls_;
+  // Under the lock: once the count is seen at 0 the owner may go at once.
+  slot_.calls_changed_.notify_all();
+}
+
+SlotCore::Call::Call(SlotCore& slot) : Use(slot) {
+  std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
+  ++slot_.connects_;
   // A cut counted before this is not this call's.
   noted_ = slot_.cuts_;
 }
@@ -52,22 +64,38 @@ SlotCore::Call::Call(SlotCore& slot) : slot_(slot) {
 SlotCore::Call::~Call() {
   std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
   if (turn_) slot_.turn_taken_ = false;
-  --slot_.calls_;
-  // Under the lock: once the count is seen at 0 the owner may go at once.
+  --slot_.connects_;
+  slot_.calls_changed_.notify_all();  // a call waiting for the turn
+}
+
+SlotCore::Turn SlotCore::Call::takeTurn() {
+  std::unique_lock<std::mutex> lock(slot_.calls_mutex_);
+  const auto me = std::this_thread::get_id();
+  // Waiting would be waiting for ourselves.
+  if (slot_.turn_taken_ && slot_.turn_owner_ == me) return Turn::reentered;
+  // A cut wakes this wait (cutLocked notifies under calls_mutex_).
+  slot_.calls_changed_.wait(lock, [this] { return cutShort() || !slot_.turn_taken_; });
+  if (cutShort()) return Turn::cut;
+  slot_.turn_taken_ = true;
+  slot_.turn_owner_ = me;
+  turn_ = true;
+  return Turn::taken;
+}
+
+void SlotCore::Call::giveBackTurn() {
+  std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
+  if (!turn_) return;
+  turn_ = false;
+  slot_.turn_taken_ = false;
   slot_.calls_changed_.notify_all();
 }
 
-bool SlotCore::Call::takeTurn() {
-  std::unique_lock<std::mutex> lock(slot_.calls_mutex_);
-  // A cut wakes this wait (cutLocked notifies under calls_mutex_).
-  slot_.calls_changed_.wait(lock, [this] { return cutShort() || !slot_.turn_taken_; });
-  if (cutShort()) return false;
-  slot_.turn_taken_ = true;
-  turn_ = true;
-  return true;
+int SlotCore::connectCalls() const {
+  std::lock_guard<std::mutex> lock(calls_mutex_);
+  return connects_;
 }
 
-int SlotCore::connectCalls() const {
+int SlotCore::calls() const {
   std::lock_guard<std::mutex> lock(calls_mutex_);
   return calls_;
 }
@@ -116,7 +144,7 @@ void SlotCore::stop() {
     stopped_ = true;
     cutLocked();
   }
-  // A connect cut short leaves at once; the owner must outlive it.
+  // A call cut short leaves at once; the owner must outlive it.
   std::unique_lock<std::mutex> lock(calls_mutex_);
   calls_changed_.wait(lock, [this] { return calls_ == 0; });
 }
