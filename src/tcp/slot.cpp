@@ -54,7 +54,13 @@ SlotCore::Use::~Use() {
   slot_.calls_changed_.notify_all();
 }
 
-SlotCore::Call::Call(SlotCore& slot) : Use(slot) {
+namespace {
+// The innermost connect call on this thread (of any slot).
+thread_local const SlotCore::Call* t_innermost = nullptr;
+}  // namespace
+
+SlotCore::Call::Call(SlotCore& slot) : Use(slot), outer_(t_innermost) {
+  t_innermost = this;
   std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
   ++slot_.connects_;
   // A cut counted before this is not this call's.
@@ -62,6 +68,7 @@ SlotCore::Call::Call(SlotCore& slot) : Use(slot) {
 }
 
 SlotCore::Call::~Call() {
+  t_innermost = outer_;
   std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
   if (turn_) slot_.turn_taken_ = false;
   --slot_.connects_;
@@ -69,15 +76,19 @@ SlotCore::Call::~Call() {
 }
 
 SlotCore::Turn SlotCore::Call::takeTurn() {
+  // The connects of this slot that this one runs inside, on this thread.
+  int nested = 0;
+  for (const Call* c = outer_; c != nullptr; c = c->outer_) {
+    if (&c->slot_ != &slot_) continue;
+    if (c->turn_) return Turn::reentered;  // waiting would be waiting for ourselves
+    ++nested;
+  }
+  if (nested > 1) return Turn::reentered;
   std::unique_lock<std::mutex> lock(slot_.calls_mutex_);
-  const auto me = std::this_thread::get_id();
-  // Waiting would be waiting for ourselves.
-  if (slot_.turn_taken_ && slot_.turn_owner_ == me) return Turn::reentered;
   // A cut wakes this wait (cutLocked notifies under calls_mutex_).
   slot_.calls_changed_.wait(lock, [this] { return cutShort() || !slot_.turn_taken_; });
   if (cutShort()) return Turn::cut;
   slot_.turn_taken_ = true;
-  slot_.turn_owner_ = me;
   turn_ = true;
   return Turn::taken;
 }

@@ -24,7 +24,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -149,8 +148,10 @@ class SlotCore {
   // What a connect call found when it asked for its turn.
   enum class Turn {
     taken,
-    cut,        // disconnect() or the destruction came first
-    reentered,  // this thread holds the turn already (a log handler inside a connect)
+    cut,  // disconnect() or the destruction came first
+    // Started inside this thread's own connect: one that holds the turn, or
+    // a connect already started from another connect's records.
+    reentered,
   };
 
   // One connect call, from its start to its end: a Use that also takes the
@@ -166,8 +167,11 @@ class SlotCore {
 
     // Waits for the turn (one call at a time holds it, so a second connect
     // waits for the first and then finds its connection). Without the turn
-    // when this call is cut short meanwhile or already was, and at once when
-    // this thread holds the turn itself.
+    // when this call is cut short meanwhile or already was; at once when
+    // this thread holds the turn itself (it would wait for itself), and
+    // when this call is the third connect of the slot nested on this thread
+    // (a log handler may connect again from a connect's records once, not
+    // from that connect's records in turn: no handler recurses).
     Turn takeTurn();
     // Gives the turn back before the call ends (its records are then issued
     // without it). No-op without the turn.
@@ -177,19 +181,21 @@ class SlotCore {
 
    private:
     unsigned noted_ = 0;
-    bool turn_ = false;
+    bool turn_ = false;      // this thread's only
+    const Call* outer_;      // the connect call this one runs inside, on this thread
   };
 
   // One connect call, the one skeleton of every channel's connect: counted,
   // one at a time, its records (`records`, over `log` naming `file`) issued
-  // once the turn is given back, so a log handler may connect again.
+  // once the turn is given back, so a log handler may connect again (once:
+  // see takeTurn).
   // `run(call, records)` runs with the turn and returns the result; a
   // connect cut short before it had the turn returns `cut(call, records)`
   // (its Debug record and the channel's failure result). A connect started
-  // on the thread that holds the turn (from a log handler or callback inside
-  // a connect) returns `refused` at once, without a record, so a handler
-  // that reconnects on every failure cannot recurse. Throws what run throws
-  // (the records still issued).
+  // inside this thread's own connect (takeTurn: reentered) returns `refused`
+  // at once, without a record, so a handler that reconnects on every
+  // failure cannot recurse. Throws what run throws (the records still
+  // issued).
   template <typename Run, typename Cut>
   int connectCall(const LogSlot& log, const char* file, int refused, Run&& run, Cut&& cut) {
     Call call(*this);
@@ -270,7 +276,6 @@ class SlotCore {
   int calls_ = 0;            // under calls_mutex_: every Use
   int connects_ = 0;         // under calls_mutex_: the Calls among them
   bool turn_taken_ = false;  // under calls_mutex_
-  std::thread::id turn_owner_;  // under calls_mutex_, while turn_taken_
 };
 
 // The slot over the channel's link type (derived from SocketLink or
