@@ -228,6 +228,8 @@ class AsioTcp {
   // The connect calls in progress, waiting ones included (a disconnect now
   // cuts them short).
   int connectCalls();
+  // The public calls in progress (connects included).
+  int calls() { return slot_.calls(); }
   // Runs the read completion of a read on `conn` as if it had completed.
   // Only while the thread is not polling.
   int readCompletion(const std::shared_ptr<Conn>& conn, const asio::error_code& ec, std::size_t n);

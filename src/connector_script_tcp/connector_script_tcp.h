@@ -109,6 +109,8 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
 
   // Test seam: the connect calls in progress (waiting ones included).
   int connectCalls() const { return slot_.connectCalls(); }
+  // Test seam: the public calls in progress (connects included).
+  int calls() const { return slot_.calls(); }
 
   // Each stores a copy (an empty callback clears it) and returns 0.
   int subscribeVariableUpdate(VariableUpdateCallback callback) override;
