@@ -32,7 +32,6 @@ namespace {
 const std::map<std::string, int> kInput{
     {"a", 0}, {"b", 1}, {"c", 2}, {"input_double", 4}, {"input_text", 5}, {"speed_slider", 3}};
 
-
 }  // namespace
 
 using RtdeConnection = RtdeSim;

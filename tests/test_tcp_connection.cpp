@@ -31,12 +31,12 @@
 #include "src/tcp/connection.h"
 #include "src/tcp/log_slot.h"
 #include "src/tcp/slot.h"
+#include "support/listen_loopback.h"
 #include "support/loopback_peer.h"
 #include "support/rpc_support.h"
 #include "support/rtde_peer.h"
 #include "support/rtde_support.h"
 #include "support/script_peer.h"
-#include "support/listen_loopback.h"
 #include "support/sim_process.h"
 #include "support/temp_file.h"
 
@@ -502,7 +502,6 @@ TEST(TcpSlot, ACutEndsEveryPhaseOfEveryChannelsConnect) {
   }
 }
 
-
 // The user's code inside a call (a builder, a writer, a callback): it says
 // it was entered, then waits until released.
 struct UserCode {
@@ -606,7 +605,8 @@ TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
         script->setLogHandler(records.handler());
         calls = [&] { return script->calls(); };
         if (c.kind == Kind::scriptLogin) {
-          script->subscribeVariableUpdate([&](const std::string&, const std::string&) { user.run(); });
+          script->subscribeVariableUpdate(
+              [&](const std::string&, const std::string&) { user.run(); });
         }
         ASSERT_EQ(script->connect("127.0.0.1", peer->port()), 0);
         ASSERT_EQ(script->login("u", "p"), 0);
@@ -704,7 +704,9 @@ TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
       if (peer) {
         EXPECT_TRUE(peer->waitDone());  // the connection is closed meanwhile
       }
-      EXPECT_FALSE(destroyed);
+      // Nothing is freed under the user's code, however long it runs.
+      EXPECT_FALSE(zudiro_test::eventually([&] { return destroyed.load(); },
+                                           std::chrono::milliseconds(200)));
       user.release();
     }
     for (auto& t : threads) t.join();
@@ -722,7 +724,6 @@ TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
     }
   }
 }
-
 
 // A log handler may connect the same client again from a connect's records
 // (they reach it once the connect has given its turn back): one that retries

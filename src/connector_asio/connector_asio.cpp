@@ -288,8 +288,8 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
   // The request's records reach the log handler once the request lock is
   // released, so a handler may use this client again; a connect's handshake
   // request keeps them with the connect's, for after its turn.
-  const bool in_handshake = handshake_thread_.load(std::memory_order_relaxed) ==
-                            std::this_thread::get_id();
+  const bool in_handshake =
+      handshake_thread_.load(std::memory_order_relaxed) == std::this_thread::get_id();
   Records own(log_, kLogFile);
   Records& pending = in_handshake ? *handshake_records_ : own;
   std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
@@ -363,8 +363,7 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
   reply_ = nullptr;
 }
 
-bool ConnectorAsio::readReply(const Link& link, Clock::time_point deadline,
-                              Records& pending) {
+bool ConnectorAsio::readReply(const Link& link, Clock::time_point deadline, Records& pending) {
   const int fd = link.fd();
   asio::error_code ignored;
   setIntOption(fd, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);

@@ -112,8 +112,8 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   // the connect short: a request of the handshake then fails at once, and
   // the handshake should return. Its records go into `records` (they and
   // its requests' reach the handler after the connect's turn).
-  using Handshake = std::function<HandshakeResult(const std::function<bool()>& cut_short,
-                                                  Records& records)>;
+  using Handshake =
+      std::function<HandshakeResult(const std::function<bool()>& cut_short, Records& records)>;
   // connect, then `handshake` on the connection. A live connection to the
   // same address and port is kept: the result is 0 at once when its
   // handshake passed (result 0), else the handshake runs on it again; a

@@ -88,8 +88,8 @@ void AsioTcp::keepTopics(tcp::Deferred& records, Subscriptions& dropped) {
         continue;
       }
       const int chanel = it->first;
-      TCP_DEFERRED(records, 1) << "RTDE kept topic of chanel " << chanel
-                               << " dropped: Cannot find " << *missing << " in input/output map";
+      TCP_DEFERRED(records, 1) << "RTDE kept topic of chanel " << chanel << " dropped: Cannot find "
+                               << *missing << " in input/output map";
       (to_server ? free_input_ : free_output_).insert(chanel);
       if (!to_server) {
         auto sub = subscriptions_.find(chanel);

@@ -246,7 +246,9 @@ int ConnectorScriptTcp::connect(const std::string& ip, int port) {
   // wherever it is, also while it waits for an earlier connect's turn.
   return slot_.connectCall(
       log_, kLogFile, -1,
-      [&](const Call& call, Pending& pending) { return connectSerialised(call, ip, port, pending); },
+      [&](const Call& call, Pending& pending) {
+        return connectSerialised(call, ip, port, pending);
+      },
       [this](const Call& call, Pending& pending) {
         return connectFailed(call, asio::error::operation_aborted, pending);
       });

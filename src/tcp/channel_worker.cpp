@@ -55,7 +55,7 @@ void ChannelWorker::stop() noexcept {
   }
   wake_.notify_all();
   acknowledge_.notify_all();  // a login waiting for the thread
-  io_.stop();  // again: the thread may have restarted the loop in between
+  io_.stop();                 // again: the thread may have restarted the loop in between
 }
 
 void ChannelWorker::poll(const std::function<bool()>& gone,

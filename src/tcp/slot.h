@@ -181,8 +181,8 @@ class SlotCore {
 
    private:
     unsigned noted_ = 0;
-    bool turn_ = false;      // this thread's only
-    const Call* outer_;      // the connect call this one runs inside, on this thread
+    bool turn_ = false;  // this thread's only
+    const Call* outer_;  // the connect call this one runs inside, on this thread
   };
 
   // One connect call, the one skeleton of every channel's connect: counted,
