@@ -113,17 +113,17 @@ class LinkReader {
       current = link->token != 0 && link->token == slot_.token();
       ended = link->ended;
       connected = slot_.connected();
-      // The buffer stays this read's until what it holds is taken: a start()
-      // from another thread meanwhile must not read into it.
-      if (!(current && (n > 0 || ec))) link->reading = false;
+      // The buffer of the current link stays this read's until what it holds
+      // is taken (doneReading): a start() from another thread meanwhile must
+      // not read into it.
+      if (!current) link->reading = false;
     }
     if (!current || ended) {
-      if (!ec && n > 0 && current) {
-        channel_.bytes(link, link->read_buffer.data(), n);
-        doneReading(link);
-        return 0;
-      }
+      // Bytes a lost link read before its loss was seen still count.
+      const bool last_bytes = current && !ec && n > 0;
+      if (last_bytes) channel_.bytes(link, link->read_buffer.data(), n);
       if (current) doneReading(link);
+      if (last_bytes) return 0;
       // A read of a link this client ended or replaced, or one whose loss
       // was found and recorded already: no failure of its own.
       TCP_RECORD(options_.file, log_, 4)

@@ -170,8 +170,6 @@ class Deferred {
 
 // A deferred record at `level` naming this line; stream the text into it.
 #define TCP_DEFERRED(deferred, level) (deferred).record((level), __LINE__)
-// The same naming `file` (another component's header) and this line.
-#define TCP_DEFERRED_AS(deferred, file, level) (deferred).record((level), __LINE__, (file))
 
 // One record over a LogSlot at `level`, naming `file` (the channel's header)
 // and this line; stream the text into it. It reaches the handler at the end
