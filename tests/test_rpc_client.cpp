@@ -166,6 +166,27 @@ TEST_F(Rpc, ConnectGoesWhereAskedAndDisconnectEndsItsVersionCheck) {
   EXPECT_EQ(versionRequests(), 2);
 }
 
+// While one thread's connect waits for the version answer, another thread
+// that never logged in is refused as before the connect (only the version
+// check's own requests pass without a login), and nothing of it reaches the
+// controller.
+TEST_F(Rpc, OnlyTheVersionCheckGoesWithoutALogin) {
+  auto info = client->getSystemInfo();
+  sim.script(kVersion, {{{"result", 22003}, {"delay_ms", 300}}});
+  std::atomic<int> rc{1};
+  std::thread connecting([&] { rc = connect(); });
+  ASSERT_TRUE(sim.waitRequests(1));  // the version request is out, its answer late
+  const char* const kRefused = "getControlSoftwareVersionHash-RPC client has not logined";
+  Outcome o = outcomeOf([&] { info->getControlSoftwareVersionHash(); });
+  EXPECT_EQ(o.code, -1);
+  EXPECT_EQ(o.what, kRefused);
+  connecting.join();
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(sim.requests().size(), 1u);
+  o = outcomeOf([&] { info->getControlSoftwareVersionHash(); });
+  EXPECT_EQ(o.what, kRefused);
+}
+
 TEST_F(Rpc, LateVersionReplyIsNotReadAsTheRobotList) {
   client->setRequestTimeout(50);
   sim.script(kVersion, {{{"result", 22003}, {"delay_ms", 80}}});

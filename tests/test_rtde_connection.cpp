@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "src/client_threads.h"
+#include "tests/support/listen_loopback.h"
 #include "tests/support/rtde_support.h"
 
 namespace test_rtde_connection {
@@ -30,19 +31,6 @@ namespace {
 
 const std::map<std::string, int> kInput{
     {"a", 0}, {"b", 1}, {"c", 2}, {"input_double", 4}, {"input_text", 5}, {"speed_slider", 3}};
-
-// A port on which nothing listens.
-int refusedPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), len);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
 
 }  // namespace
 
@@ -102,7 +90,7 @@ TEST_F(RtdeConnection, MalformedTablesRaiseAndLeaveItUnconnected) {
 }
 
 TEST_F(RtdeConnection, ConnectFailures) {
-  EXPECT_EQ(client->connect("127.0.0.1", refusedPort()), -1);
+  EXPECT_EQ(client->connect("127.0.0.1", zudiro_test::refusedPort()), -1);
   EXPECT_EQ(records.texts().back(), "RTDE client connect info FAILED: Connection refused");
   EXPECT_EQ(client->connect("::1", sim.rtdePort()), -1);
   EXPECT_EQ(records.count("RTDE client connect info FAILED: "), 2);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -22,16 +23,22 @@
 
 #include "src/connector_asio/connector_asio.h"
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
+#include "src/connector_rtde_tcp/rtde_client.h"
 #include "src/connector_script_tcp/connector_script_tcp.h"
+#include "src/connector_script_tcp/script_client.h"
 #include "src/rpc/rpc.h"
 #include "src/tcp/channel_worker.h"
 #include "src/tcp/connection.h"
 #include "src/tcp/log_slot.h"
 #include "src/tcp/slot.h"
+#include "support/listen_loopback.h"
 #include "support/loopback_peer.h"
 #include "support/rpc_support.h"
+#include "support/rtde_peer.h"
 #include "support/rtde_support.h"
 #include "support/script_peer.h"
+#include "support/sim_process.h"
+#include "support/temp_file.h"
 
 namespace test_tcp_connection {
 
@@ -233,7 +240,7 @@ TEST(TcpSlot, ACutEndsAConnectInEitherMode) {
     asio::error_code ec;
     std::thread connecting([&] {
       Slot::Call call(slot);
-      ASSERT_TRUE(call.takeTurn());
+      ASSERT_EQ(call.takeTurn(), Slot::Turn::taken);
       Slot::Ptr replaced;
       Slot::Attempt attempt(slot, call, std::make_shared<Link>(io), replaced);
       ec = attempt.connect(kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", full.port()));
@@ -270,7 +277,7 @@ TEST(TcpSlot, TokensProbeAndDrop) {
   Slot slot(policyOf(ConnectMode::cancellable));
   auto connectTo = [&](int port) {
     Slot::Call call(slot);
-    EXPECT_TRUE(call.takeTurn());
+    EXPECT_EQ(call.takeTurn(), Slot::Turn::taken);
     Slot::Ptr replaced;
     Slot::Attempt attempt(slot, call, std::make_shared<Link>(io), replaced);
     EXPECT_FALSE(attempt.connect(kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", port)));
@@ -306,7 +313,7 @@ TEST(TcpSlot, TokensProbeAndDrop) {
 
   slot.stop();
   Slot::Call late_call(slot);
-  EXPECT_FALSE(late_call.takeTurn());
+  EXPECT_EQ(late_call.takeTurn(), Slot::Turn::cut);
   Slot::Ptr replaced;
   Slot::Attempt late(slot, late_call, std::make_shared<Link>(io), replaced);
   EXPECT_EQ(late.connect(kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", second.port())),
@@ -492,6 +499,310 @@ TEST(TcpSlot, ACutEndsEveryPhaseOfEveryChannelsConnect) {
     }
     EXPECT_EQ(cut_records, connects);
     if (!c.destroy) subject.destroy();
+  }
+}
+
+// The user's code inside a call (a builder, a writer, a callback): it says
+// it was entered, then waits until released.
+struct UserCode {
+  std::promise<void> entered_promise, release_promise;
+  std::future<void> entered = entered_promise.get_future();
+  std::shared_future<void> released = release_promise.get_future().share();
+  std::atomic<bool> first{true};
+  void run() {
+    if (!first.exchange(false)) return;
+    entered_promise.set_value();
+    released.wait();
+  }
+  void release() { release_promise.set_value(); }
+};
+
+// The destruction of a client (from another thread) while calls of its own
+// are in progress on other threads: a publish or a send running the user's
+// builder or writer, sends blocked in the kernel or waiting for their turn,
+// a login waiting for the channel's thread, a login's robot discovery. Each
+// call ends with -1 (or its exception), never 0, soon after the destruction
+// begins; the destruction returns once they have left: after the user's own
+// code has returned, never waiting for the controller. The sanitizer trees
+// check that nothing is used after it is freed.
+TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
+  using kesh::vorn_sdk::ConnectorScriptTcp;
+  using kesh::vorn_sdk::rtde::AsioTcp;
+  namespace sp = zudiro_test::script_peer;
+  enum class Kind { publish, writer, sendString, sendFile, scriptLogin, rtdeLogin, rpcLogin };
+  struct Case {
+    const char* name;
+    Kind kind;
+    int calls;       // the calls in progress when the destruction begins
+    bool user_code;  // one of them runs the user's code until released
+  };
+  const Case cases[] = {
+      {"real-time publish, its builder running", Kind::publish, 1, true},
+      {"script send, its writer running", Kind::writer, 1, true},
+      {"script sendString blocked in the kernel, three waiting", Kind::sendString, 4, false},
+      {"script sendFile blocked in the kernel, three waiting", Kind::sendFile, 4, false},
+      {"script login, its thread in a callback", Kind::scriptLogin, 1, true},
+      {"real-time login, its thread in a subscriber", Kind::rtdeLogin, 1, true},
+      {"RpcClient login, its discovery unanswered", Kind::rpcLogin, 1, false},
+  };
+  const std::string big(std::size_t(24) << 20, 'x');  // past the 10 MiB send buffer
+  const zudiro_test::TempFile big_file(big);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zudiro_test::Records records;
+    UserCode user;
+    std::unique_ptr<LoopbackPeer> peer;
+    std::unique_ptr<zudiro_test::SimProcess> sim;
+    std::shared_ptr<ConnectorScriptTcp> script;
+    std::shared_ptr<AsioTcp> rtde;
+    std::unique_ptr<kesh::vorn_sdk::RpcClient> rpc;
+    std::function<int()> calls;
+    std::vector<std::function<int()>> call;  // each on a thread of its own
+
+    switch (c.kind) {
+      case Kind::publish:
+      case Kind::rtdeLogin: {
+        // The table, and a packet of chanel 5 read as soon as the thread polls.
+        peer = std::make_unique<LoopbackPeer>(std::vector<LoopbackPeer::Step>{
+            LoopbackPeer::write(zudiro_test::rtdeTable() + zudiro_test::cborFrame({5, 1.0})),
+            LoopbackPeer::waitClosed(20000)});
+        rtde = std::make_shared<AsioTcp>();
+        AsioTcp::start(rtde);
+        rtde->setLogHandler(records.handler());
+        calls = [&] { return rtde->calls(); };
+        ASSERT_EQ(rtde->connect("127.0.0.1", peer->port()), 0);
+        if (c.kind == Kind::rtdeLogin) {
+          rtde->subscribe(5, [&](kesh::vorn_sdk::InputParser&) { user.run(); });
+        }
+        ASSERT_EQ(rtde->login(), 0);
+        if (c.kind == Kind::publish) {
+          call.push_back([&] {
+            return rtde->publish(7, [&](kesh::vorn_sdk::OutputBuilder& b) {
+              user.run();
+              b.push(1.0);
+            });
+          });
+        } else {
+          // The thread stays in the subscriber: a new login is not acknowledged.
+          ASSERT_EQ(user.entered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+          rtde->logout();
+          call.push_back([&] { return rtde->login(); });
+        }
+        break;
+      }
+      case Kind::writer:
+      case Kind::sendString:
+      case Kind::sendFile:
+      case Kind::scriptLogin: {
+        // A controller that reads nothing (a small receive buffer), after one
+        // variable event.
+        peer = std::make_unique<LoopbackPeer>(
+            std::vector<LoopbackPeer::Step>{
+                LoopbackPeer::write(sp::variableEvent("v", "int", "1") + sp::kEnd),
+                LoopbackPeer::waitClosed(20000)},
+            4096);
+        script = ConnectorScriptTcp::create();
+        script->setLogHandler(records.handler());
+        calls = [&] { return script->calls(); };
+        if (c.kind == Kind::scriptLogin) {
+          script->subscribeVariableUpdate(
+              [&](const std::string&, const std::string&) { user.run(); });
+        }
+        ASSERT_EQ(script->connect("127.0.0.1", peer->port()), 0);
+        ASSERT_EQ(script->login("u", "p"), 0);
+        if (c.kind == Kind::writer) {
+          call.push_back([&] {
+            return script->send("f", [&](kesh::vorn_sdk::ScriptWriter& w) {
+              user.run();
+              w.append("x");
+              return 0;
+            });
+          });
+        } else if (c.kind == Kind::scriptLogin) {
+          ASSERT_EQ(user.entered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+          script->logout();
+          call.push_back([&] { return script->login("u", "p"); });
+        } else {
+          call.push_back([&] {
+            return c.kind == Kind::sendString ? script->sendString(big)
+                                              : script->sendFile(big_file.path);
+          });
+        }
+        break;
+      }
+      case Kind::rpcLogin: {
+        sim = std::make_unique<zudiro_test::SimProcess>();
+        sim->setAction("getRobotNames", {{"no_reply", true}});
+        rpc = std::make_unique<kesh::vorn_sdk::RpcClient>();
+        rpc->setLogHandler(records.handler());
+        rpc->setRequestTimeout(20000);
+        ASSERT_EQ(rpc->connect("127.0.0.1", sim->rpcPort()), 0);
+        call.push_back([&] {
+          try {
+            rpc->login("u", "p");
+            return 0;
+          } catch (const kesh::common_interface::VornException&) {
+            return -1;
+          }
+        });
+        break;
+      }
+    }
+
+    std::vector<std::atomic<int>> rc(c.calls);
+    std::vector<std::thread> threads;
+    auto startCall = [&](int i, const std::function<int()>& f) {
+      rc[i] = 1;
+      threads.emplace_back([&rc, i, f] { rc[i] = f(); });
+    };
+    startCall(0, call.front());
+    if (c.kind == Kind::sendString || c.kind == Kind::sendFile) {
+      // The first send fills the socket; three more wait for their turn.
+      ASSERT_TRUE(zudiro_test::eventually(
+          [&] { return sp::unsentBytesTo(peer->port()) > (std::size_t(1) << 20); }));
+      for (int i = 1; i < c.calls; ++i) startCall(i, [&] { return script->sendString("small"); });
+    }
+    if (c.kind == Kind::publish || c.kind == Kind::writer) {
+      ASSERT_EQ(user.entered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    }
+    if (c.kind == Kind::rpcLogin) {
+      ASSERT_TRUE(sim->waitRequests(2));  // the version check's and the discovery's
+    } else {
+      ASSERT_TRUE(zudiro_test::eventually([&] { return calls() == c.calls; }));
+    }
+    if (c.kind == Kind::scriptLogin) {
+      ASSERT_TRUE(zudiro_test::eventually([&] { return script->hasLogined(); }));
+    }
+    if (c.kind == Kind::rtdeLogin) {
+      ASSERT_TRUE(zudiro_test::eventually([&] { return rtde->hasLogined(); }));
+    }
+
+    // What each client's destructor does, on a thread of its own.
+    std::atomic<bool> destroyed{false};
+    const auto t0 = Clock::now();
+    std::thread destroyer([&] {
+      if (rtde) {
+        rtde->shutdown();
+        rtde.reset();
+      }
+      if (script) {
+        script->logout();
+        script->disconnect();
+        script.reset();
+      }
+      rpc.reset();
+      destroyed = true;
+    });
+    if (c.user_code) {
+      // The calls that do not run the user's code have ended; the
+      // destruction waits for the one that does.
+      if (c.kind == Kind::scriptLogin || c.kind == Kind::rtdeLogin) {
+        threads.front().join();
+        threads.clear();
+        EXPECT_LT(Clock::now() - t0, std::chrono::seconds(1));
+      }
+      if (peer) {
+        EXPECT_TRUE(peer->waitDone());  // the connection is closed meanwhile
+      }
+      // Nothing is freed under the user's code, however long it runs.
+      EXPECT_FALSE(zudiro_test::eventually([&] { return destroyed.load(); },
+                                           std::chrono::milliseconds(200)));
+      user.release();
+    }
+    for (auto& t : threads) t.join();
+    destroyer.join();
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(c.user_code ? 6 : 1));
+    for (const auto& r : rc) EXPECT_EQ(r, -1);
+    // Only the login before the calls succeeded.
+    const bool real_time = c.kind == Kind::publish || c.kind == Kind::rtdeLogin;
+    EXPECT_EQ(records.count("RTDE client login succeed."), real_time ? 1 : 0);
+    EXPECT_EQ(records.count("Script Client login"), c.kind != Kind::rpcLogin && !real_time ? 1 : 0);
+    if (c.kind == Kind::rtdeLogin || c.kind == Kind::scriptLogin) {
+      for (const auto& r : records.snapshot()) {
+        EXPECT_EQ(r.text.find("login TIMEOUT"), std::string::npos) << r.text;
+      }
+    }
+  }
+}
+
+// A log handler may connect the same client again from a connect's records
+// (they reach it once the connect has given its turn back): one that retries
+// elsewhere on "Connection refused" reaches the live controller, and one that
+// retries on every failure stops after one retry, whose own retry fails at
+// once without a record. Nothing waits for itself.
+TEST(TcpSlot, ALogHandlerMayConnectAgainFromAConnectsRecords) {
+  zudiro_test::SimProcess sim;
+  const int refused = zudiro_test::refusedPort();
+  struct Client {
+    std::function<void(const kesh::LogHandler&)> setLogHandler;
+    std::function<int(int port)> connect;
+    std::function<bool()> connected;
+  };
+  auto rpc = [] {
+    auto c = std::make_shared<kesh::vorn_sdk::RpcClient>();
+    c->setRequestTimeout(3000);
+    return Client{[c](const kesh::LogHandler& h) { c->setLogHandler(h); },
+                  [c](int port) { return c->connect("127.0.0.1", port); },
+                  [c] { return c->hasConnected(); }};
+  };
+  auto real_time = [] {
+    auto c = std::make_shared<kesh::vorn_sdk::RtdeClient>();
+    return Client{[c](const kesh::LogHandler& h) { c->setLogHandler(h); },
+                  [c](int port) { return c->connect("127.0.0.1", port); },
+                  [c] { return c->hasConnected(); }};
+  };
+  auto script = [] {
+    auto c = std::make_shared<kesh::vorn_sdk::ScriptClient>();
+    return Client{[c](const kesh::LogHandler& h) { c->setLogHandler(h); },
+                  [c](int port) { return c->connect("127.0.0.1", port); },
+                  [c] { return c->hasConnected(); }};
+  };
+  struct Case {
+    const char* name;
+    std::function<Client()> make;
+    int live_port;
+    int failed;
+    bool retry_elsewhere;  // else: retry the refused port on every failure
+  };
+  const Case cases[] = {
+      {"JSON-RPC, elsewhere", rpc, sim.rpcPort(), -8, true},
+      {"JSON-RPC, every failure", rpc, sim.rpcPort(), -8, false},
+      {"real-time, elsewhere", real_time, sim.rtdePort(), -1, true},
+      {"real-time, every failure", real_time, sim.rtdePort(), -1, false},
+      {"script, elsewhere", script, sim.scriptPort(), -1, true},
+      {"script, every failure", script, sim.scriptPort(), -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Client client = c.make();
+    std::mutex mu;
+    std::vector<std::string> refusals;  // the records of refused connects
+    std::vector<int> retries;           // what the handler's connects returned
+    client.setLogHandler([&](int level, const char*, int, const std::string& text) {
+      if (level != 1 || text.find("Connection refused") == std::string::npos) return;
+      {
+        std::lock_guard<std::mutex> lock(mu);
+        refusals.push_back(text);
+      }
+      const int rc = client.connect(c.retry_elsewhere ? c.live_port : refused);
+      std::lock_guard<std::mutex> lock(mu);
+      retries.push_back(rc);
+    });
+    const auto t0 = Clock::now();
+    EXPECT_EQ(client.connect(refused), c.failed);
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(5));
+    std::lock_guard<std::mutex> lock(mu);
+    if (c.retry_elsewhere) {
+      EXPECT_EQ(refusals.size(), 1u);
+      EXPECT_EQ(retries, std::vector<int>{0});
+      EXPECT_TRUE(client.connected());
+    } else {
+      // The outer connect's retry ran and failed; its retry did not run.
+      EXPECT_EQ(refusals.size(), 2u);
+      EXPECT_EQ(retries, (std::vector<int>{c.failed, c.failed}));
+      EXPECT_FALSE(client.connected());
+    }
+    client.setLogHandler([](int, const char*, int, const std::string&) {});
   }
 }
 

@@ -36,10 +36,9 @@ ConnectorAsio::ConnectorAsio()
       on_frame_([this](char* payload, std::size_t length, char) { onFrame(payload, length); }) {}
 
 ConnectorAsio::~ConnectorAsio() {
-  // A connect in progress ends at once; this object must outlive it.
+  // A connect in progress ends at once; this object must outlive it. The
+  // connection is closed with the slot.
   stop();
-  std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
-  slot_.shutAll(true);
 }
 
 void ConnectorAsio::setLogHandler(LogHandler handler) { log_.set(std::move(handler)); }
@@ -74,20 +73,24 @@ int ConnectorAsio::connect(const std::string& ip, int port) { return connect(ip,
 int ConnectorAsio::connect(const std::string& ip, int port, const Handshake& handshake) {
   // Counted from here: a cut ends this call wherever it is, and the owner's
   // stop() waits for it to leave.
-  Slot::Call call(slot_);
+  return slot_.connectCall(
+      log_, kLogFile, -8,
+      [&](const Slot::Call& call, Records& records) {
+        return connectWithTurn(call, ip, port, handshake, records);
+      },
+      [&](const Slot::Call&, Records& records) { return cutConnect(ip, port, records); });
+}
+
+int ConnectorAsio::connectWithTurn(const Slot::Call& call, const std::string& ip, int port,
+                                   const Handshake& handshake, Records& records) {
   Opened opened = Opened::fresh;
   int result;
+  // A cut also ends the wait for another thread's request.
+  if (!request_mutex_.lockUnless([&call] { return call.cutShort(); }))
+    return cutConnect(ip, port, records);
   {
-    tcp::Deferred pending(log_, kLogFile);
-    // A cut also ends the waits for an earlier connect and for another
-    // thread's request.
-    if (!call.takeTurn() || !request_mutex_.lockUnless([&call] { return call.cutShort(); })) {
-      result = cutConnect(ip, port, pending);
-    } else {
-      std::lock_guard<RecursiveTimedMutex> lock(request_mutex_, std::adopt_lock);
-      result = openLink(call, ip, port, static_cast<bool>(handshake), opened, pending);
-    }
-    pending.flush();  // the records, once the request lock is released
+    std::lock_guard<RecursiveTimedMutex> lock(request_mutex_, std::adopt_lock);
+    result = openLink(call, ip, port, static_cast<bool>(handshake), opened, records);
   }
   if (result != 0 || !handshake || opened == Opened::done) return result;
 
@@ -95,31 +98,43 @@ int ConnectorAsio::connect(const std::string& ip, int port, const Handshake& han
   // the held connection down, so the one in flight ends at once.
   Slot::Hold hold(slot_, call);
   HandshakeResult decided{-8, false};
-  if (hold.link()) decided = handshake([&call] { return call.cutShort(); });
-  tcp::Deferred pending(log_, kLogFile);
+  if (hold.link()) {
+    // Only this thread's requests go without the login check meanwhile, and
+    // their records join the connect's.
+    struct InHandshake {
+      ConnectorAsio& c;
+      InHandshake(ConnectorAsio& connector, Records& records) : c(connector) {
+        c.handshake_records_ = &records;
+        c.handshake_thread_ = std::this_thread::get_id();
+      }
+      ~InHandshake() {
+        c.handshake_thread_ = std::thread::id();
+        c.handshake_records_ = nullptr;
+      }
+    } in_handshake(*this, records);
+    decided = handshake([&call] { return call.cutShort(); }, records);
+  }
   if (!hold.link() || call.cutShort()) {
     std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
     // Closed here unless disconnect() did already; a request of another
     // thread on it has failed at once (the cut ended it).
     if (hold.link() && lock.try_lock_for(kLockWait)) {
       const auto link = slot_.dropIf(hold.link(), tcp::Ending::own);
-      if (link) link->close();
+      slot_.end(link);
       if (!slot_.connected()) logined_ = false;
     }
-    result = cutConnect(ip, port, pending);
-  } else if (!decided.keep_open) {
-    std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
-    disconnectLocked(pending);
-    result = decided.result;
-  } else {
-    if (decided.result == 0) slot_.withLocked([&] { hold.link()->handshake_passed = true; });
-    result = decided.result;
+    return cutConnect(ip, port, records);
   }
-  pending.flush();
-  return result;
+  if (!decided.keep_open) {
+    std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
+    disconnectLocked(records);
+    return decided.result;
+  }
+  if (decided.result == 0) slot_.withLocked([&] { hold.link()->handshake_passed = true; });
+  return decided.result;
 }
 
-int ConnectorAsio::cutConnect(const std::string& ip, int port, tcp::Deferred& pending) {
+int ConnectorAsio::cutConnect(const std::string& ip, int port, Records& pending) {
   // The user's own call ended it: no failure of the controller's.
   TCP_DEFERRED(pending, 4) << "Connect to " << ip << ":" << port << " FAILED: "
                            << asio::error_code(asio::error::operation_aborted).message();
@@ -127,7 +142,7 @@ int ConnectorAsio::cutConnect(const std::string& ip, int port, tcp::Deferred& pe
 }
 
 int ConnectorAsio::openLink(const Slot::Call& call, const std::string& ip, int port, bool keep_same,
-                            Opened& opened, tcp::Deferred& pending) {
+                            Opened& opened, Records& pending) {
   if (keep_same && probeLocked(pending)) {
     const Slot::Ptr live = slot_.current();
     if (live && live->ip == ip && live->port == port) {
@@ -137,8 +152,7 @@ int ConnectorAsio::openLink(const Slot::Call& call, const std::string& ip, int p
   }
   if (slot_.current()) {
     TCP_DEFERRED(pending, 4) << "Disconnect before connect to " << ip << ":" << port;
-    const auto old = slot_.drop(tcp::Ending::own);
-    if (old) old->close();
+    slot_.end(slot_.drop(tcp::Ending::own));
   }
   try {
     const auto endpoint = tcp::numericEndpoint(ip, port);
@@ -169,15 +183,17 @@ int ConnectorAsio::openLink(const Slot::Call& call, const std::string& ip, int p
 
 void ConnectorAsio::stop() {
   // The cut comes first, so a connect waiting for the request lock that the
-  // wake-up finds sees it.
-  slot_.cut();
+  // wake-up finds sees it; the connection is shut down, so a request in
+  // flight on it ends at once (its thread holds the descriptor: closed
+  // later, under the request lock or with the slot).
+  slot_.shutAll();
   request_mutex_.wake();
   slot_.stop();
 }
 
 bool ConnectorAsio::hasConnected() {
   if (!slot_.connected()) return false;
-  tcp::Deferred pending(log_, kLogFile);
+  Records pending(log_, kLogFile);
   bool alive;
   {
     std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
@@ -189,12 +205,12 @@ bool ConnectorAsio::hasConnected() {
   return alive;
 }
 
-bool ConnectorAsio::probeLocked(tcp::Deferred& pending) {
+bool ConnectorAsio::probeLocked(Records& pending) {
   if (!slot_.connected()) return false;
   // A peek: a byte taken here would be missing from the next reply.
   Slot::Ptr lost;
   asio::error_code ec = asio::error::bad_descriptor;
-  if (slot_.probe(lost, true, &ec)) return true;
+  if (slot_.probe(lost, &ec)) return true;
   if (!lost) return false;
   TCP_DEFERRED(pending, 4) << "Check connection with server FAILED: " << ec.message();
   logined_ = false;
@@ -227,7 +243,7 @@ int ConnectorAsio::disconnect() {
   // turn or for the request lock is woken to see it.
   slot_.cut();
   request_mutex_.wake();
-  tcp::Deferred pending(log_, kLogFile);
+  Records pending(log_, kLogFile);
   int result;
   {
     std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
@@ -239,11 +255,11 @@ int ConnectorAsio::disconnect() {
   return result;
 }
 
-int ConnectorAsio::disconnectLocked(tcp::Deferred& pending) {
+int ConnectorAsio::disconnectLocked(Records& pending) {
   const auto link = slot_.drop(tcp::Ending::own);
   logined_ = false;
   if (!link) return 0;
-  if (link->close()) return -1;
+  if (slot_.end(link)) return -1;
   TCP_DEFERRED(pending, 3) << "RPC client disconnected.";
   return 0;
 }
@@ -270,8 +286,12 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
     throw VornException::transportFailure(
         -4, "RPC client is busy(" + pendingRequest() + "): called inside that request");
   // The request's records reach the log handler once the request lock is
-  // released, so a handler may use this client again.
-  tcp::Deferred pending(log_, kLogFile);
+  // released, so a handler may use this client again; a connect's handshake
+  // request keeps them with the connect's, for after its turn.
+  const bool in_handshake =
+      handshake_thread_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  Records own(log_, kLogFile);
+  Records& pending = in_handshake ? *handshake_records_ : own;
   std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
   // Free in the usual case: no clock, no wait.
   const bool locked = lock.try_lock() || lock.try_lock_for(kLockWait);
@@ -281,7 +301,9 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
     logined_ = false;
     throw VornException::transportFailure(-1, "RPC client has not connected");
   }
-  if (!skip_login_check_ && !logined_)
+  // The version check of a connect runs before the login: only its own
+  // requests pass without it.
+  if (!skip_login_check_ && !logined_ && !in_handshake)
     throw VornException::transportFailure(-2, "RPC client has not logined");
   if (!locked)
     throw VornException::transportFailure(-4, "RPC client is busy(" + pendingRequest() + ")");
@@ -341,8 +363,7 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
   reply_ = nullptr;
 }
 
-bool ConnectorAsio::readReply(const Link& link, Clock::time_point deadline,
-                              tcp::Deferred& pending) {
+bool ConnectorAsio::readReply(const Link& link, Clock::time_point deadline, Records& pending) {
   const int fd = link.fd();
   asio::error_code ignored;
   setIntOption(fd, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);

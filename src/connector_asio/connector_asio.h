@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <asio/error_code.hpp>
@@ -35,9 +36,11 @@ namespace vorn_sdk {
 // (then fails as busy), disconnect and hasConnected wait at most 100 ms (then
 // do not touch the socket), connect waits without limit unless disconnect or
 // the destruction cuts it short. Connects run one at a time. No record
-// reaches the log handler while the lock is held, so a handler may call this
-// connector; a request started on the thread that holds the lock fails at
-// once as busy (-4). The flags, the timeout and the log handler are safe to
+// reaches the log handler while the lock is held, nor a connect's while it
+// holds its turn, so a handler may call this connector: a request started
+// on the thread that holds the lock fails at once as busy (-4), a connect
+// started on the thread whose connect holds the turn returns -8 at once
+// without a record. The flags, the timeout and the log handler are safe to
 // use concurrently without the lock.
 //
 // Records name this header ("connector_asio.h") as their file.
@@ -100,12 +103,17 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
     int result = 0;
     bool keep_open = true;
   };
+  // Records issued once the connect has given its turn back.
+  using Records = tcp::Deferred;
   // The exchange a connect runs on its connection before the connect counts
   // as made (RpcClient's version check), on the connecting thread without
-  // the request lock. `cut_short()` answers whether disconnect() or the
-  // destruction cut the connect short: a request of the handshake then
-  // fails at once, and the handshake should return.
-  using Handshake = std::function<HandshakeResult(const std::function<bool()>& cut_short)>;
+  // the request lock; its requests, and only they, pass without the login
+  // check. `cut_short()` answers whether disconnect() or the destruction cut
+  // the connect short: a request of the handshake then fails at once, and
+  // the handshake should return. Its records go into `records` (they and
+  // its requests' reach the handler after the connect's turn).
+  using Handshake =
+      std::function<HandshakeResult(const std::function<bool()>& cut_short, Records& records)>;
   // connect, then `handshake` on the connection. A live connection to the
   // same address and port is kept: the result is 0 at once when its
   // handshake passed (result 0), else the handshake runs on it again; a
@@ -114,9 +122,15 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   // connection). Throws as connect, and what the handshake throws.
   int connect(const std::string& ip, int port, const Handshake& handshake);
   // The owner's end: cuts every connect in progress, and every later one,
-  // short and waits for those in progress to leave (at once, but for a log
-  // handler they run on their way out). Thread-safe.
+  // short, shuts the connection down (a request in flight on it fails at
+  // once; every later one fails as not connected) and waits for the calls
+  // in progress (connects, and the owner's calls counted by use()) to leave:
+  // at once, but for a log handler they run on their way out. Thread-safe.
   void stop();
+  // Counts one call of the connector's owner as in progress until the
+  // result is destroyed: stop() waits for it (RpcClient's calls, whose
+  // private block the destruction frees after stop()).
+  tcp::SlotCore::Use use() { return tcp::SlotCore::Use(slot_); }
   // Test seam: the connect calls in progress (waiting ones included).
   int connectCalls() const { return slot_.connectCalls(); }
   // Probes the connection without waiting and without consuming data; a lost
@@ -148,16 +162,18 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
 
   void setPending(const std::string& request);
   std::string pendingRequest();
+  int connectWithTurn(const Slot::Call& call, const std::string& ip, int port,
+                      const Handshake& handshake, Records& records);
   int openLink(const Slot::Call& call, const std::string& ip, int port, bool keep_same,
-               Opened& opened, tcp::Deferred& pending);
-  int cutConnect(const std::string& ip, int port, tcp::Deferred& pending);
-  int disconnectLocked(tcp::Deferred& pending);
-  bool probeLocked(tcp::Deferred& pending);
+               Opened& opened, Records& pending);
+  int cutConnect(const std::string& ip, int port, Records& pending);
+  int disconnectLocked(Records& pending);
+  bool probeLocked(Records& pending);
   // Reads until the reply frame has arrived (true) or the deadline passed
   // (false), deferring its records. Throws -7 after disconnecting on a
   // receive failure, -1 when our own cut ended the connection.
   bool readReply(const Link& link, std::chrono::steady_clock::time_point deadline,
-                 tcp::Deferred& pending);
+                 Records& pending);
   void onFrame(const char* payload, std::size_t length);
 
   RecursiveTimedMutex request_mutex_;
@@ -184,6 +200,10 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   std::string* reply_ = nullptr;               // the caller's reply buffer
   bool reply_ready_ = false;
   bool empty_frame_seen_ = false;
+
+  // The thread running a connect's handshake, and the connect's records.
+  std::atomic<std::thread::id> handshake_thread_{};
+  Records* handshake_records_ = nullptr;  // read only by handshake_thread_
 
   std::atomic<bool> logined_{false};
   std::atomic<bool> skip_login_check_{false};

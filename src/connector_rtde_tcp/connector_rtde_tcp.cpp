@@ -44,9 +44,11 @@ std::map<std::string, int> nameMap(const json& j) {
   return out;
 }
 
-// This channel's connection: keep-alive and no-delay; a cancellable connect.
+// This channel's connection: keep-alive and no-delay; a cancellable connect;
+// every write holds the slot's lock around its send, so an ended link is
+// closed at once.
 const tcp::SlotPolicy kPolicy{tcp::ChannelOptions{/*keep_alive=*/true, /*no_delay=*/true},
-                              tcp::ConnectMode::cancellable};
+                              tcp::ConnectMode::cancellable, tcp::LinkEnd::close};
 
 constexpr auto kLoginLimit = std::chrono::microseconds(1000000);
 
@@ -144,30 +146,41 @@ bool AsioTcp::readTable(tcp::Slot<Conn>::Attempt& attempt, std::string& text, st
 int AsioTcp::connect(const std::string& ip, int port) {
   // Counted from here: a disconnect or the destruction cuts this call short
   // wherever it is, also while it waits for an earlier connect's turn.
-  tcp::Slot<Conn>::Call call(slot_);
+  return slot_.connectCall(
+      log_, kLogFile, -1,
+      [&](const Call& call, tcp::Deferred& records) {
+        return connectWithTurn(call, ip, port, records);
+      },
+      [](const Call& call, tcp::Deferred& records) {
+        return connectFailed(call, records, "RTDE client connect info FAILED: ",
+                             asio::error_code(asio::error::operation_aborted).message());
+      });
+}
+
+int AsioTcp::connectFailed(const Call& call, tcp::Deferred& records, const char* what,
+                           const std::string& why) {
   // What this client's own cut leaves is no failure: Debug, not Error.
+  TCP_DEFERRED(records, call.cutShort() ? 4 : 1) << what << why;
+  return -1;
+}
+
+int AsioTcp::connectWithTurn(const Call& call, const std::string& ip, int port,
+                             tcp::Deferred& records) {
   auto failed = [&](const char* what, const std::string& why) {
-    TCP_RECORD(kLogFile, log_, call.cutShort() ? 4 : 1) << what << why;
-    return -1;
+    return connectFailed(call, records, what, why);
   };
-  const std::string aborted = asio::error_code(asio::error::operation_aborted).message();
-  if (!call.takeTurn()) return failed("RTDE client connect info FAILED: ", aborted);
   std::unique_ptr<tcp::Slot<Conn>::Attempt> attempt;
   {
-    tcp::Deferred pending(log_, kLogFile);
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (hasConnected()) {
-      TCP_DEFERRED(pending, 2) << "RTDE client already connected";
-      return 1;  // the record goes out once the lock is released
+      TCP_DEFERRED(records, 2) << "RTDE client already connected";
+      return 1;  // the record goes out once the turn is given back
     }
     // The socket is this thread's until published.
     std::shared_ptr<Conn> old;
     attempt =
         std::make_unique<tcp::Slot<Conn>::Attempt>(slot_, call, std::make_shared<Conn>(io_), old);
-    if (old) {
-      std::lock_guard<std::mutex> sl(slot_.mutex());
-      old->close();
-    }
+    slot_.end(old);
   }
   const asio::ip::tcp::endpoint endpoint = tcp::numericEndpoint(ip, port);
 
@@ -200,6 +213,7 @@ int AsioTcp::connect(const std::string& ip, int port) {
   auto input = nameMap(member(table, "input"));
   auto output = nameMap(member(table, "output"));
 
+  Subscriptions dropped;  // of topics this controller refuses; released unlocked
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (!attempt->cutShort()) {
@@ -212,20 +226,26 @@ int AsioTcp::connect(const std::string& ip, int port) {
       requestParserReset(std::move(rest));
       silence_ = 0;
       // Cuts come under this lock: the attempt cannot be cut before this.
-      if (attempt->commit(true)) return 0;
+      if (attempt->commit(true)) {
+        keepTopics(records, dropped);
+        return 0;
+      }
     }
   }
   attempt.reset();
-  return failed("RTDE client recv connect info FAILED: ", aborted);
+  return failed("RTDE client recv connect info FAILED: ",
+                asio::error_code(asio::error::operation_aborted).message());
 }
 
 bool AsioTcp::hasConnected() {
+  Use use(slot_);
   // A peek, without switching the socket's mode; a lost connection is
   // dropped and closed.
   return reader_.probe();
 }
 
 bool AsioTcp::hasConnected1(std::function<void(bool)> callback) {
+  Use use(slot_);
   {
     std::lock_guard<std::mutex> lock(callback_mutex_);
     connection_callback_.swap(callback);
@@ -234,17 +254,32 @@ bool AsioTcp::hasConnected1(std::function<void(bool)> callback) {
 }
 
 int AsioTcp::login() {
-  if (!hasConnected()) return -1;
+  Use use(slot_);
+  asio::error_code why;
+  if (!reader_.probe(nullptr, &why)) {
+    // Before any connect: no record. A connection the probe found lost now
+    // (the controller closed it after its table) is said.
+    if (why) TCP_RECORD(kLogFile, log_, 1) << "RTDE client login FAILED: " << why.message();
+    return -1;
+  }
   std::chrono::microseconds waited;
   if (worker_.login(kLoginLimit, waited)) {
     TCP_RECORD(kLogFile, log_, 3) << "RTDE client login succeed.";
+    requestKeptTopics();
     return 0;
+  }
+  if (!worker_.running()) {
+    // The destruction ended the wait: the user's own call, no failure.
+    TCP_RECORD(kLogFile, log_, 4) << "RTDE client login FAILED: "
+                                  << asio::error_code(asio::error::operation_aborted).message();
+    return -1;
   }
   TCP_RECORD(kLogFile, log_, 1) << "RTDE client login TIMEOUT: " << waited.count() << "us";
   return -1;
 }
 
 int AsioTcp::logout() {
+  Use use(slot_);
   worker_.clearLogined();
   requestPause();
   return 0;
@@ -254,6 +289,7 @@ int AsioTcp::logout() {
 void AsioTcp::requestPause() { worker_.requestPause(); }
 
 int AsioTcp::disconnect() {
+  Use use(slot_);
   {
     // Under the transport lock: a connect looks at its cut under it.
     std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -282,7 +318,7 @@ int AsioTcp::closeConnection() {
     {
       std::lock_guard<std::mutex> sl(slot_.mutex());
       dropped = slot_.dropLocked(Ending::own);
-      if (dropped) ec = dropped->close();
+      ec = slot_.endLocked(dropped);
     }
     worker_.clearLogined();
     requestPause();
@@ -324,7 +360,8 @@ void AsioTcp::shutdown() {
   worker_.clearLogined();
   disconnect();
   stopThread();
-  // A connect cut short leaves at once; the transport must outlive it.
+  // Every call cut short leaves at once (after the user's builder or log
+  // handler it runs); the transport must outlive it.
   slot_.stop();
   // Destroyed from a subscriber or handler: the thread holds the transport
   // and ends by itself once this handler returns (join waits for nothing).
@@ -332,32 +369,37 @@ void AsioTcp::shutdown() {
 }
 
 void AsioTcp::stopThread() {
-  // The connection closed first, so the polling thread finds it gone and
-  // pauses for good; every connect, now or later, is cut short (one that
-  // was about to publish fails at its commit).
-  slot_.shutAll(true);
+  // The connection shut down first, so a write waiting for it ends and the
+  // polling thread finds it gone; every call, now or later, is cut short
+  // (a connect about to publish fails at its commit, a login waiting for
+  // the thread is woken below).
+  slot_.shutAll();
   io_.stop();  // the thread leaves its loop even while the transport lock is held
   worker_.stop();
 }
 
 std::map<std::string, int> AsioTcp::getInputMaps() {
+  Use use(slot_);
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   return input_map_;
 }
 
 std::map<std::string, int> AsioTcp::getOutputMaps() {
+  Use use(slot_);
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   return output_map_;
 }
 
 std::unordered_map<int, common_interface::RtdeRecipe> AsioTcp::getRegisteredInputRecipe() {
+  Use use(slot_);
   std::lock_guard<std::mutex> lock(registry_mutex_);
-  return input_topics_;
+  return recipesOf(input_topics_);
 }
 
 std::unordered_map<int, common_interface::RtdeRecipe> AsioTcp::getRegisteredOutputRecipe() {
+  Use use(slot_);
   std::lock_guard<std::mutex> lock(registry_mutex_);
-  return output_topics_;
+  return recipesOf(output_topics_);
 }
 
 std::shared_ptr<AsioTcp::Conn> AsioTcp::currentConn() { return slot_.current(); }

@@ -5,9 +5,12 @@
 // Internal: tests and benchmarks reach it because they link the library's
 // objects.
 //
+// Every public call counts as a use of the slot (tcp::SlotCore::Use): the
+// destruction cuts it short and waits for it to leave.
+//
 // Locks, always taken in this order, none held while a subscriber or a log
 // handler runs on the "rtde" thread:
-//   the slot's connect order: one connect at a time, held through its
+//   the slot's connect turn: one connect at a time, held through its
 //                   waits; nothing else takes it (disconnect and destruction
 //                   cut a connect short through the slot instead);
 //   mutex_          transport lock (recursive): the short steps of connect,
@@ -176,13 +179,17 @@ class AsioTcp {
   // Blocks at most until the kernel gives up the TCP connect (two SYN
   // retries) plus kTableDeadline, or until disconnect() or the destruction
   // cuts it short (then -1 with "Operation aborted."). Holds only
-  // the slot's connect order while it waits, so a second connect waits for
-  // the first.
+  // the slot's connect turn while it waits, so a second connect waits for
+  // the first; one from a log handler inside a connect returns -1 at once.
+  // Topics a lost connection left whose names the new table lacks are
+  // dropped (one Error record each); the rest are asked for again at the
+  // next login.
   int connect(const std::string& ip, int port);
   // Also cuts a connect in progress short. Never waits for the peer.
   int disconnect();
   bool hasConnected();
   bool hasConnected1(std::function<void(bool)> callback);
+  // Also asks again for the topics a lost connection left (connect).
   int login();
   int logout();
   bool hasLogined() const { return worker_.logined(); }
@@ -191,6 +198,8 @@ class AsioTcp {
   std::map<std::string, int> getOutputMaps();
   std::unordered_map<int, common_interface::RtdeRecipe> getRegisteredInputRecipe();
   std::unordered_map<int, common_interface::RtdeRecipe> getRegisteredOutputRecipe();
+  // A wished-for chanel held only by a topic a lost connection left is
+  // taken, replacing that topic.
   int setTopic(bool to_server, const std::vector<std::string>& names, double frequency, int chanel);
   int removeTopic(bool to_server, int chanel);
   int subscribe(int chanel, SubscriberCallback callback);
@@ -219,6 +228,8 @@ class AsioTcp {
   // The connect calls in progress, waiting ones included (a disconnect now
   // cuts them short).
   int connectCalls();
+  // The public calls in progress (connects included).
+  int calls() { return slot_.calls(); }
   // Runs the read completion of a read on `conn` as if it had completed.
   // Only while the thread is not polling.
   int readCompletion(const std::shared_ptr<Conn>& conn, const asio::error_code& ec, std::size_t n);
@@ -227,7 +238,31 @@ class AsioTcp {
  private:
   using Clock = std::chrono::steady_clock;
   using Subscriptions = std::unordered_map<int, std::shared_ptr<const SubscriberCallback>>;
+  using Use = tcp::SlotCore::Use;
+  using Call = tcp::SlotCore::Call;
+  // A registered topic.
+  struct Topic {
+    common_interface::RtdeRecipe recipe;
+    // Left by a lost connection and not asked for anew by the caller since:
+    // setTopic may take its chanel.
+    bool kept = false;
+    // Asked for on the current connection (else at the next login).
+    bool requested = true;
+  };
+  using Topics = std::unordered_map<int, Topic>;
+  static std::unordered_map<int, common_interface::RtdeRecipe> recipesOf(const Topics& topics);
 
+  int connectWithTurn(const Call& call, const std::string& ip, int port, tcp::Deferred& records);
+  static int connectFailed(const Call& call, tcp::Deferred& records, const char* what,
+                           const std::string& why);
+  // Under mutex_, when a connect published a new connection: the topics
+  // left from before are kept for the next login, those whose names the
+  // new table lacks dropped (their subscriptions handed out in `dropped`).
+  void keepTopics(tcp::Deferred& records, Subscriptions& dropped);
+  // After a login: asks for every topic not yet asked for on this connection.
+  void requestKeptTopics();
+  // A failure's record level: Error, or Debug once the destruction began.
+  int failureLevel() const;
   void run();
   void poll();
   void requestPause();
@@ -302,8 +337,8 @@ class AsioTcp {
   std::mutex registry_mutex_;
   Subscriptions subscriptions_;
   std::unordered_map<int, int> counts_;
-  std::unordered_map<int, common_interface::RtdeRecipe> input_topics_;
-  std::unordered_map<int, common_interface::RtdeRecipe> output_topics_;
+  Topics input_topics_;
+  Topics output_topics_;
   // Chanels given up by this client, with when: see kWithdrawnGrace.
   std::unordered_map<int, Clock::time_point> withdrawn_;
   std::atomic<long long> withdrawn_grace_ms_{kWithdrawnGrace.count()};

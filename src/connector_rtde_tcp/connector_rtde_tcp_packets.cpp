@@ -179,7 +179,6 @@ tcp::LinkReader<AsioTcp::Conn>::Options AsioTcp::readOptions() {
   o.buffer_bytes = 1024;
   o.retries = 3;
   o.burst = 32;
-  o.close_on_loss = true;  // every write holds the slot's lock around its send
   o.failed = "RTDE client recv package failed: ";
   o.not_connected = "doRead FAILED: RTDE client has not connected";
   o.retries_used = "RTDE client recv retry fail\n";
@@ -200,6 +199,7 @@ tcp::LinkReader<AsioTcp::Conn>::Channel AsioTcp::readChannel() {
 }
 
 int AsioTcp::subscribe(int chanel, SubscriberCallback callback) {
+  Use use(slot_);
   std::shared_ptr<const SubscriberCallback> replaced;
   auto stored =
       callback ? std::make_shared<const SubscriberCallback>(std::move(callback)) : nullptr;
@@ -215,12 +215,14 @@ int AsioTcp::subscribe(int chanel, SubscriberCallback callback) {
 }
 
 int AsioTcp::publish(int chanel, const PublisherCallback& callback) {
+  // Counted through the builder too: the destruction waits for it to return.
+  Use use(slot_);
   if (!hasConnected()) {
-    TCP_RECORD(kLogFile, log_, 1) << "publish: RTDE client has not connected";
+    TCP_RECORD(kLogFile, log_, failureLevel()) << "publish: RTDE client has not connected";
     return -1;
   }
   if (!worker_.logined()) {
-    TCP_RECORD(kLogFile, log_, 1) << "publish: RTDE client has not logined";
+    TCP_RECORD(kLogFile, log_, failureLevel()) << "publish: RTDE client has not logined";
     return -1;
   }
   auto state = std::make_shared<OutputBuilder::State>();
@@ -232,7 +234,8 @@ int AsioTcp::publish(int chanel, const PublisherCallback& callback) {
   TCP_RECORD(kLogFile, log_, 3) << "publish " << packet.dump();
   const std::vector<std::uint8_t> cbor = json::to_cbor(packet);
   if (!worker_.logined()) {
-    TCP_RECORD(kLogFile, log_, 1) << "RTDE send failed because client has not logined yet";
+    TCP_RECORD(kLogFile, log_, failureLevel())
+        << "RTDE send failed because client has not logined yet";
     return -1;
   }
   std::vector<std::uint8_t> frame;
@@ -267,7 +270,7 @@ int AsioTcp::send(const std::vector<std::uint8_t>& frame, Clock::time_point dead
 
   std::unique_lock<RecursiveTimedMutex> lock(write_mutex_, std::defer_lock);
   if (!lock.try_lock_for(std::max(deadline - Clock::now(), Clock::duration::zero()))) {
-    TCP_RECORD(kLogFile, log_, 1) << "RTDE send TIMEOUT";
+    TCP_RECORD(kLogFile, log_, failureLevel()) << "RTDE send TIMEOUT";
     return -1;
   }
   const std::shared_ptr<Conn> conn = currentConn();
@@ -290,7 +293,7 @@ int AsioTcp::send(const std::vector<std::uint8_t>& frame, Clock::time_point dead
     // Not written in time. A frame not begun is withdrawn (nothing of it is
     // sent); a begun one goes on.
     if (pending) armFlush(conn);
-    TCP_RECORD(kLogFile, log_, 1) << "RTDE send TIMEOUT";
+    TCP_RECORD(kLogFile, log_, failureLevel()) << "RTDE send TIMEOUT";
     return -1;
   }
   writeFailed(conn, ec);
@@ -364,9 +367,13 @@ void AsioTcp::onWritable(const std::shared_ptr<Conn>& conn, const asio::error_co
 bool AsioTcp::isCurrent(const std::shared_ptr<Conn>& conn) { return slot_.isCurrent(conn.get()); }
 
 void AsioTcp::writeFailed(const std::shared_ptr<Conn>& conn, const asio::error_code& ec) {
+  // A write on a connection this client ended (disconnect, a new connect,
+  // the destruction) or already lost: no failure of its own.
   const bool current = reader_.lose(conn);
   TCP_RECORD(kLogFile, log_, current ? 1 : 4) << "RTDE send failed: " << ec.message();
 }
+
+int AsioTcp::failureLevel() const { return slot_.stopped() ? 4 : 1; }
 
 }  // namespace rtde
 }  // namespace vorn_sdk

@@ -1,5 +1,6 @@
 // The real-time transport's topics on control chanel 100, the keep-alive and
 // the receive watchdog.
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <sstream>
@@ -43,19 +44,94 @@ std::string watchdogWarning(int chanel, int count, const RtdeRecipe* topic) {
   return s.str();
 }
 
+namespace {
+
+// The first of `names` that `map` lacks; null when it has them all.
+const std::string* missingName(const std::vector<std::string>& names,
+                               const std::map<std::string, int>& map) {
+  for (const auto& name : names) {
+    if (map.find(name) == map.end()) return &name;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool AsioTcp::checkRecipe(const std::vector<std::string>& names,
                           const std::map<std::string, int>& map, tcp::Deferred& pending) {
-  for (const auto& name : names) {
-    if (map.find(name) == map.end()) {
-      TCP_DEFERRED(pending, 1) << "Cannot find " << name << " in input/output map";
-      return false;
+  const std::string* missing = missingName(names, map);
+  if (missing) TCP_DEFERRED(pending, 1) << "Cannot find " << *missing << " in input/output map";
+  return missing == nullptr;
+}
+
+std::unordered_map<int, RtdeRecipe> AsioTcp::recipesOf(const Topics& topics) {
+  std::unordered_map<int, RtdeRecipe> out;
+  out.reserve(topics.size());
+  for (const auto& t : topics) out.emplace(t.first, t.second.recipe);
+  return out;
+}
+
+void AsioTcp::keepTopics(tcp::Deferred& records, Subscriptions& dropped) {
+  // A new connection: the topics an earlier one left are asked for again at
+  // the next login, each under its chanel, unless this controller's table
+  // lacks one of their names.
+  std::lock_guard<std::mutex> rl(registry_mutex_);
+  for (Topics* topics : {&input_topics_, &output_topics_}) {
+    const bool to_server = topics == &input_topics_;
+    const auto& map = to_server ? input_map_ : output_map_;
+    for (auto it = topics->begin(); it != topics->end();) {
+      const std::string* missing = missingName(it->second.recipe.segments, map);
+      if (missing == nullptr) {
+        it->second.kept = true;
+        it->second.requested = false;
+        ++it;
+        continue;
+      }
+      const int chanel = it->first;
+      TCP_DEFERRED(records, 1) << "RTDE kept topic of chanel " << chanel << " dropped: Cannot find "
+                               << *missing << " in input/output map";
+      (to_server ? free_input_ : free_output_).insert(chanel);
+      if (!to_server) {
+        auto sub = subscriptions_.find(chanel);
+        if (sub != subscriptions_.end()) {
+          dropped.emplace(chanel, std::move(sub->second));
+          subscriptions_.erase(sub);
+        }
+        counts_.erase(chanel);
+      }
+      it = topics->erase(it);
     }
   }
-  return true;
+}
+
+void AsioTcp::requestKeptTopics() {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  // In a fixed order (inputs, then outputs, by chanel), each once.
+  std::vector<RtdeRecipe> due;
+  {
+    std::lock_guard<std::mutex> rl(registry_mutex_);
+    for (const Topics* topics : {&input_topics_, &output_topics_}) {
+      for (const auto& t : *topics) {
+        if (!t.second.requested) due.push_back(t.second.recipe);
+      }
+    }
+  }
+  std::sort(due.begin(), due.end(), [](const RtdeRecipe& a, const RtdeRecipe& b) {
+    return a.to_server != b.to_server ? a.to_server : a.chanel < b.chanel;
+  });
+  for (const RtdeRecipe& recipe : due) {
+    // A failed request is asked again at the next login.
+    if (publish(kControlChanel, [&recipe](OutputBuilder& b) { b.push(recipe); }) != 0) continue;
+    std::lock_guard<std::mutex> rl(registry_mutex_);
+    Topics& topics = recipe.to_server ? input_topics_ : output_topics_;
+    auto it = topics.find(recipe.chanel);
+    if (it != topics.end()) it->second.requested = true;
+  }
 }
 
 int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, double frequency,
                       int chanel) {
+  Use use(slot_);
   if (!hasConnected()) {
     TCP_RECORD(kLogFile, log_, 1) << "setTopic: RTDE client has not connected";
     return -1;
@@ -76,13 +152,19 @@ int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, dou
   {
     std::lock_guard<std::mutex> rl(registry_mutex_);
     auto& free = to_server ? free_input_ : free_output_;
-    if (free.empty()) {
+    Topics& topics = to_server ? input_topics_ : output_topics_;
+    const auto held = topics.find(chanel);
+    // A chanel only a kept topic (one a lost connection left) holds is the
+    // caller's again: asking for it anew replaces that topic, so repeated
+    // losses never use the chanels up.
+    const bool reclaim = held != topics.end() && held->second.kept;
+    if (free.empty() && !reclaim) {
       recipe.chanel = -1;
     } else {
-      const int taken = free.count(chanel) ? chanel : *free.begin();
+      const int taken = free.count(chanel) || reclaim ? chanel : *free.begin();
       free.erase(taken);
       recipe = RtdeRecipe{to_server, taken, frequency, 0, names};
-      (to_server ? input_topics_ : output_topics_)[taken] = recipe;
+      topics[taken] = Topic{recipe};
     }
   }
   if (recipe.chanel < 0) {
@@ -97,6 +179,7 @@ int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, dou
 }
 
 int AsioTcp::removeTopic(bool to_server, int chanel) {
+  Use use(slot_);
   if (!hasConnected()) {
     TCP_RECORD(kLogFile, log_, 1) << "RTDE client has not connected";
     return 1;
@@ -190,7 +273,7 @@ void AsioTcp::watchdog(const asio::error_code& /*ec*/) {
     for (auto& entry : counts_) {
       auto it = output_topics_.find(entry.first);
       std::string w = watchdogWarning(entry.first, entry.second,
-                                      it == output_topics_.end() ? nullptr : &it->second);
+                                      it == output_topics_.end() ? nullptr : &it->second.recipe);
       if (!w.empty()) warnings.push_back(std::move(w));
       entry.second = 0;
     }

@@ -27,7 +27,9 @@ namespace vorn_sdk {
 /// event loop while the client is logged in: read completions, subscribers,
 /// the keep-alive, the watchdog and send completions run there, one at a time.
 /// Every public method may be called from any thread. Results: 0 success, -1
-/// failure unless stated otherwise.
+/// failure unless stated otherwise. A lost connection keeps its topics and
+/// subscriptions: the next connect and login ask for each again, under its
+/// chanel, and its subscriber receives again.
 ///
 /// Bounds on what the controller sends (beside the shared ones: values nested
 /// at most 512 deep, a container never sized by a count the peer declares):
@@ -41,9 +43,13 @@ class ZUDIRO_API RtdeClient {
   /// A client that is not connected; starts its "rtde" thread, which waits for login.
   /// Throws std::system_error when the thread cannot be started.
   RtdeClient();
-  // Disconnects, cuts a connect in progress short and ends the thread;
-  // returns within a second whatever the peer does. Safe on the "rtde"
-  // thread itself (the thread is then left to end on its own).
+  // Disconnects, cuts every call in progress on other threads short (a
+  // connect, a login, a publish: -1) and ends the thread; returns once they
+  // have left, within a second whatever the peer does, plus the time the
+  // user's own builder, subscriber or log handler still running takes. Safe
+  // on the "rtde" thread itself (the thread is then left to end on its own);
+  // must not run inside one of the client's calls on the same thread (a
+  // publish's builder, a log handler of a call).
   ~RtdeClient();
   RtdeClient(const RtdeClient&) = delete;
   RtdeClient& operator=(const RtdeClient&) = delete;
@@ -55,7 +61,9 @@ class ZUDIRO_API RtdeClient {
   /// cut it short (an Error record each). Raises RuntimeError (C++: std::system_error) for a
   /// non-numeric address or when the socket cannot be opened or configured, and the JSON library's
   /// parse_error/type_error for a malformed table. Writes no byte. A second connect from another
-  /// thread waits for the first; no other call does.
+  /// thread waits for the first; no other call does. A topic a lost connection left whose names
+  /// the new table lacks is dropped with its subscription (an Error record "RTDE kept topic of
+  /// chanel ... dropped: ...").
   int connect(const std::string& ip, int port);
   /// Closes the connection and forgets the table, the topics and the subscriptions.
   /// After a lost connection (which a new connect would keep them for) it forgets them
@@ -70,10 +78,12 @@ class ZUDIRO_API RtdeClient {
   /// Keeps callback (nothing calls it) and answers as hasConnected().
   bool hasConnected1(std::function<void(bool)> callback);
   /// Lets the "rtde" thread read the connection: subscribers, keep-alive and watchdog run.
-  /// user and password are not used; nothing is sent. Returns 0 once the thread acknowledged (at
-  /// most 1 s); -1 at once when not connected. Already logged in (the thread polling), it blocks
-  /// about 1 s, writes the Error record "RTDE client login TIMEOUT: <microseconds>us" and
-  /// returns -1; the thread goes on polling and hasLogined() stays true.
+  /// user and password are not used; nothing is sent but the requests for the topics a lost
+  /// connection left (one each). Returns 0 once the thread acknowledged (at most 1 s); -1 when
+  /// not connected (an Error record "RTDE client login FAILED: ..." when the controller closed
+  /// the connection before). Already logged in (the thread polling), it blocks about 1 s,
+  /// writes the Error record "RTDE client login TIMEOUT: <microseconds>us" and returns -1; the
+  /// thread goes on polling and hasLogined() stays true.
   int login(const std::string& user, const std::string& password);
   /// Pauses the thread's reading promptly; the connection and topics stay. Returns 0.
   int logout();
@@ -96,7 +106,8 @@ class ZUDIRO_API RtdeClient {
   /// to_server true: a topic to the controller (names from getInputMaps, filled by publish);
   /// false: from it (names from getOutputMaps, read by subscribe). The request goes on chanel 100
   /// and no answer is awaited. Returns the topic's chanel: the wished-for chanel when it is free,
-  /// else the lowest free one (a chanel outside 0 to 99 is never free); -1 on failure (a name not
+  /// else the lowest free one (a chanel outside 0 to 99 is never free); a chanel held by a topic a
+  /// lost connection left (not set again since) is taken, replacing it; -1 on failure (a name not
   /// in the table, not connected or logged in, or a send failure, which keeps the topic); -2 when
   /// all 100 chanels of that direction are taken.
   int setTopic(bool to_server, const std::vector<std::string>& names, double frequency, int chanel);
@@ -120,7 +131,10 @@ class ZUDIRO_API RtdeClient {
   /// "publish [...]".
   int publish(int chanel, std::function<void(OutputBuilder&)> callback);
   /// Routes this client's log records to handler(level, file, line, text).
-  /// An empty handler (Python: None) keeps the previous one.
+  /// An empty handler (Python: None) keeps the previous one. It runs on the thread that writes
+  /// the record (the caller's, or "rtde"), outside the client's locks and a connect's turn: it may
+  /// call this client, connect included (a connect from a connect's records runs; one from that
+  /// one's records returns -1 at once, without a record).
   void setLogHandler(LogHandler handler);
 
  private:

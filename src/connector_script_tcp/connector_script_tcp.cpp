@@ -37,9 +37,11 @@ constexpr const char* kLogFile = "connector_script_tcp.h";
 // This channel's connection: no keep-alive, a send buffer that takes a long
 // script at once; a blocking connect, which disconnect and the destruction
 // cut short.
+// A send writes on the descriptor outside every lock: an ended link is shut
+// down and closed by its last holder.
 const tcp::SlotPolicy kPolicy{
     tcp::ChannelOptions{/*keep_alive=*/false, /*no_delay=*/true, /*send_buffer_bytes=*/10485760},
-    tcp::ConnectMode::blocking};
+    tcp::ConnectMode::blocking, tcp::LinkEnd::shut};
 constexpr auto kSendTimeout = std::chrono::seconds(10);
 constexpr auto kLoginTimeout = std::chrono::microseconds(1000000);
 constexpr std::size_t kFileBlock = 512;
@@ -181,40 +183,49 @@ void ConnectorScriptTcp::release() {
 
 void ConnectorScriptTcp::stopThread() {
   // Shut down, not closed: a blocking connect or send that holds the socket
-  // fails at once and keeps a valid descriptor until it lets go.
-  slot_.shutAll(false);
+  // fails at once and keeps a valid descriptor until it lets go. Sends
+  // waiting for their turn and a login waiting for the thread give up.
+  slot_.shutAll();
   worker_.stop();
+  send_mutex_.wake();
 }
 
 ConnectorScriptTcp::~ConnectorScriptTcp() {
   work_.reset();
   stopThread();
-  // A connect on another thread, cut short above, leaves at once; this
-  // object must outlive it.
+  // Every call on another thread, cut short above, leaves at once (after
+  // the user's writer or log handler it runs); this object must outlive it.
   slot_.stop();
   // On the receive thread itself (released by a callback) run() is on its
   // way out and touches nothing after this: the thread is detached.
   tcp::ChannelWorker::join(this);
 }
 
-void ConnectorScriptTcp::setLogHandler(LogHandler handler) { log_.set(std::move(handler)); }
+void ConnectorScriptTcp::setLogHandler(LogHandler handler) {
+  Use use(slot_);
+  log_.set(std::move(handler));
+}
 
 int ConnectorScriptTcp::subscribeVariableUpdate(VariableUpdateCallback callback) {
+  Use use(slot_);
   replaceCallback(callback_mutex_, variable_callback_, std::move(callback));
   return 0;
 }
 
 int ConnectorScriptTcp::subscribeScriptError(ScriptErrorCallback callback) {
+  Use use(slot_);
   replaceCallback(callback_mutex_, error_callback_, std::move(callback));
   return 0;
 }
 
 int ConnectorScriptTcp::subscribeScriptError2(ScriptErrorCallback2 callback) {
+  Use use(slot_);
   replaceCallback(callback_mutex_, error_callback2_, std::move(callback));
   return 0;
 }
 
 int ConnectorScriptTcp::setEventCallback(EventCallback callback) {
+  Use use(slot_);
   replaceCallback(callback_mutex_, event_callback_, std::move(callback));
   return 0;
 }
@@ -233,15 +244,17 @@ void ConnectorScriptTcp::requestPause() { worker_.requestPause(); }
 int ConnectorScriptTcp::connect(const std::string& ip, int port) {
   // Counted from here: a disconnect or the destruction cuts this call short
   // wherever it is, also while it waits for an earlier connect's turn.
-  tcp::Slot<Link>::Call call(slot_);
-  Pending pending(log_, kLogFile);
-  const int result = call.takeTurn() ? connectSerialised(call, ip, port, pending)
-                                     : connectFailed(call, asio::error::operation_aborted, pending);
-  pending.flush();
-  return result;
+  return slot_.connectCall(
+      log_, kLogFile, -1,
+      [&](const Call& call, Pending& pending) {
+        return connectSerialised(call, ip, port, pending);
+      },
+      [this](const Call& call, Pending& pending) {
+        return connectFailed(call, asio::error::operation_aborted, pending);
+      });
 }
 
-int ConnectorScriptTcp::connectFailed(const tcp::Slot<Link>::Call& call, const asio::error_code& ec,
+int ConnectorScriptTcp::connectFailed(const Call& call, const asio::error_code& ec,
                                       Pending& pending) {
   // What this client's own cut leaves is no failure: Debug, not Error.
   SCRIPT_RECORD(pending, call.cutShort() ? 4 : 1)
@@ -249,8 +262,8 @@ int ConnectorScriptTcp::connectFailed(const tcp::Slot<Link>::Call& call, const a
   return -1;
 }
 
-int ConnectorScriptTcp::connectSerialised(const tcp::Slot<Link>::Call& call, const std::string& ip,
-                                          int port, Pending& pending) {
+int ConnectorScriptTcp::connectSerialised(const Call& call, const std::string& ip, int port,
+                                          Pending& pending) {
   std::unique_ptr<tcp::Slot<Link>::Attempt> attempt;
   asio::ip::tcp::endpoint endpoint;
   {
@@ -262,16 +275,8 @@ int ConnectorScriptTcp::connectSerialised(const tcp::Slot<Link>::Call& call, con
     LinkPtr old;
     attempt =
         std::make_unique<tcp::Slot<Link>::Attempt>(slot_, call, std::make_shared<Link>(io_), old);
-    asio::error_code close_error;
-    if (old) {
-      std::lock_guard<std::mutex> socket_lock(slot_.mutex());
-      // A send still holding it keeps its descriptor: shut down instead.
-      if (old.use_count() == 1) {
-        close_error = old->close();
-      } else if (old->isOpen()) {
-        old->shut();
-      }
-    }
+    // A send still holding it keeps its descriptor: shut down instead.
+    const asio::error_code close_error = old && old->isOpen() ? slot_.end(old) : asio::error_code();
     old.reset();
     if (close_error) {
       SCRIPT_RECORD(pending, 1) << "SCRIPT client connected FAILED: " << close_error.message();
@@ -293,26 +298,32 @@ int ConnectorScriptTcp::connectSerialised(const tcp::Slot<Link>::Call& call, con
 }
 
 bool ConnectorScriptTcp::hasConnected() {
+  Use use(slot_);
   Pending pending(log_, kLogFile);
   const bool alive = probe(pending);
   pending.flush();
   return alive;
 }
 
-bool ConnectorScriptTcp::probe(Pending& pending) {
+bool ConnectorScriptTcp::probe(Pending& pending, asio::error_code* why) {
   // A peek without waiting: the descriptor's mode stays as it is, so a
   // blocking send or the pending read elsewhere is not disturbed. A lost
   // link is cancelled and shut down, and closed by its last holder.
   bool found_lost = false;
-  if (reader_.probe(&found_lost)) return true;
+  if (reader_.probe(&found_lost, why)) return true;
   if (found_lost) pending.then([this] { callEventCallback(1); });
   return false;
 }
 
 int ConnectorScriptTcp::login(const std::string& /*user*/, const std::string& /*passwd*/) {
+  Use use(slot_);
   {
     Pending pending(log_, kLogFile);
-    const bool alive = probe(pending);
+    asio::error_code why;
+    const bool alive = probe(pending, &why);
+    // Before any connect: no record. A connection the probe found lost now
+    // (the controller closed it before the login) is said.
+    if (!alive && why) SCRIPT_RECORD(pending, 1) << "Script client login FAILED: " << why.message();
     pending.flush();
     if (!alive) return -1;
   }
@@ -321,6 +332,12 @@ int ConnectorScriptTcp::login(const std::string& /*user*/, const std::string& /*
     TCP_RECORD(kLogFile, log_, 3) << "Script Client login";
     return 0;
   }
+  if (!worker_.running()) {
+    // The destruction ended the wait: the user's own call, no failure.
+    TCP_RECORD(kLogFile, log_, 4) << "Script client login FAILED: "
+                                  << asio::error_code(asio::error::operation_aborted).message();
+    return -1;
+  }
   TCP_RECORD(kLogFile, log_, 1) << "Script client login TIMEOUT: " << waited.count() << "us";
   return -1;
 }
@@ -328,6 +345,7 @@ int ConnectorScriptTcp::login(const std::string& /*user*/, const std::string& /*
 bool ConnectorScriptTcp::hasLogined() { return worker_.logined(); }
 
 int ConnectorScriptTcp::logout() {
+  Use use(slot_);
   worker_.clearLogined();
   requestPause();
   TCP_RECORD(kLogFile, log_, 3) << "Script Tcp Client logout";
@@ -335,6 +353,7 @@ int ConnectorScriptTcp::logout() {
 }
 
 int ConnectorScriptTcp::disconnect() {
+  Use use(slot_);
   Pending pending(log_, kLogFile);
   int result;
   {
@@ -357,9 +376,10 @@ int ConnectorScriptTcp::disconnectLocked(Pending& pending) {
       slot_.dropLocked(tcp::Ending::own);
       return 0;
     }
-    // A send blocked on it fails at once.
+    // A send blocked on it fails at once; closed now unless a send or the
+    // read in flight still holds it.
     dropped = slot_.dropLocked(tcp::Ending::own);
-    if (dropped) ec = dropped->shut();
+    ec = slot_.endLocked(dropped);
     worker_.clearLogined();
   }
   dropped.reset();  // closes it unless a send still holds it
@@ -374,6 +394,7 @@ int ConnectorScriptTcp::disconnectLocked(Pending& pending) {
 }
 
 int ConnectorScriptTcp::doRead() {
+  Use use(slot_);
   // Not started: one is in flight already (its completion reads on), or
   // there is no connection to read.
   if (reader_.start(slot_.current()) || slot_.connected()) return 0;
@@ -386,9 +407,6 @@ tcp::LinkReader<ConnectorScriptTcp::Link>::Options ConnectorScriptTcp::readOptio
   tcp::LinkReader<Link>::Options o;
   o.file = kLogFile;
   o.buffer_bytes = 65536;
-  // A blocking send uses the descriptor outside the slot's lock: a lost
-  // link is shut down and closed by its last holder.
-  o.close_on_loss = false;
   o.failed = "Script Tcp client recv package failed: ";
   o.not_connected = "doRead FAILED: SCRIPT client has not connected, socket will be closed";
   return o;
@@ -502,26 +520,35 @@ int ConnectorScriptTcp::parseEvent(std::string event) {
 
 int ConnectorScriptTcp::checkSendable(Pending& pending, const char* not_logined) {
   if (!slot_.connected()) {
-    SCRIPT_RECORD(pending, 1) << kNotConnected;
+    SCRIPT_RECORD(pending, failureLevel()) << kNotConnected;
     return -1;
   }
   if (!worker_.logined()) {
-    SCRIPT_RECORD(pending, 1) << not_logined;
+    SCRIPT_RECORD(pending, failureLevel()) << not_logined;
     return -1;
   }
   return 0;
 }
 
+int ConnectorScriptTcp::failureLevel() const {
+  // What the destruction cuts short is the user's own call: Debug.
+  return slot_.stopped() ? 4 : 1;
+}
+
 int ConnectorScriptTcp::writeScript(const std::string& text, Pending& pending,
                                     Clock::time_point deadline) {
   // One send at a time, so scripts never interleave on the wire; neither
-  // holds the connector lock, so disconnect and the destructor never wait.
-  std::unique_lock<RecursiveTimedMutex> send_lock(send_mutex_, std::defer_lock);
-  if (!send_lock.try_lock_for(std::max(deadline - Clock::now(), Clock::duration::zero()))) {
-    SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client write FAILED: "
-                              << asio::error_code(asio::error::timed_out).message();
+  // holds the connector lock, so disconnect and the destructor never wait
+  // for it, and the destruction wakes the wait for it.
+  const auto stopped = [this] { return slot_.stopped(); };
+  if (!send_mutex_.lockUnless(stopped, deadline)) {
+    SCRIPT_RECORD(pending, failureLevel())
+        << "SCRIPT Tcp client write FAILED: "
+        << asio::error_code(stopped() ? asio::error::operation_aborted : asio::error::timed_out)
+               .message();
     return -1;
   }
+  std::lock_guard<RecursiveTimedMutex> send_lock(send_mutex_, std::adopt_lock);
   LinkPtr sock;
   int fd = -1;
   {
@@ -530,7 +557,7 @@ int ConnectorScriptTcp::writeScript(const std::string& text, Pending& pending,
     if (sock && sock->isOpen()) fd = sock->fd();
   }
   if (!sock) {
-    SCRIPT_RECORD(pending, 1) << kNotConnected;
+    SCRIPT_RECORD(pending, failureLevel()) << kNotConnected;
     return -1;
   }
   // The descriptor stays valid while we hold a copy of the socket and the
@@ -539,8 +566,8 @@ int ConnectorScriptTcp::writeScript(const std::string& text, Pending& pending,
   const asio::error_code ec =
       fd < 0 ? asio::error_code(asio::error::bad_descriptor) : tcp::writeAll(fd, bytes, deadline);
   if (!ec) return 0;
-  // A disconnect or a new connect came meanwhile: that one is not ours to
-  // end, and the failure is its.
+  // A disconnect, a new connect or the destruction came meanwhile: that one
+  // is not ours to end, and the failure is its.
   if (!reader_.lose(sock)) {
     SCRIPT_RECORD(pending, 4) << "SCRIPT Tcp client write FAILED: " << ec.message();
     return -1;
@@ -569,6 +596,7 @@ int ConnectorScriptTcp::sendChecked(const std::string& text, Pending& pending,
 }
 
 int ConnectorScriptTcp::sendString(const std::string& script) {
+  Use use(slot_);
   const auto deadline = Clock::now() + kSendTimeout;
   Pending pending(log_, kLogFile);
   int result = checkSendable(pending, kNotLogined);
@@ -578,6 +606,7 @@ int ConnectorScriptTcp::sendString(const std::string& script) {
 }
 
 int ConnectorScriptTcp::sendFile(const std::string& path) {
+  Use use(slot_);
   Pending pending(log_, kLogFile);
   int result = checkSendable(pending, kNotLogined);
   if (result == 0) {
@@ -594,6 +623,8 @@ int ConnectorScriptTcp::sendFile(const std::string& path) {
 }
 
 int ConnectorScriptTcp::send(const std::string& name, WriterCallback writer) {
+  // Counted through the writer too: the destruction waits for it to return.
+  Use use(slot_);
   {
     Pending pending(log_, kLogFile);
     const int result = checkSendable(pending, kSendNotLogined);

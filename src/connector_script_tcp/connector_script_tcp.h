@@ -109,6 +109,8 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
 
   // Test seam: the connect calls in progress (waiting ones included).
   int connectCalls() const { return slot_.connectCalls(); }
+  // Test seam: the public calls in progress (connects included).
+  int calls() const { return slot_.calls(); }
 
   // Each stores a copy (an empty callback clears it) and returns 0.
   int subscribeVariableUpdate(VariableUpdateCallback callback) override;
@@ -118,17 +120,19 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
 
  private:
   using Pending = tcp::Deferred;
+  using Use = tcp::SlotCore::Use;
+  using Call = tcp::SlotCore::Call;
   struct Destroyer;
   using Link = tcp::SocketLink;
   using LinkPtr = std::shared_ptr<Link>;
 
-  bool probe(Pending& pending);
-  int connectSerialised(const tcp::Slot<Link>::Call& call, const std::string& ip, int port,
-                        Pending& pending);
-  int connectFailed(const tcp::Slot<Link>::Call& call, const asio::error_code& ec,
-                    Pending& pending);
+  bool probe(Pending& pending, asio::error_code* why = nullptr);
+  int connectSerialised(const Call& call, const std::string& ip, int port, Pending& pending);
+  int connectFailed(const Call& call, const asio::error_code& ec, Pending& pending);
   int disconnectLocked(Pending& pending);
   int checkSendable(Pending& pending, const char* not_logined);
+  // A failure's record level: Error, or Debug once the destruction began.
+  int failureLevel() const;
   int writeScript(const std::string& text, Pending& pending,
                   std::chrono::steady_clock::time_point deadline);
   int sendChecked(const std::string& text, Pending& pending,

@@ -22,8 +22,13 @@ namespace vorn_sdk {
 /// at a time, and disconnect() ends a connect or send in progress at once
 /// (-1 there). Not copyable.
 ///
-/// The destructor logs out, disconnects and waits for the receive thread; a
-/// client released by one of its own callbacks lets the thread end by itself.
+/// The destructor logs out, disconnects, cuts every call in progress on other
+/// threads short (a connect, a send, a login: -1) and waits for them and for
+/// the receive thread: never for the controller, only for the user's own
+/// writer, callback or log handler still running. A client released by one
+/// of its own callbacks lets the thread end by itself; one must not be
+/// destroyed inside its own call on the same thread (a send's writer, a log
+/// handler of a call).
 class ZUDIRO_API ScriptClient {
  public:
   /// A client that is not connected; starts its receive thread "vorn_script_tcp".
@@ -33,7 +38,10 @@ class ZUDIRO_API ScriptClient {
   ScriptClient& operator=(const ScriptClient&) = delete;
 
   /// Routes this client's log records to handler(level, file, line, text).
-  /// An empty handler (Python: None) keeps the previous one.
+  /// An empty handler (Python: None) keeps the previous one. It runs on the thread that writes
+  /// the record (the caller's, or "vorn_script_tcp"), outside the client's locks and a connect's
+  /// turn: it may call this client, connect included (a connect from a connect's records runs;
+  /// one from that one's records returns -1 at once, without a record).
   void setLogHandler(LogHandler handler);
   /// Connects to the script server at ip (numeric IPv4) and port; nothing is sent.
   /// Returns 0, 1 when a live connection exists, -1 on failure (also when disconnect ends it).
@@ -43,8 +51,9 @@ class ZUDIRO_API ScriptClient {
   /// A lost connection is dropped (connected and logged in cleared).
   bool hasConnected();
   /// Lets the receive thread read events; user and passwd are not used and nothing is sent.
-  /// Returns 0, or -1 when not connected or when the thread does not answer within 1 s (as when
-  /// already logged in).
+  /// Returns 0, or -1 when not connected (an Error record "Script client login FAILED: ..." when
+  /// the controller closed the connection before) or when the thread does not answer within 1 s
+  /// (as when already logged in).
   int login(const std::string& user, const std::string& passwd);
   /// Whether the client is logged in (its thread reads events).
   bool hasLogined();

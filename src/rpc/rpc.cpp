@@ -53,33 +53,29 @@ constexpr const char* kLogFile = "rpc.h";
 constexpr const char* kDefaultSocketPath = "/run/kesh/rpc.socket";
 
 // connect's version check: at most three tries to read the server's
-// interface version, which must be 0.22 or later.
+// interface version, which must be 0.22 or later. Its requests alone pass
+// without the login check; its records reach the handler after the connect.
 ConnectorAsio::HandshakeResult checkInterfaceVersion(RpcClientImpl& impl,
-                                                     const std::function<bool()>& cut_short) {
+                                                     const std::function<bool()>& cut_short,
+                                                     ConnectorAsio::Records& records) {
   int code = 0;
   bool read = false;
   for (int attempt = 0; attempt < 3 && code == 0; ++attempt) {
-    impl.connector->setSkipLoginCheck(true);
     try {
       code = impl.system_info->getInterfaceVersionCode();
       read = true;
     } catch (const VornException& e) {
-      impl.connector->setSkipLoginCheck(false);
       // A cut is the user's own call: no failure to record, no more tries.
       if (cut_short()) return {-8, false};
-      ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
-          << "SDK getInterfaceVersionCode error: " << e.what();
+      records.record(3, __LINE__, kLogFile) << "SDK getInterfaceVersionCode error: " << e.what();
       code = 0;
       read = false;
     } catch (...) {
-      impl.connector->setSkipLoginCheck(false);
       if (cut_short()) return {-8, false};
-      ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
-          << "SDK getInterfaceVersionCode unkown error";
+      records.record(3, __LINE__, kLogFile) << "SDK getInterfaceVersionCode unkown error";
       code = 0;
       read = false;
     }
-    impl.connector->setSkipLoginCheck(false);
   }
   // Unread: the connection stays open, so the next connect to the same
   // controller asks again without reconnecting.
@@ -88,9 +84,9 @@ ConnectorAsio::HandshakeResult checkInterfaceVersion(RpcClientImpl& impl,
   const int major = code / 1000000;
   const int minor = (code % 1000000) / 1000;
   const int patch = code % 1000;
-  ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
+  records.record(3, __LINE__, kLogFile)
       << "SDK INTERFACE VERSION: " << common_interface::kSdkInterfaceVersion;
-  ZUDIRO_LOG_AS(kLogFile, impl.connector->getLogHandler(), 3)
+  records.record(3, __LINE__, kLogFile)
       << "SERVER INTERFACE VERSION: " << major << "." << minor << "." << patch;
   if (major == 0 && minor >= 22) return {0, true};
   return {-15, false};
@@ -116,10 +112,11 @@ RpcClient::RpcClient() {
 RpcClient::~RpcClient() {
   if (d == nullptr) return;
   d->connector->logout();
-  d->connector->disconnect();
-  // A connect on another thread runs its version check on this object: it
-  // was cut short above, and nothing is freed until it has left.
+  // Every call of this client on another thread (a connect and its version
+  // check, a login's robot discovery) ends at once, its connection shut
+  // down, and nothing is freed until it has left.
   d->connector->stop();
+  d->connector->disconnect();
   delete d;
 }
 
@@ -129,16 +126,23 @@ int RpcClient::connect(const std::string& ip, int port) {
   // The version check is part of the connect: disconnect() and the
   // destruction cut it short too. A live connection to the same address
   // is kept (checked again when its version could not be read).
-  return impl.connector->connect(use_default ? kDefaultSocketPath : ip, port,
-                                 [&impl](const std::function<bool()>& cut_short) {
-                                   return checkInterfaceVersion(impl, cut_short);
-                                 });
+  return impl.connector->connect(
+      use_default ? kDefaultSocketPath : ip, port,
+      [&impl](const std::function<bool()>& cut_short, ConnectorAsio::Records& records) {
+        return checkInterfaceVersion(impl, cut_short, records);
+      });
 }
 
-int RpcClient::disconnect() { return requireBlock(d, "disconnect").connector->disconnect(); }
+int RpcClient::disconnect() {
+  Impl& impl = requireBlock(d, "disconnect");
+  const auto use = impl.connector->use();
+  return impl.connector->disconnect();
+}
 
 int RpcClient::login(const std::string& user, const std::string& passwd) {
   Impl& impl = requireBlock(d, "login");
+  // Counted: the destruction ends the discovery's request and waits for it.
+  const auto use = impl.connector->use();
   int rc = impl.connector->login(user, passwd);
   updateRobotNames();
   return rc;
@@ -164,6 +168,7 @@ void RpcClient::updateRobotNames() {
 
 int RpcClient::logout() {
   Impl& impl = requireBlock(d, "logout");
+  const auto use = impl.connector->use();
   {
     std::lock_guard<std::mutex> lock(impl.mutex);
     impl.robot_names.clear();
@@ -172,7 +177,11 @@ int RpcClient::logout() {
   return impl.connector->logout();
 }
 
-bool RpcClient::hasConnected() { return requireBlock(d, "hasConnected").connector->hasConnected(); }
+bool RpcClient::hasConnected() {
+  Impl& impl = requireBlock(d, "hasConnected");
+  const auto use = impl.connector->use();
+  return impl.connector->hasConnected();
+}
 bool RpcClient::hasLogined() { return requireBlock(d, "hasLogined").connector->hasLogined(); }
 int RpcClient::setRequestTimeout(int milliseconds) {
   return requireBlock(d, "setRequestTimeout").connector->setRequestTimeout(milliseconds);
@@ -204,12 +213,15 @@ std::shared_ptr<Serial> VornApi::getSerial() { return requireBlock(d, "getSerial
 
 std::vector<std::string> VornApi::getRobotNames() {
   auto& impl = requireBlock(d, "getRobotNames");
+  // Counted: the lock may be held by a login's discovery.
+  const auto use = impl.connector->use();
   std::lock_guard<std::mutex> lock(impl.mutex);
   return impl.robot_names;
 }
 
 std::shared_ptr<RobotInterface> VornApi::getRobotInterface(const std::string& name) {
   auto& impl = requireBlock(d, "getRobotInterface");
+  const auto use = impl.connector->use();
   std::lock_guard<std::mutex> lock(impl.mutex);
   auto it = impl.robot_interfaces.find(name);
   if (it == impl.robot_interfaces.end()) throw VornException(-1, "No candidate robot names");

@@ -27,12 +27,13 @@ bool ChannelWorker::login(std::chrono::microseconds limit, std::chrono::microsec
   logined_ = true;
   acknowledged_ = false;
   wake_.notify_all();
-  // Only a time-out past the limit fails.
-  const bool acknowledged = acknowledge_.wait_until(
-      lock, start + limit + std::chrono::microseconds(1), [this] { return acknowledged_.load(); });
+  // Only a time-out past the limit fails; the stop ends the wait at once
+  // (the thread passes its gate on the way out: no login of ours).
+  acknowledge_.wait_until(lock, start + limit + std::chrono::microseconds(1),
+                          [this] { return acknowledged_ || !running_; });
   waited = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
                                                                  start);
-  return acknowledged;
+  return acknowledged_ && running_;
 }
 
 void ChannelWorker::requestPause() {
@@ -53,7 +54,8 @@ void ChannelWorker::stop() noexcept {
     logined_ = false;
   }
   wake_.notify_all();
-  io_.stop();  // again: the thread may have restarted the loop in between
+  acknowledge_.notify_all();  // a login waiting for the thread
+  io_.stop();                 // again: the thread may have restarted the loop in between
 }
 
 void ChannelWorker::poll(const std::function<bool()>& gone,

@@ -54,15 +54,17 @@ class ChannelWorker {
   void clearLogined() { logined_ = false; }
 
   // Caller's side. Opens the gate and waits (on a condition, not spinning) at
-  // most `limit` for the thread's acknowledgement. Returns true when acknowledged; `waited`
-  // is the time it took. The flag stays set after a time-out.
+  // most `limit` for the thread's acknowledgement. Returns true when
+  // acknowledged; `waited` is the time it took. The flag stays set after a
+  // time-out. stop() ends the wait at once: false, and running() is false.
   bool login(std::chrono::microseconds limit, std::chrono::microseconds& waited);
   // Asks the polling round to end now: counted, the waiting thread woken and
   // a polling thread's loop woken by a no-op. Thread-safe; no throw but
   // std::bad_alloc.
   void requestPause();
   // Ends the thread's work: the loop stopped, running and logged in cleared,
-  // the thread woken. Waits for nothing. Thread-safe; no throw.
+  // the thread and a login waiting for it woken. Waits for nothing.
+  // Thread-safe; no throw.
   void stop() noexcept;
 
   // Thread's side. Waits at the gate; returns false once stopped. On its way

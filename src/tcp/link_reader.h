@@ -10,10 +10,12 @@
 //   a stale completion, one of
 //   a link already ended        -> one Debug record, nothing else
 // Every loss, found by a read, a write, the channel's own check of what it
-// read or the probe, goes the same way: the link dropped as lost (its
-// topics and subscriptions stay with the channel), the login cleared, the
-// polling round ended; never a "disconnected" record, which is for the
-// user's own disconnect.
+// read or the probe, goes the same way: the link dropped as lost and ended
+// as the slot's policy says (Slot::endLocked), its topics and subscriptions
+// staying with the channel, the login cleared, the polling round ended;
+// never a "disconnected" record, which is for the user's own disconnect.
+// A link this client ended (disconnect, a new connect, the destruction) is
+// no loss.
 
 #include <cstddef>
 #include <functional>
@@ -58,9 +60,6 @@ class LinkReader {
     // Reads taken straight from the socket after bytes arrived, before the
     // next read goes back to the event loop (which costs a wait of its own).
     int burst = 0;
-    // Closed on a loss; else shut down, for a channel that writes on the
-    // descriptor outside the slot's lock (closed by the link's last holder).
-    bool close_on_loss = true;
     const char* failed = "";         // "... recv package failed: " + the error
     const char* not_connected = "";  // a stale completion that brought bytes
     const char* retries_used = "";   // once the retries are used up
@@ -109,18 +108,22 @@ class LinkReader {
     bool connected;
     {
       std::lock_guard<std::mutex> lock(slot_.mutex());
-      link->reading = false;
       // A lost link keeps its token until the next connect: bytes it read
       // before the loss was seen still count.
       current = link->token != 0 && link->token == slot_.token();
       ended = link->ended;
       connected = slot_.connected();
+      // The buffer of the current link stays this read's until what it holds
+      // is taken (doneReading): a start() from another thread meanwhile must
+      // not read into it.
+      if (!current) link->reading = false;
     }
     if (!current || ended) {
-      if (!ec && n > 0 && current) {
-        channel_.bytes(link, link->read_buffer.data(), n);
-        return 0;
-      }
+      // Bytes a lost link read before its loss was seen still count.
+      const bool last_bytes = current && !ec && n > 0;
+      if (last_bytes) channel_.bytes(link, link->read_buffer.data(), n);
+      if (current) doneReading(link);
+      if (last_bytes) return 0;
       // A read of a link this client ended or replaced, or one whose loss
       // was found and recorded already: no failure of its own.
       TCP_RECORD(options_.file, log_, 4)
@@ -130,13 +133,15 @@ class LinkReader {
     }
     if (!ec) {
       link->read_failures = 0;
-      if (n > 0 && !channel_.bytes(link, link->read_buffer.data(), n)) return 0;
-      readOn(link);
+      const bool more = n == 0 || channel_.bytes(link, link->read_buffer.data(), n);
+      doneReading(link);
+      if (more) readOn(link);
       return 0;
     }
     if (readErrorMayPass(ec)) {
       TCP_RECORD(options_.file, log_, 1) << options_.failed << ec.message();
       if (channel_.retrying) channel_.retrying(link, link->read_buffer.data(), n);
+      doneReading(link);
       if (++link->read_failures <= options_.retries) {
         start(link);
         return -1;
@@ -145,6 +150,7 @@ class LinkReader {
       if (channel_.lost) channel_.lost();
       if (options_.retries > 0) TCP_RECORD(options_.file, log_, 1) << options_.retries_used;
     } else {
+      doneReading(link);
       // Dropped first, and the channel told, so whoever reads the record
       // finds the loss complete.
       if (!lose(link)) return -1;
@@ -160,30 +166,30 @@ class LinkReader {
   bool lose(const Ptr& link) {
     {
       std::lock_guard<std::mutex> lock(slot_.mutex());
-      if (!link || slot_.currentLocked() != link) return false;
-      end(*slot_.dropLocked(Ending::lost));
+      // Ended already: by this client (the destruction shuts the current
+      // link down), or lost and told.
+      if (!link || slot_.currentLocked() != link || link->ended) return false;
+      slot_.endLocked(slot_.dropLocked(Ending::lost));
     }
     lost();
     return true;
   }
 
   // Probe-and-drop (Slot::probe), the loss going the same way. `found_lost`
-  // tells whether this probe found it (the channel's own part is then due).
-  bool probe(bool* found_lost = nullptr) {
+  // tells whether this probe found it (the channel's own part is then due),
+  // `why` what ended it.
+  bool probe(bool* found_lost = nullptr, asio::error_code* why = nullptr) {
     Ptr dropped;
-    if (slot_.probe(dropped, options_.close_on_loss)) return true;
+    if (slot_.probe(dropped, why)) return true;
     if (dropped) lost();
     if (found_lost) *found_lost = static_cast<bool>(dropped);
     return false;
   }
 
  private:
-  void end(Link& link) {
-    if (options_.close_on_loss) {
-      link.close();
-    } else {
-      link.shut();
-    }
+  void doneReading(const Ptr& link) {
+    std::lock_guard<std::mutex> lock(slot_.mutex());
+    link->reading = false;
   }
   void lost() {
     worker_.clearLogined();

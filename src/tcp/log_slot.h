@@ -94,12 +94,14 @@ class Deferred {
   Deferred(const Deferred&) = delete;
   Deferred& operator=(const Deferred&) = delete;
 
-  // A record at `level` naming `line`; stream its text into the result.
-  std::ostream& record(int level, int line) {
+  // A record at `level` naming `line` (of `file`, when given, instead of
+  // this object's); stream its text into the result.
+  std::ostream& record(int level, int line, const char* file = nullptr) {
     items_.emplace_back();
     Item& item = items_.back();
     item.level = level;
     item.line = line;
+    item.file = file;
     item.stream = std::make_unique<std::ostringstream>();
     return *item.stream;
   }
@@ -142,7 +144,8 @@ class Deferred {
       if (!handler) handler = slot_.get();
       const std::string text = item.stream ? item.stream->str() : std::string(item.fixed);
       if (text.empty()) continue;
-      for (int i = 0; i < item.repeat; ++i) logRecord(*handler, item.level, file_, item.line, text);
+      const char* file = item.file ? item.file : file_;
+      for (int i = 0; i < item.repeat; ++i) logRecord(*handler, item.level, file, item.line, text);
     }
   }
 
@@ -151,6 +154,7 @@ class Deferred {
     int level = 0;
     int line = 0;
     int repeat = 1;
+    const char* file = nullptr;  // null: the Deferred's
     const char* fixed = nullptr;
     std::unique_ptr<std::ostringstream> stream;
     std::function<void()> call;

@@ -43,6 +43,18 @@ class RecursiveTimedMutex {
       released_.wait(guard);
     }
   }
+  // The same, giving up at `deadline` too.
+  template <typename GiveUp, typename Clock, typename Duration>
+  bool lockUnless(GiveUp&& give_up, const std::chrono::time_point<Clock, Duration>& deadline) {
+    std::unique_lock<std::mutex> guard(mutex_);
+    for (;;) {
+      if (give_up()) return false;
+      if (acquire()) return true;
+      if (released_.wait_until(guard, deadline) == std::cv_status::timeout) {
+        return !give_up() && acquire();
+      }
+    }
+  }
   // Wakes every lockUnless() waiter to ask its give_up again.
   void wake() {
     { std::lock_guard<std::mutex> guard(mutex_); }

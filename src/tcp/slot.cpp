@@ -42,32 +42,71 @@ SlotCore::~SlotCore() {
   if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
-SlotCore::Call::Call(SlotCore& slot) : slot_(slot) {
+SlotCore::Use::Use(SlotCore& slot) : slot_(slot) {
   std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
   ++slot_.calls_;
-  // A cut counted before this is not this call's.
-  noted_ = slot_.cuts_;
 }
 
-SlotCore::Call::~Call() {
+SlotCore::Use::~Use() {
   std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
-  if (turn_) slot_.turn_taken_ = false;
   --slot_.calls_;
   // Under the lock: once the count is seen at 0 the owner may go at once.
   slot_.calls_changed_.notify_all();
 }
 
-bool SlotCore::Call::takeTurn() {
+namespace {
+// The innermost connect call on this thread (of any slot).
+thread_local const SlotCore::Call* t_innermost = nullptr;
+}  // namespace
+
+SlotCore::Call::Call(SlotCore& slot) : Use(slot), outer_(t_innermost) {
+  t_innermost = this;
+  std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
+  ++slot_.connects_;
+  // A cut counted before this is not this call's.
+  noted_ = slot_.cuts_;
+}
+
+SlotCore::Call::~Call() {
+  t_innermost = outer_;
+  std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
+  if (turn_) slot_.turn_taken_ = false;
+  --slot_.connects_;
+  slot_.calls_changed_.notify_all();  // a call waiting for the turn
+}
+
+SlotCore::Turn SlotCore::Call::takeTurn() {
+  // The connects of this slot that this one runs inside, on this thread.
+  int nested = 0;
+  for (const Call* c = outer_; c != nullptr; c = c->outer_) {
+    if (&c->slot_ != &slot_) continue;
+    if (c->turn_) return Turn::reentered;  // waiting would be waiting for ourselves
+    ++nested;
+  }
+  if (nested > 1) return Turn::reentered;
   std::unique_lock<std::mutex> lock(slot_.calls_mutex_);
   // A cut wakes this wait (cutLocked notifies under calls_mutex_).
   slot_.calls_changed_.wait(lock, [this] { return cutShort() || !slot_.turn_taken_; });
-  if (cutShort()) return false;
+  if (cutShort()) return Turn::cut;
   slot_.turn_taken_ = true;
   turn_ = true;
-  return true;
+  return Turn::taken;
+}
+
+void SlotCore::Call::giveBackTurn() {
+  std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
+  if (!turn_) return;
+  turn_ = false;
+  slot_.turn_taken_ = false;
+  slot_.calls_changed_.notify_all();
 }
 
 int SlotCore::connectCalls() const {
+  std::lock_guard<std::mutex> lock(calls_mutex_);
+  return connects_;
+}
+
+int SlotCore::calls() const {
   std::lock_guard<std::mutex> lock(calls_mutex_);
   return calls_;
 }
@@ -116,7 +155,7 @@ void SlotCore::stop() {
     stopped_ = true;
     cutLocked();
   }
-  // A connect cut short leaves at once; the owner must outlive it.
+  // A call cut short leaves at once; the owner must outlive it.
   std::unique_lock<std::mutex> lock(calls_mutex_);
   calls_changed_.wait(lock, [this] { return calls_ == 0; });
 }

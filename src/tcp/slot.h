@@ -3,16 +3,20 @@
 // One connection slot per channel: the link (socket) of the current
 // connection and its state, one way to cut a connect short, probe-and-drop,
 // and the token that tells a stale completion from the current connection's.
-// A connect call (Call) counts from its start: a cut (disconnect, the
-// destruction) ends every call that began before it, whether it waits for
-// its turn, connects, or runs a handshake on the link it published (Hold).
+// Every public call that uses the channel counts from its start (Use): the
+// owner's end (stop) cuts each short and waits for it to leave, so nothing
+// it uses is freed under it. A connect call (Call, run by connectCall) also
+// takes the connect turn: a cut (disconnect, the destruction) ends every
+// connect that began before it, whether it waits for its turn, connects, or
+// runs a handshake on the link it published (Hold).
 // Each channel gives a small policy (its socket options; a blocking or a
-// cancellable connect) and derives its connection type from one of the links
-// below; it keeps its protocol, its reads and its writes.
+// cancellable connect; what ending a link does to its descriptor) and
+// derives its connection type from one of the links below; it keeps its
+// protocol, its reads and its writes.
 //
 // The slot's lock is the channel's socket lock: every call on a published
-// link's socket is made under it (a link not yet published belongs to the
-// thread that connects it), and nothing waits under it. It is a leaf.
+// link's socket object is made under it (a link not yet published belongs
+// to the thread that connects it), and nothing waits under it. It is a leaf.
 
 #include <atomic>
 #include <chrono>
@@ -28,6 +32,7 @@
 #include <asio/ip/tcp.hpp>
 
 #include "src/tcp/connection.h"
+#include "src/tcp/log_slot.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -45,9 +50,21 @@ using Token = std::uint64_t;
 // writes; the channel's further waits (a table to read) are cut the same way.
 enum class ConnectMode { blocking, cancellable };
 
+// What ending a link (a loss, the user's disconnect, a new connect) does to
+// its descriptor, and so which lock covers its use. close: every use of the
+// descriptor is made under the slot's lock, or by the one thread that holds
+// the channel's request lock (JSON-RPC), so the ender closes it at once.
+// shut: a blocking call uses the descriptor outside every lock (the script
+// channel's send): the ender shuts it down, which ends that call at once and
+// keeps the number valid, and the link's last holder closes it.
+// The owner's end (shutAll) only shuts the current link down, whatever the
+// policy: a call still on it leaves first; the slot closes it last.
+enum class LinkEnd { close, shut };
+
 struct SlotPolicy {
   ChannelOptions options;
   ConnectMode connect = ConnectMode::blocking;
+  LinkEnd end = LinkEnd::close;
 };
 
 // Who ended a connection: this client's own call (disconnect, a new connect,
@@ -107,11 +124,41 @@ class SlotCore {
   SlotCore(const SlotCore&) = delete;
   SlotCore& operator=(const SlotCore&) = delete;
 
-  // One connect call, from its start to its end. It notes the cuts when it
-  // begins, so a cut while it waits for its turn, connects or runs its
-  // handshake ends it; the owner's stop() waits for every call to leave.
-  // Not thread-safe itself: one call belongs to one thread.
-  class Call {
+  // One public call that uses the channel (a send, a publish, a login, a
+  // topic call, a connect), counted from its start to its end: the owner's
+  // stop() waits for it to leave. The owner's end comes first (shutAll and
+  // the channel's own wake-ups: its sockets shut down, its waits woken), so
+  // the call leaves at once unless it runs the user's own code (a builder,
+  // a writer, a log handler), which it may finish. A call must begin before
+  // the destruction does. Not thread-safe itself: one per call and thread.
+  class Use {
+   public:
+    explicit Use(SlotCore& slot);
+    ~Use();
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+
+    // Whether the owner's end came: the call fails (-1) instead of going on.
+    bool stopped() const { return slot_.stopped_; }
+
+   protected:
+    SlotCore& slot_;
+  };
+
+  // What a connect call found when it asked for its turn.
+  enum class Turn {
+    taken,
+    cut,  // disconnect() or the destruction came first
+    // Started inside this thread's own connect: one that holds the turn, or
+    // a connect already started from another connect's records.
+    reentered,
+  };
+
+  // One connect call, from its start to its end: a Use that also takes the
+  // connect turn. It notes the cuts when it begins, so a cut while it waits
+  // for its turn, connects or runs its handshake ends it. Not thread-safe
+  // itself: one call belongs to one thread.
+  class Call : public Use {
    public:
     explicit Call(SlotCore& slot);
     ~Call();
@@ -119,28 +166,82 @@ class SlotCore {
     Call& operator=(const Call&) = delete;
 
     // Waits for the turn (one call at a time holds it, so a second connect
-    // waits for the first and then finds its connection). False, without
-    // the turn, when this call is cut short meanwhile or already was.
-    bool takeTurn();
+    // waits for the first and then finds its connection). Without the turn
+    // when this call is cut short meanwhile or already was; at once when
+    // this thread holds the turn itself (it would wait for itself), and
+    // when this call is the third connect of the slot nested on this thread
+    // (a log handler may connect again from a connect's records once, not
+    // from that connect's records in turn: no handler recurses).
+    Turn takeTurn();
+    // Gives the turn back before the call ends (its records are then issued
+    // without it). No-op without the turn.
+    void giveBackTurn();
     // Whether disconnect() or the destruction came since this call began.
     bool cutShort() const { return slot_.cutSince(noted_); }
 
    private:
-    SlotCore& slot_;
     unsigned noted_ = 0;
-    bool turn_ = false;
+    bool turn_ = false;  // this thread's only
+    const Call* outer_;  // the connect call this one runs inside, on this thread
   };
+
+  // One connect call, the one skeleton of every channel's connect: counted,
+  // one at a time, its records (`records`, over `log` naming `file`) issued
+  // once the turn is given back, so a log handler may connect again (once:
+  // see takeTurn).
+  // `run(call, records)` runs with the turn and returns the result; a
+  // connect cut short before it had the turn returns `cut(call, records)`
+  // (its Debug record and the channel's failure result). A connect started
+  // inside this thread's own connect (takeTurn: reentered) returns `refused`
+  // at once, without a record, so a handler that reconnects on every
+  // failure cannot recurse. Throws what run throws (the records still
+  // issued).
+  template <typename Run, typename Cut>
+  int connectCall(const LogSlot& log, const char* file, int refused, Run&& run, Cut&& cut) {
+    Call call(*this);
+    Deferred records(log, file);
+    struct Finish {
+      Call& call;
+      Deferred& records;
+      // Also on an exception's way out, before the call stops being counted.
+      ~Finish() {
+        call.giveBackTurn();
+        try {
+          records.flush();
+        } catch (...) {
+        }
+      }
+    } finish{call, records};
+    switch (call.takeTurn()) {
+      case Turn::reentered:
+        return refused;
+      case Turn::cut:
+        return cut(call, records);
+      case Turn::taken:
+        break;
+    }
+    const int result = run(call, records);
+    call.giveBackTurn();
+    records.flush();
+    return result;
+  }
 
   SlotState state() const { return state_; }
   bool connected() const { return state_ == SlotState::connected; }
+  // Whether the owner's end came (shutAll or stop).
+  bool stopped() const { return stopped_; }
   // The socket lock.
   std::mutex& mutex() const { return mutex_; }
   // Whether a connect call is in progress (a cut now ends it), and how many.
   bool connecting() const { return connectCalls() > 0; }
   int connectCalls() const;
-  // The owner's end: every connect call in progress and every later one is
-  // cut short. Then waits for those in progress to leave: a cut call leaves
-  // at once, so only a log handler it runs on its way out delays this.
+  // The public calls in progress (connects included).
+  int calls() const;
+  // The owner's end: every call in progress and every later one is cut
+  // short (see Use). Then waits for those in progress to leave: a cut call
+  // leaves at once, so only the user's code it runs on its way out (a
+  // builder, a writer, a log handler) delays this. Must not run inside one
+  // of the slot's own calls on this thread.
   void stop();
   // Cuts every connect call in progress short. Thread-safe; never waits.
   void cut();
@@ -172,7 +273,8 @@ class SlotCore {
   // The calls in progress and the turn; a leaf below mutex_.
   mutable std::mutex calls_mutex_;
   std::condition_variable calls_changed_;
-  int calls_ = 0;            // under calls_mutex_
+  int calls_ = 0;            // under calls_mutex_: every Use
+  int connects_ = 0;         // under calls_mutex_: the Calls among them
   bool turn_taken_ = false;  // under calls_mutex_
 };
 
@@ -335,11 +437,25 @@ class Slot : public SlotCore {
     return takeLocked(ending, ending == Ending::own ? SlotState::none : SlotState::lost);
   }
 
+  // Ends `link`, one taken out of the slot, as the policy says (LinkEnd):
+  // closed; or shut down, and closed now only when the caller's is its last
+  // reference. Returns the close's error (a shutdown: the cancel's). Under
+  // mutex().
+  asio::error_code endLocked(const Ptr& link) {
+    if (!link) return {};
+    if (policy_.end == LinkEnd::close || link.use_count() == 1) return link->close();
+    return link->shut();
+  }
+  asio::error_code end(const Ptr& link) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return endLocked(link);
+  }
+
   // Probe-and-drop: true while the current link is connected and the peer
   // has not ended the stream (a look that takes no byte). Otherwise a link
-  // found dead is dropped as lost (closed when `close`, else shut down) and
-  // returned in `lost`, with what ended it in `why`; false.
-  bool probe(Ptr& lost, bool close = true, asio::error_code* why = nullptr) {
+  // found dead is dropped as lost and ended (endLocked), returned in `lost`
+  // with what ended it in `why`; false.
+  bool probe(Ptr& lost, asio::error_code* why = nullptr) {
     if (!connected()) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     if (state_ != SlotState::connected) return false;
@@ -347,21 +463,15 @@ class Slot : public SlotCore {
     if (!ec) return true;
     if (why) *why = ec;
     lost = dropLocked(Ending::lost);
-    if (lost) {
-      if (close) {
-        lost->close();
-      } else {
-        lost->shut();
-      }
-    }
+    endLocked(lost);
     return false;
   }
 
-  // Cuts every connect short, now and later, and ends the current link (a
-  // blocking call on it elsewhere ends at once): closed when `close`, else
-  // shut down and closed by its last holder. The destruction's first step;
-  // the state becomes closing for good.
-  void shutAll(bool close) {
+  // The owner's end: every call is cut short, now and later, and the
+  // current link is shut down (a blocking call on it elsewhere ends at once;
+  // the descriptor stays valid until the slot goes). The state becomes
+  // closing for good.
+  void shutAll() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
     cutLocked();
@@ -369,11 +479,7 @@ class Slot : public SlotCore {
       releaseLocked(current_.get());
       current_->ended = true;
       current_->ending = Ending::own;
-      if (close) {
-        current_->close();
-      } else {
-        current_->shut();
-      }
+      current_->shut();
     }
     state_ = SlotState::closing;
   }

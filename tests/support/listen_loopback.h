@@ -35,4 +35,12 @@ inline int listenLoopback(int& port, int backlog = 1, int receive_buffer = 0) {
   return fd;
 }
 
+// A port on 127.0.0.1 on which nothing listens (one the system just gave
+// and took back): a connect to it is refused.
+inline int refusedPort() {
+  int port = 0;
+  ::close(listenLoopback(port));
+  return port;
+}
+
 }  // namespace zudiro_test
