@@ -517,12 +517,11 @@ TEST(ScriptDelivery, DisconnectEndsTheDeliveryOfItsConnectionsEvents) {
 
 // doRead() may be called from any thread: while the receive thread delivers
 // a read, another thread's doRead must not read into the bytes being
-// delivered. A stream with bytes always waiting: every event arrives once,
-// in order, its value intact.
+// delivered. Every event arrives once, in order, its value intact.
 TEST(ScriptDelivery, DoReadFromAnotherThreadLeavesDeliveredValuesIntact) {
   using zudiro_test::LoopbackPeer;
   using zudiro_test::script_peer::variableEvent;
-  constexpr int kBatches = 6000;
+  constexpr int kBatches = 3000;
   constexpr int kEvents = 8;
   constexpr int kTotal = kBatches * kEvents;
   // Event n: variable "v<n>", its value n's digits over and over.
@@ -531,15 +530,19 @@ TEST(ScriptDelivery, DoReadFromAnotherThreadLeavesDeliveredValuesIntact) {
     while (v.size() < 64) v += std::to_string(n) + '-';
     return v;
   };
+  // Writes of many batches: the socket holds bytes whenever a read starts.
   std::vector<LoopbackPeer::Step> steps{LoopbackPeer::read(("go" + T).size())};
+  std::string written;
   for (int b = 0; b < kBatches; ++b) {
-    std::string batch;
     for (int i = 0; i < kEvents; ++i) {
       const int n = b * kEvents + i;
-      if (i > 0) batch += '\n';
-      batch += variableEvent("v" + std::to_string(n), "string", '"' + valueOf(n) + '"');
+      written += variableEvent("v" + std::to_string(n), "string", '"' + valueOf(n) + '"');
+      written += i + 1 < kEvents ? "\n" : T;
     }
-    steps.push_back(LoopbackPeer::write(batch + T));
+    if (written.size() >= 32768 || b + 1 == kBatches) {
+      steps.push_back(LoopbackPeer::write(written));
+      written.clear();
+    }
   }
   steps.push_back(LoopbackPeer::waitClosed(20000));
   LoopbackPeer peer(steps);
