@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -512,6 +513,85 @@ TEST(ScriptDelivery, DisconnectEndsTheDeliveryOfItsConnectionsEvents) {
   EXPECT_EQ(conn.login("u", "p"), 0);
   EXPECT_EQ(late, 0);
   EXPECT_EQ(calls, 1);
+}
+
+// doRead() may be called from any thread: while the receive thread delivers
+// a read, another thread's doRead must not read into the bytes being
+// delivered. Every event arrives once, in order, its value intact.
+TEST(ScriptDelivery, DoReadFromAnotherThreadLeavesDeliveredValuesIntact) {
+  using zudiro_test::LoopbackPeer;
+  using zudiro_test::script_peer::variableEvent;
+  constexpr int kBatches = 3000;
+  constexpr int kEvents = 8;
+  constexpr int kTotal = kBatches * kEvents;
+  // Event n: variable "v<n>", its value n's digits over and over.
+  const auto valueOf = [](int n) {
+    std::string v;
+    while (v.size() < 64) v += std::to_string(n) + '-';
+    return v;
+  };
+  // Writes of many batches: the socket holds bytes whenever a read starts.
+  std::vector<LoopbackPeer::Step> steps{LoopbackPeer::read(("go" + T).size())};
+  std::string written;
+  for (int b = 0; b < kBatches; ++b) {
+    for (int i = 0; i < kEvents; ++i) {
+      const int n = b * kEvents + i;
+      written += variableEvent("v" + std::to_string(n), "string", '"' + valueOf(n) + '"');
+      written += i + 1 < kEvents ? "\n" : T;
+    }
+    if (written.size() >= 32768 || b + 1 == kBatches) {
+      steps.push_back(LoopbackPeer::write(written));
+      written.clear();
+    }
+  }
+  steps.push_back(LoopbackPeer::waitClosed(20000));
+  LoopbackPeer peer(steps);
+
+  // Declared before the connector: its thread uses them until it is destroyed.
+  Records records;
+  std::mutex mu;
+  int next = 0, intact = 0, damaged = 0, out_of_order = 0;
+  std::string first_bad;
+  std::promise<void> last_in;
+  ConnectorScriptTcp conn;
+  conn.setLogHandler(records.handler());
+  conn.subscribeVariableUpdate([&](const std::string& name, const std::string& value) {
+    std::lock_guard<std::mutex> lock(mu);
+    const bool numbered = name.size() > 1 && name.size() < 10 && name[0] == 'v' &&
+                          name.find_first_not_of("0123456789", 1) == std::string::npos;
+    const int n = numbered ? std::stoi(name.substr(1)) : -1;
+    if (n < 0 || value != valueOf(n)) {
+      if (damaged++ == 0) first_bad = name + "=" + value;
+      return;
+    }
+    ++intact;
+    out_of_order += n != next;
+    next = n + 1;
+    if (n == kTotal - 1) last_in.set_value();
+  });
+  ASSERT_EQ(conn.connect("127.0.0.1", peer.port()), 0);
+  ASSERT_EQ(conn.login("u", "p"), 0);
+  std::atomic<bool> stop{false};
+  std::atomic<long> calls{0};
+  std::thread reader([&] {
+    while (!stop) {
+      conn.doRead();
+      ++calls;
+    }
+  });
+  EXPECT_EQ(conn.sendString("go"), 0);
+  const bool arrived =
+      last_in.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  stop = true;
+  reader.join();
+  EXPECT_EQ(conn.disconnect(), 0);
+  EXPECT_TRUE(arrived);
+  EXPECT_GT(calls, 0);
+  std::lock_guard<std::mutex> lock(mu);
+  EXPECT_EQ(damaged, 0) << "the first: " << first_bad;
+  EXPECT_EQ(out_of_order, 0);
+  EXPECT_EQ(intact, kTotal);
+  EXPECT_EQ(records.count("Parse json string"), 0);
 }
 
 }  // namespace test_connector_script_tcp

@@ -19,6 +19,7 @@
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
 #include "tests/support/heap_use.h"
 #include "tests/support/rtde_peer.h"
+#include "tests/support/script_peer.h"
 
 namespace test_rtde_hostile {
 
@@ -494,6 +495,46 @@ TEST_F(RtdeHostile, HalfClosedPeerEndsTheConnection) {
   EXPECT_FALSE(tcp->hasLogined());
   EXPECT_FALSE(tcp->hasConnected());
   EXPECT_EQ(records.count("RTDE client disconnected."), 0);
+}
+
+// A controller that sends its table (and packets with it) and then ends its
+// side before the login: the login fails and says why, and the client closes
+// its end. Before any connect there is nothing to say.
+TEST_F(RtdeHostile, LoginAfterTheControllerEndedItsSide) {
+  const struct Row {
+    const char* name;
+    std::string sent;  // empty: never connected
+    std::vector<std::string> records;
+  } rows[] = {
+      {"table and packets, then the end",
+       rtdeTable() + cborFrame({3, 1.0}) + cborFrame({3, 2.0}),
+       {"RTDE client login FAILED: End of file"}},
+      {"table, then the end", rtdeTable(), {"RTDE client login FAILED: End of file"}},
+      {"never connected", "", {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    records.clear();
+    std::unique_ptr<LoopbackPeer> peer;
+    if (!row.sent.empty()) {
+      peer.reset(new LoopbackPeer(
+          {LoopbackPeer::write(row.sent), LoopbackPeer::close(), LoopbackPeer::waitClosed(5000)}));
+      ASSERT_EQ(tcp->connect("127.0.0.1", peer->port()), 0);
+      ASSERT_TRUE(peer->waitSteps(2));
+      // The end reached the client's socket (it left ESTABLISHED).
+      ASSERT_TRUE(
+          eventually([&] { return !zudiro_test::script_peer::establishedTo(peer->port()); }));
+    }
+    EXPECT_EQ(tcp->login(), -1);
+    EXPECT_EQ(records.texts(), row.records);
+    for (const auto& r : records.snapshot()) EXPECT_EQ(r.level, 1) << r.text;
+    EXPECT_FALSE(tcp->hasLogined());
+    EXPECT_FALSE(tcp->hasConnected());
+    if (peer) {
+      EXPECT_TRUE(peer->waitDone()) << "the client kept its end open";
+    }
+  }
+  expectRecovers();
 }
 
 // Packets of a topic the client removed, or held by the reader when a

@@ -7,6 +7,7 @@
 
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
 #include "tests/support/rtde_support.h"
+#include "tests/support/script_support.h"
 
 namespace test_rtde_topics {
 
@@ -20,6 +21,7 @@ using zudiro_test::eventually;
 using zudiro_test::RtdeSim;
 using zudiro_test::secondsSince;
 using zudiro_test::toHex;
+using zudiro_test::WaitList;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -29,6 +31,41 @@ std::string hexOf(const std::string& spaced) {
   for (char c : spaced)
     if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
+}
+
+// The simulator's sender numbers its packets: value n of a float segment is
+// n * 0.5. The first `count` values, each once.
+std::vector<double> firstValues(std::size_t count) {
+  std::vector<double> v;
+  for (std::size_t n = 0; n < count; ++n) v.push_back(n * 0.5);
+  return v;
+}
+
+std::set<int> chanelsOf(const std::unordered_map<int, RtdeRecipe>& topics) {
+  std::set<int> out;
+  for (const auto& t : topics) out.insert(t.first);
+  return out;
+}
+
+// The control packet asking for a topic.
+json topicRequest(bool to_server, int chanel, double frequency, const std::string& name) {
+  return json::array({100,
+                      {{"chanel", chanel},
+                       {"frequency", frequency},
+                       {"segments", json::array({name})},
+                       {"to_server", to_server},
+                       {"trigger", 0}}});
+}
+
+// Topics to keep over a loss: an input on chanel 2 and outputs on 5 and 1
+// (asked for in that order), the values of 1 and 5 collected.
+void setTopicsToKeep(kesh::vorn_sdk::RtdeClient& client, WaitList<double>& one,
+                     WaitList<double>& five) {
+  ASSERT_EQ(client.setTopic(true, {"input_double"}, 10, 2), 2);
+  ASSERT_EQ(client.setTopic(false, {"b"}, 50, 5), 5);
+  ASSERT_EQ(client.setTopic(false, {"a"}, 50, 1), 1);
+  client.subscribe(1, [&one](InputParser& p) { one.push(p.popDouble()); });
+  client.subscribe(5, [&five](InputParser& p) { five.push(p.popDouble()); });
 }
 
 const std::vector<std::string> kNine{
@@ -237,6 +274,165 @@ TEST_F(RtdeTopics, DisconnectAfterALostConnectionEmptiesTheRegistry) {
   sim.command({{"cmd", "rtde_packet"}, {"value", {4, 1.0}}});
   ASSERT_TRUE(eventually([&] { return behind == 1; }));
   EXPECT_EQ(got, seen);
+}
+
+// The controller drops the connection (a restart): connect and login alone
+// bring every kept topic back, asked for once each (inputs first, then
+// outputs by chanel), and each kept subscriber receives every packet once.
+TEST_F(RtdeTopics, KeptTopicsComeBackAfterTheControllerDrops) {
+  const struct Row {
+    const char* name;
+    const char* drop;
+  } rows[] = {{"reset", "rst"}, {"closed", "close"}};
+  WaitList<double> seen[2][2];  // each row's values of chanels 1 and 5
+  auto stop = stopClientAtScopeEnd();
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(rows[r].name);
+    ASSERT_EQ(client->disconnect(), 0);
+    // The first connection streams nothing: every numbered value comes from
+    // the new connection's senders.
+    sim.command({{"cmd", "rtde_autostream"}, {"on", false}});
+    connectAndLogin();
+    WaitList<double>& one = seen[r][0];
+    WaitList<double>& five = seen[r][1];
+    ASSERT_NO_FATAL_FAILURE(setTopicsToKeep(*client, one, five));
+    sendPacket({1, -1.0});
+    sendPacket({5, -1.0});
+    ASSERT_TRUE(one.waitCount(1) && five.waitCount(1));
+    sim.command({{"cmd", "rtde_autostream"}, {"on", true}});
+
+    sim.command({{"cmd", rows[r].drop}, {"side", "rtde"}});
+    ASSERT_TRUE(eventually([&] { return !client->hasConnected(); }));
+    EXPECT_EQ(chanelsOf(client->getRegisteredInputRecipe()), std::set<int>{2});
+    EXPECT_EQ(chanelsOf(client->getRegisteredOutputRecipe()), (std::set<int>{1, 5}));
+    ASSERT_EQ(client->connect("127.0.0.1", sim.rtdePort()), 0);
+    ASSERT_EQ(client->login("u", "p"), 0);
+
+    // 25 packets of each at 50 Hz: half a second.
+    ASSERT_TRUE(one.waitCount(26)) << one.items().size();
+    ASSERT_TRUE(five.waitCount(26)) << five.items().size();
+    for (WaitList<double>* list : {&one, &five}) {
+      const auto got = list->items();
+      EXPECT_EQ(got.front(), -1.0);
+      EXPECT_EQ(std::vector<double>(got.begin() + 1, got.end()), firstValues(got.size() - 1));
+    }
+    ASSERT_TRUE(waitFrames(3, 100));
+    EXPECT_EQ(frames(100).size(), 3u);
+    json asked = json::array();
+    for (const auto& f : frames(100)) asked.push_back(f["value"]);
+    EXPECT_EQ(asked,
+              json::array({topicRequest(true, 2, 10, "input_double"),
+                           topicRequest(false, 1, 50, "a"), topicRequest(false, 5, 50, "b")}));
+  }
+}
+
+// However often the connection is lost, the program's own setup after each
+// loss gets the chanel it asks for: the kept topic holding it gives way.
+TEST_F(RtdeTopics, RepeatedLossesNeverUseTheChanelsUp) {
+  sim.command({{"cmd", "rtde_autostream"}, {"on", false}});
+  connectAndLogin();
+  ASSERT_EQ(client->setTopic(false, {"a"}, 50, 0), 0);
+  constexpr int kLosses = 105;  // past the 100 chanels
+  std::vector<int> answers, held;
+  for (int i = 0; i < kLosses; ++i) {
+    sim.command({{"cmd", "rst"}, {"side", "rtde"}});
+    ASSERT_TRUE(eventually([&] { return !client->hasConnected(); })) << i;
+    ASSERT_EQ(client->connect("127.0.0.1", sim.rtdePort()), 0) << i;
+    ASSERT_EQ(client->login("u", "p"), 0) << i;
+    answers.push_back(client->setTopic(false, {"a"}, 50, 0));
+    held.push_back(static_cast<int>(client->getRegisteredOutputRecipe().size()));
+  }
+  EXPECT_EQ(answers, std::vector<int>(kLosses, 0));
+  EXPECT_EQ(held, std::vector<int>(kLosses, 1));
+  EXPECT_EQ(records.count("setTopic: Run out"), 0);
+  // Set again since the loss, chanel 0 is the program's own: another topic
+  // wishing for it gets the lowest free one.
+  EXPECT_EQ(client->setTopic(false, {"b"}, 50, 0), 1);
+  const auto topics = client->getRegisteredOutputRecipe();
+  EXPECT_EQ(chanelsOf(topics), (std::set<int>{0, 1}));
+  EXPECT_EQ(topics.at(0).segments, std::vector<std::string>{"a"});
+}
+
+// A kept topic whose name the new connection's table lacks is dropped at
+// connect, with its record: its chanel is free again and its subscription
+// gone. The other kept topics come back at login.
+TEST_F(RtdeTopics, AKeptTopicTheNewTableLacksIsDropped) {
+  const struct Row {
+    const char* name;
+    json input, output;  // the new connection's table
+    bool to_server;      // the dropped topic
+    int chanel;
+    std::string again;  // a name of the new table for its chanel
+    std::string record;
+  } rows[] = {
+      {"an output name",
+       {{"input_double", 4}},
+       {{"a", 0}},
+       false,
+       5,
+       "a",
+       "RTDE kept topic of chanel 5 dropped: Cannot find b in input/output map"},
+      {"an input name",
+       {{"input_text", 5}},
+       {{"a", 0}, {"b", 1}},
+       true,
+       2,
+       "input_text",
+       "RTDE kept topic of chanel 2 dropped: Cannot find input_double in input/output map"},
+  };
+  sim.command({{"cmd", "rtde_autostream"}, {"on", false}});
+  WaitList<double> seen[2][2];  // each row's values of chanels 1 and 5
+  auto stop = stopClientAtScopeEnd();
+  for (int r = 0; r < 2; ++r) {
+    const Row& row = rows[r];
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(client->disconnect(), 0);
+    sim.command({{"cmd", "rtde_table"}});  // the simulator's own table
+    connectAndLogin();
+    WaitList<double>& one = seen[r][0];
+    WaitList<double>& five = seen[r][1];
+    ASSERT_NO_FATAL_FAILURE(setTopicsToKeep(*client, one, five));
+
+    sim.command(
+        {{"cmd", "rtde_table"},
+         {"table",
+          {{"protocol", "rtde"}, {"version", 2}, {"input", row.input}, {"output", row.output}}}});
+    sim.command({{"cmd", "rst"}, {"side", "rtde"}});
+    ASSERT_TRUE(eventually([&] { return !client->hasConnected(); }));
+    records.clear();
+    ASSERT_EQ(client->connect("127.0.0.1", sim.rtdePort()), 0);
+    std::vector<std::string> dropped;
+    for (const auto& rec : records.snapshot()) {
+      if (rec.text.rfind("RTDE kept topic", 0) != 0) continue;
+      dropped.push_back(rec.text);
+      EXPECT_EQ(rec.level, 1);
+    }
+    EXPECT_EQ(dropped, std::vector<std::string>{row.record});
+    std::set<int> inputs{2}, outputs{1, 5};
+    (row.to_server ? inputs : outputs).erase(row.chanel);
+    EXPECT_EQ(chanelsOf(client->getRegisteredInputRecipe()), inputs);
+    EXPECT_EQ(chanelsOf(client->getRegisteredOutputRecipe()), outputs);
+
+    ASSERT_EQ(client->login("u", "p"), 0);
+    json expected = json::array();
+    if (inputs.count(2)) expected.push_back(topicRequest(true, 2, 10, "input_double"));
+    expected.push_back(topicRequest(false, 1, 50, "a"));
+    if (outputs.count(5)) expected.push_back(topicRequest(false, 5, 50, "b"));
+    ASSERT_TRUE(waitFrames(static_cast<int>(expected.size()), 100));
+    json asked = json::array();
+    for (const auto& f : frames(100)) asked.push_back(f["value"]);
+    EXPECT_EQ(asked, expected);
+
+    // A packet of each output chanel, 1 last: a kept subscriber receives,
+    // a dropped one's packet finds no subscriber.
+    sendPacket({5, 7.0});
+    sendPacket({1, 7.0});
+    ASSERT_TRUE(one.waitCount(1));
+    EXPECT_EQ(five.items().size(), outputs.count(5));
+    EXPECT_EQ(records.count("Cannot find chanel 5: "), outputs.count(5) ? 0 : 1);
+
+    EXPECT_EQ(client->setTopic(row.to_server, {row.again}, 10, row.chanel), row.chanel);
+  }
 }
 
 TEST_F(RtdeTopics, RobotServicePattern) {
