@@ -56,6 +56,10 @@ using Steps = std::vector<LoopbackPeer::Step>;
 // still fails a loss found only on a later tick (the keep-alive's is 1 s) or
 // by the next call.
 constexpr auto kFound = std::chrono::milliseconds(500);
+// The same after an over-long message: when the controller has written its
+// last byte, megabytes of it still wait in the socket buffers for the client
+// to read (slow in a sanitizer tree).
+constexpr auto kFoundAfterBulk = std::chrono::milliseconds(3000);
 
 enum class Side { realTime, script };
 enum class Event { halfClose, reset, overLong, failedWrite };
@@ -297,8 +301,9 @@ TEST_P(ConnectionLoss, LogsOutOnceWithOneErrorAndKeepsWhatTheNextConnectionNeeds
   } else {
     // 64 MiB of the script row go over loopback first.
     ASSERT_TRUE(peer.waitSteps(event_done, std::chrono::seconds(30)));
-    EXPECT_TRUE(eventually([&] { return !channel->logined(); }, kFound))
-        << "still logged in " << kFound.count() << " ms after the loss";
+    const auto found = row.event == Event::overLong ? kFoundAfterBulk : kFound;
+    EXPECT_TRUE(eventually([&] { return !channel->logined(); }, found))
+        << "still logged in " << found.count() << " ms after the loss";
   }
   EXPECT_EQ(peer.received(), read_by_peer);
   EXPECT_EQ(deliveries.items(), std::vector<std::string>{channel->delivered(1)});

@@ -557,7 +557,12 @@ TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
     std::shared_ptr<AsioTcp> rtde;
     std::unique_ptr<kesh::vorn_sdk::RpcClient> rpc;
     std::function<int()> calls;
-    std::vector<std::function<int()>> call;  // each on a thread of its own
+    // The calls, each on a thread of its own, reach their client as a
+    // program's threads do: by its address, taken before the destruction.
+    std::vector<std::function<int()>> call;
+    AsioTcp* rt = nullptr;
+    ConnectorScriptTcp* sc = nullptr;
+    kesh::vorn_sdk::RpcClient* rpc_client = nullptr;
 
     switch (c.kind) {
       case Kind::publish:
@@ -568,6 +573,7 @@ TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
             LoopbackPeer::waitClosed(20000)});
         rtde = std::make_shared<AsioTcp>();
         AsioTcp::start(rtde);
+        rt = rtde.get();
         rtde->setLogHandler(records.handler());
         calls = [&] { return rtde->calls(); };
         ASSERT_EQ(rtde->connect("127.0.0.1", peer->port()), 0);
@@ -577,7 +583,7 @@ TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
         ASSERT_EQ(rtde->login(), 0);
         if (c.kind == Kind::publish) {
           call.push_back([&] {
-            return rtde->publish(7, [&](kesh::vorn_sdk::OutputBuilder& b) {
+            return rt->publish(7, [&](kesh::vorn_sdk::OutputBuilder& b) {
               user.run();
               b.push(1.0);
             });
@@ -586,7 +592,7 @@ TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
           // The thread stays in the subscriber: a new login is not acknowledged.
           ASSERT_EQ(user.entered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
           rtde->logout();
-          call.push_back([&] { return rtde->login(); });
+          call.push_back([&] { return rt->login(); });
         }
         break;
       }
@@ -602,6 +608,7 @@ TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
                 LoopbackPeer::waitClosed(20000)},
             4096);
         script = ConnectorScriptTcp::create();
+        sc = script.get();
         script->setLogHandler(records.handler());
         calls = [&] { return script->calls(); };
         if (c.kind == Kind::scriptLogin) {
@@ -612,7 +619,7 @@ TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
         ASSERT_EQ(script->login("u", "p"), 0);
         if (c.kind == Kind::writer) {
           call.push_back([&] {
-            return script->send("f", [&](kesh::vorn_sdk::ScriptWriter& w) {
+            return sc->send("f", [&](kesh::vorn_sdk::ScriptWriter& w) {
               user.run();
               w.append("x");
               return 0;
@@ -621,11 +628,11 @@ TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
         } else if (c.kind == Kind::scriptLogin) {
           ASSERT_EQ(user.entered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
           script->logout();
-          call.push_back([&] { return script->login("u", "p"); });
+          call.push_back([&] { return sc->login("u", "p"); });
         } else {
           call.push_back([&] {
-            return c.kind == Kind::sendString ? script->sendString(big)
-                                              : script->sendFile(big_file.path);
+            return c.kind == Kind::sendString ? sc->sendString(big)
+                                              : sc->sendFile(big_file.path);
           });
         }
         break;
@@ -634,12 +641,13 @@ TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
         sim = std::make_unique<zudiro_test::SimProcess>();
         sim->setAction("getRobotNames", {{"no_reply", true}});
         rpc = std::make_unique<kesh::vorn_sdk::RpcClient>();
+        rpc_client = rpc.get();
         rpc->setLogHandler(records.handler());
         rpc->setRequestTimeout(20000);
         ASSERT_EQ(rpc->connect("127.0.0.1", sim->rpcPort()), 0);
         call.push_back([&] {
           try {
-            rpc->login("u", "p");
+            rpc_client->login("u", "p");
             return 0;
           } catch (const kesh::common_interface::VornException&) {
             return -1;
@@ -660,7 +668,7 @@ TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
       // The first send fills the socket; three more wait for their turn.
       ASSERT_TRUE(zudiro_test::eventually(
           [&] { return sp::unsentBytesTo(peer->port()) > (std::size_t(1) << 20); }));
-      for (int i = 1; i < c.calls; ++i) startCall(i, [&] { return script->sendString("small"); });
+      for (int i = 1; i < c.calls; ++i) startCall(i, [&] { return sc->sendString("small"); });
     }
     if (c.kind == Kind::publish || c.kind == Kind::writer) {
       ASSERT_EQ(user.entered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
