@@ -631,8 +631,7 @@ TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
           call.push_back([&] { return sc->login("u", "p"); });
         } else {
           call.push_back([&] {
-            return c.kind == Kind::sendString ? sc->sendString(big)
-                                              : sc->sendFile(big_file.path);
+            return c.kind == Kind::sendString ? sc->sendString(big) : sc->sendFile(big_file.path);
           });
         }
         break;
