@@ -259,6 +259,10 @@ class AsioTcp {
   // left from before are kept for the next login, those whose names the
   // new table lacks dropped (their subscriptions handed out in `dropped`).
   void keepTopics(tcp::Deferred& records, Subscriptions& dropped);
+  // Under registry_mutex_: forgets the topic of chanel (its chanel free
+  // again when it is one of 0 to 99) and, for an output topic, its
+  // subscription (returned, to be released unlocked) and count.
+  std::shared_ptr<const SubscriberCallback> dropTopicLocked(bool to_server, int chanel);
   // After a login: asks for every topic not yet asked for on this connection.
   void requestKeptTopics();
   // A failure's record level: Error, or Debug once the destruction began.

@@ -79,29 +79,41 @@ void AsioTcp::keepTopics(tcp::Deferred& records, Subscriptions& dropped) {
   for (Topics* topics : {&input_topics_, &output_topics_}) {
     const bool to_server = topics == &input_topics_;
     const auto& map = to_server ? input_map_ : output_map_;
-    for (auto it = topics->begin(); it != topics->end();) {
-      const std::string* missing = missingName(it->second.recipe.segments, map);
+    std::vector<int> refused;
+    for (auto& t : *topics) {
+      const std::string* missing = missingName(t.second.recipe.segments, map);
       if (missing == nullptr) {
-        it->second.kept = true;
-        it->second.requested = false;
-        ++it;
+        t.second.kept = true;
+        t.second.requested = false;
         continue;
       }
-      const int chanel = it->first;
-      TCP_DEFERRED(records, 1) << "RTDE kept topic of chanel " << chanel << " dropped: Cannot find "
-                               << *missing << " in input/output map";
-      (to_server ? free_input_ : free_output_).insert(chanel);
-      if (!to_server) {
-        auto sub = subscriptions_.find(chanel);
-        if (sub != subscriptions_.end()) {
-          dropped.emplace(chanel, std::move(sub->second));
-          subscriptions_.erase(sub);
-        }
-        counts_.erase(chanel);
-      }
-      it = topics->erase(it);
+      TCP_DEFERRED(records, 1) << "RTDE kept topic of chanel " << t.first
+                               << " dropped: Cannot find " << *missing << " in input/output map";
+      refused.push_back(t.first);
+    }
+    for (const int chanel : refused) {
+      auto subscription = dropTopicLocked(to_server, chanel);
+      if (subscription) dropped.emplace(chanel, std::move(subscription));
     }
   }
+}
+
+std::shared_ptr<const SubscriberCallback> AsioTcp::dropTopicLocked(bool to_server, int chanel) {
+  // Only topic chanels go back: 100 or a negative number handed out later
+  // would make the controller read a topic's packets as requests.
+  if (chanel >= 0 && chanel < kControlChanel)
+    (to_server ? free_input_ : free_output_).insert(chanel);
+  (to_server ? input_topics_ : output_topics_).erase(chanel);
+  std::shared_ptr<const SubscriberCallback> subscription;
+  if (!to_server) {
+    auto it = subscriptions_.find(chanel);
+    if (it != subscriptions_.end()) {
+      subscription = std::move(it->second);
+      subscriptions_.erase(it);
+    }
+    counts_.erase(chanel);
+  }
+  return subscription;
 }
 
 void AsioTcp::requestKeptTopics() {
@@ -192,24 +204,10 @@ int AsioTcp::removeTopic(bool to_server, int chanel) {
   std::shared_ptr<const SubscriberCallback> dropped;
   {
     std::lock_guard<std::mutex> rl(registry_mutex_);
-    // Only topic chanels go back: 100 or a negative number handed out later
-    // would make the controller read a topic's packets as requests.
-    if (chanel >= 0 && chanel < kControlChanel)
-      (to_server ? free_input_ : free_output_).insert(chanel);
-    if (!to_server) {
-      // Packets of a chanel this client had may still be on the way.
-      if (subscriptions_.count(chanel) || output_topics_.count(chanel))
-        withdraw(chanel, Clock::now());
-    }
-    (to_server ? input_topics_ : output_topics_).erase(chanel);
-    if (!to_server) {
-      auto it = subscriptions_.find(chanel);
-      if (it != subscriptions_.end()) {
-        dropped = std::move(it->second);
-        subscriptions_.erase(it);
-      }
-      counts_.erase(chanel);
-    }
+    // Packets of a chanel this client had may still be on the way.
+    if (!to_server && (subscriptions_.count(chanel) || output_topics_.count(chanel)))
+      withdraw(chanel, Clock::now());
+    dropped = dropTopicLocked(to_server, chanel);
   }
   publish(kControlChanel, [&recipe](OutputBuilder& b) { b.push(recipe); });
   return 0;
