@@ -362,15 +362,17 @@ TEST_F(RtdeTopics, AKeptTopicTheNewTableLacksIsDropped) {
     json input, output;  // the new connection's table
     bool to_server;      // the dropped topic
     int chanel;
-    std::string again;  // a name of the new table for its chanel
+    // A name of the new table no kept topic carries: its topic gets the
+    // dropped topic's chanel, free again.
+    std::string again;
     std::string record;
   } rows[] = {
       {"an output name",
        {{"input_double", 4}},
-       {{"a", 0}},
+       {{"a", 0}, {"c", 2}},
        false,
        5,
-       "a",
+       "c",
        "RTDE kept topic of chanel 5 dropped: Cannot find b in input/output map"},
       {"an input name",
        {{"input_text", 5}},

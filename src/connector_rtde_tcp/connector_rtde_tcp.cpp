@@ -265,8 +265,21 @@ int AsioTcp::login() {
   std::chrono::microseconds waited;
   if (worker_.login(kLoginLimit, waited)) {
     TCP_RECORD(kLogFile, log_, 3) << "RTDE client login succeed.";
-    requestKeptTopics();
-    return 0;
+    const int left = requestKeptTopics();
+    if (left == 0) return 0;
+    // Half a set-up is no login: logged out again, so a retry (or the next
+    // connect after a loss) asks for the rest.
+    worker_.clearLogined();
+    requestPause();
+    if (left < 0) {
+      // disconnect() or the destruction ended it: the user's own call.
+      TCP_RECORD(kLogFile, log_, 4) << "RTDE client login FAILED: "
+                                    << asio::error_code(asio::error::operation_aborted).message();
+    } else {
+      TCP_RECORD(kLogFile, log_, 1)
+          << "RTDE client login FAILED: " << left << " kept topics not asked for";
+    }
+    return -1;
   }
   if (!worker_.running()) {
     // The destruction ended the wait: the user's own call, no failure.
@@ -290,40 +303,39 @@ void AsioTcp::requestPause() { worker_.requestPause(); }
 
 int AsioTcp::disconnect() {
   Use use(slot_);
-  {
-    // Under the transport lock: a connect looks at its cut under it.
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    slot_.cut();
-  }
+  // A connect in progress fails at its commit, which looks at the cut under
+  // the slot's lock; what it set before is forgotten below.
+  slot_.cut();
   return closeConnection();
 }
 
 int AsioTcp::closeConnection() {
+  std::shared_ptr<Conn> dropped;
+  bool connected;
+  {
+    // Before the transport lock, which a setTopic or a login's request holds
+    // while it waits for the socket: shut down, that wait ends at once.
+    std::lock_guard<std::mutex> sl(slot_.mutex());
+    connected = slot_.connected();
+    dropped = slot_.dropLocked(Ending::own);
+    if (connected && dropped) dropped->shut();
+  }
+  if (connected) {
+    worker_.clearLogined();
+    requestPause();
+  }
   asio::error_code ec;
   // Released after the locks: a dropped callable may take another lock (a
   // Python callable takes the interpreter lock).
   Subscriptions dropped_subscriptions;
-  std::shared_ptr<Conn> dropped;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (!slot_.connected()) {
-      // What a lost connection left behind goes too, without a record:
-      // nothing is closed.
-      if (slot_.state() == tcp::SlotState::lost) {
-        slot_.drop(Ending::own);
-        forgetConnection(dropped_subscriptions, Ending::lost);
-      }
-      return 0;
-    }
-    {
-      std::lock_guard<std::mutex> sl(slot_.mutex());
-      dropped = slot_.dropLocked(Ending::own);
-      ec = slot_.endLocked(dropped);
-    }
-    worker_.clearLogined();
-    requestPause();
-    forgetConnection(dropped_subscriptions, Ending::own);
+    // In every state: what a lost connection left goes too (also after a
+    // connect that failed since), without a record: nothing is closed.
+    forgetConnection(dropped_subscriptions, connected ? Ending::own : Ending::lost);
+    if (connected) ec = slot_.end(dropped);
   }
+  if (!connected) return 0;
   // Records after unlocking: on the "rtde" thread a handler waiting for a
   // lock whose holder waits for the transport lock would deadlock.
   if (ec) {

@@ -198,8 +198,8 @@ class AsioTcp {
   std::map<std::string, int> getOutputMaps();
   std::unordered_map<int, common_interface::RtdeRecipe> getRegisteredInputRecipe();
   std::unordered_map<int, common_interface::RtdeRecipe> getRegisteredOutputRecipe();
-  // A wished-for chanel held only by a topic a lost connection left is
-  // taken, replacing that topic.
+  // A topic a lost connection left is found by its direction and names
+  // (kept: its chanel and subscription); any other takes a free chanel.
   int setTopic(bool to_server, const std::vector<std::string>& names, double frequency, int chanel);
   int removeTopic(bool to_server, int chanel);
   int subscribe(int chanel, SubscriberCallback callback);
@@ -243,11 +243,12 @@ class AsioTcp {
   // A registered topic.
   struct Topic {
     common_interface::RtdeRecipe recipe;
-    // Left by a lost connection and not asked for anew by the caller since:
-    // setTopic may take its chanel.
+    // Left by a lost connection and not set again by the program since: a
+    // setTopic of the same direction and names finds it (its chanel and
+    // subscription); no other topic ever takes its chanel.
     bool kept = false;
     // Asked for on the current connection (else at the next login).
-    bool requested = true;
+    bool requested = false;
   };
   using Topics = std::unordered_map<int, Topic>;
   static std::unordered_map<int, common_interface::RtdeRecipe> recipesOf(const Topics& topics);
@@ -263,10 +264,36 @@ class AsioTcp {
   // again when it is one of 0 to 99) and, for an output topic, its
   // subscription (returned, to be released unlocked) and count.
   std::shared_ptr<const SubscriberCallback> dropTopicLocked(bool to_server, int chanel);
-  // After a login: asks for every topic not yet asked for on this connection.
-  void requestKeptTopics();
-  // A failure's record level: Error, or Debug once the destruction began.
-  int failureLevel() const;
+  // After a login: asks for every topic not yet asked for on this
+  // connection, all within one send time-out, and stops at the first
+  // request that fails. Returns how many are left unasked (they are asked at
+  // the next login), or -1 once disconnect() or the destruction ended the
+  // connection.
+  int requestKeptTopics();
+  // Whether `conn` was ended by this client's own call (disconnect, the
+  // destruction, a new connect), or is none.
+  bool endedByUs(const std::shared_ptr<Conn>& conn);
+  // Under registry_mutex_: the next topic a login asks for (inputs first,
+  // then outputs, each by chanel); null when none is due.
+  const common_interface::RtdeRecipe* nextDueLocked() const;
+  // Under registry_mutex_: the kept topic of `names` (on `chanel` when that
+  // one is, else the lowest); end() when none.
+  static Topics::iterator findKeptLocked(Topics& topics, const std::vector<std::string>& names,
+                                         int chanel);
+  // Notes `recipe` as asked for on this connection, unless its topic was
+  // removed or set anew meanwhile.
+  void markRequested(const common_interface::RtdeRecipe& recipe);
+  // publish, waiting for the socket until `deadline`. `began`: the
+  // connection a request of this client's own (setTopic, a login's) is
+  // for; once disconnect() or the destruction ended it, its failures are
+  // the user's own doing (Debug).
+  int publishUntil(int chanel, const PublisherCallback& callback, Clock::time_point deadline,
+                   const std::shared_ptr<Conn>& began = nullptr);
+  // A publish's deadline from now.
+  Clock::time_point sendDeadline() const;
+  // A failure's record level: Error, or Debug once the destruction began or
+  // this client ended `began` (see publishUntil).
+  int failureLevel(const std::shared_ptr<Conn>& began = nullptr) const;
   void run();
   void poll();
   void requestPause();
@@ -291,7 +318,8 @@ class AsioTcp {
   tcp::LinkReader<Conn>::Options readOptions();
   tcp::LinkReader<Conn>::Channel readChannel();
   // Writes one frame on the current connection: see publish.
-  int send(const std::vector<std::uint8_t>& frame, Clock::time_point deadline);
+  int send(const std::vector<std::uint8_t>& frame, Clock::time_point deadline,
+           const std::shared_ptr<Conn>& began);
   // Writes from `data` on `conn` until done, the socket would block past
   // `deadline`, or an error; `written` counts the bytes taken. Under the
   // write lock.

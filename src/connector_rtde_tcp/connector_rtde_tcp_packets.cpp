@@ -215,14 +215,23 @@ int AsioTcp::subscribe(int chanel, SubscriberCallback callback) {
 }
 
 int AsioTcp::publish(int chanel, const PublisherCallback& callback) {
+  return publishUntil(chanel, callback, sendDeadline());
+}
+
+AsioTcp::Clock::time_point AsioTcp::sendDeadline() const {
+  return Clock::now() + std::chrono::milliseconds(send_wait_ms_.load());
+}
+
+int AsioTcp::publishUntil(int chanel, const PublisherCallback& callback, Clock::time_point deadline,
+                          const std::shared_ptr<Conn>& began) {
   // Counted through the builder too: the destruction waits for it to return.
   Use use(slot_);
   if (!hasConnected()) {
-    TCP_RECORD(kLogFile, log_, failureLevel()) << "publish: RTDE client has not connected";
+    TCP_RECORD(kLogFile, log_, failureLevel(began)) << "publish: RTDE client has not connected";
     return -1;
   }
   if (!worker_.logined()) {
-    TCP_RECORD(kLogFile, log_, failureLevel()) << "publish: RTDE client has not logined";
+    TCP_RECORD(kLogFile, log_, failureLevel(began)) << "publish: RTDE client has not logined";
     return -1;
   }
   auto state = std::make_shared<OutputBuilder::State>();
@@ -234,7 +243,7 @@ int AsioTcp::publish(int chanel, const PublisherCallback& callback) {
   TCP_RECORD(kLogFile, log_, 3) << "publish " << packet.dump();
   const std::vector<std::uint8_t> cbor = json::to_cbor(packet);
   if (!worker_.logined()) {
-    TCP_RECORD(kLogFile, log_, failureLevel())
+    TCP_RECORD(kLogFile, log_, failureLevel(began))
         << "RTDE send failed because client has not logined yet";
     return -1;
   }
@@ -246,14 +255,15 @@ int AsioTcp::publish(int chanel, const PublisherCallback& callback) {
                                   << " bytes)";
     return -1;
   }
-  return send(frame, Clock::now() + std::chrono::milliseconds(send_wait_ms_.load()));
+  return send(frame, deadline, began);
 }
 
 // Every write happens on the thread that asks for it, under the write lock:
 // a publish never waits for another thread to run its write, so one called
 // on the "rtde" thread (from a subscriber or a log handler) completes there
 // like any other.
-int AsioTcp::send(const std::vector<std::uint8_t>& frame, Clock::time_point deadline) {
+int AsioTcp::send(const std::vector<std::uint8_t>& frame, Clock::time_point deadline,
+                  const std::shared_ptr<Conn>& began) {
   const std::size_t size = frame.size();
   const std::size_t before = queued_bytes_.fetch_add(size);
   if (before + size > kMaxQueuedWriteBytes) {
@@ -270,7 +280,7 @@ int AsioTcp::send(const std::vector<std::uint8_t>& frame, Clock::time_point dead
 
   std::unique_lock<RecursiveTimedMutex> lock(write_mutex_, std::defer_lock);
   if (!lock.try_lock_for(std::max(deadline - Clock::now(), Clock::duration::zero()))) {
-    TCP_RECORD(kLogFile, log_, failureLevel()) << "RTDE send TIMEOUT";
+    TCP_RECORD(kLogFile, log_, failureLevel(began)) << "RTDE send TIMEOUT";
     return -1;
   }
   const std::shared_ptr<Conn> conn = currentConn();
@@ -293,7 +303,7 @@ int AsioTcp::send(const std::vector<std::uint8_t>& frame, Clock::time_point dead
     // Not written in time. A frame not begun is withdrawn (nothing of it is
     // sent); a begun one goes on.
     if (pending) armFlush(conn);
-    TCP_RECORD(kLogFile, log_, failureLevel()) << "RTDE send TIMEOUT";
+    TCP_RECORD(kLogFile, log_, failureLevel(began)) << "RTDE send TIMEOUT";
     return -1;
   }
   writeFailed(conn, ec);
@@ -366,6 +376,10 @@ void AsioTcp::onWritable(const std::shared_ptr<Conn>& conn, const asio::error_co
 
 bool AsioTcp::isCurrent(const std::shared_ptr<Conn>& conn) { return slot_.isCurrent(conn.get()); }
 
+bool AsioTcp::endedByUs(const std::shared_ptr<Conn>& conn) {
+  return !conn || slot_.stopped() || slot_.endedByUs(*conn);
+}
+
 void AsioTcp::writeFailed(const std::shared_ptr<Conn>& conn, const asio::error_code& ec) {
   // A write on a connection this client ended (disconnect, a new connect,
   // the destruction) or already lost: no failure of its own.
@@ -373,7 +387,9 @@ void AsioTcp::writeFailed(const std::shared_ptr<Conn>& conn, const asio::error_c
   TCP_RECORD(kLogFile, log_, current ? 1 : 4) << "RTDE send failed: " << ec.message();
 }
 
-int AsioTcp::failureLevel() const { return slot_.stopped() ? 4 : 1; }
+int AsioTcp::failureLevel(const std::shared_ptr<Conn>& began) const {
+  return slot_.stopped() || (began && slot_.endedByUs(*began)) ? 4 : 1;
+}
 
 }  // namespace rtde
 }  // namespace vorn_sdk

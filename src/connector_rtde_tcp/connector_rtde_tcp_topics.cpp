@@ -55,6 +55,12 @@ const std::string* missingName(const std::vector<std::string>& names,
   return nullptr;
 }
 
+// Whether a request for `a` asks for exactly what one for `b` did.
+bool sameRequest(const RtdeRecipe& a, const RtdeRecipe& b) {
+  return a.to_server == b.to_server && a.chanel == b.chanel && a.frequency == b.frequency &&
+         a.trigger == b.trigger && a.segments == b.segments;
+}
+
 }  // namespace
 
 bool AsioTcp::checkRecipe(const std::vector<std::string>& names,
@@ -116,29 +122,57 @@ std::shared_ptr<const SubscriberCallback> AsioTcp::dropTopicLocked(bool to_serve
   return subscription;
 }
 
-void AsioTcp::requestKeptTopics() {
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  // In a fixed order (inputs, then outputs, by chanel), each once.
-  std::vector<RtdeRecipe> due;
-  {
-    std::lock_guard<std::mutex> rl(registry_mutex_);
-    for (const Topics* topics : {&input_topics_, &output_topics_}) {
-      for (const auto& t : *topics) {
-        if (!t.second.requested) due.push_back(t.second.recipe);
-      }
+const RtdeRecipe* AsioTcp::nextDueLocked() const {
+  // Inputs first, then outputs, each by chanel.
+  for (const Topics* topics : {&input_topics_, &output_topics_}) {
+    const RtdeRecipe* due = nullptr;
+    for (const auto& t : *topics) {
+      if (!t.second.requested && (!due || t.first < due->chanel)) due = &t.second.recipe;
     }
+    if (due) return due;
   }
-  std::sort(due.begin(), due.end(), [](const RtdeRecipe& a, const RtdeRecipe& b) {
-    return a.to_server != b.to_server ? a.to_server : a.chanel < b.chanel;
-  });
-  for (const RtdeRecipe& recipe : due) {
-    // A failed request is asked again at the next login.
-    if (publish(kControlChanel, [&recipe](OutputBuilder& b) { b.push(recipe); }) != 0) continue;
-    std::lock_guard<std::mutex> rl(registry_mutex_);
-    Topics& topics = recipe.to_server ? input_topics_ : output_topics_;
-    auto it = topics.find(recipe.chanel);
-    if (it != topics.end()) it->second.requested = true;
+  return nullptr;
+}
+
+int AsioTcp::requestKeptTopics() {
+  // One deadline for every request: a controller that stops reading holds
+  // the login for one send time-out, not one per topic.
+  const Clock::time_point deadline = sendDeadline();
+  const std::shared_ptr<Conn> conn = currentConn();
+  for (;;) {
+    // The transport lock per request, as setTopic holds it: a topic set
+    // meanwhile is asked for once, by whichever comes first.
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    // Ended meanwhile (disconnect, the destruction): nothing more is asked,
+    // and what was kept is gone with it.
+    if (endedByUs(conn)) return -1;
+    RtdeRecipe recipe;
+    {
+      std::lock_guard<std::mutex> rl(registry_mutex_);
+      const RtdeRecipe* due = nextDueLocked();
+      if (!due) return 0;
+      recipe = *due;
+    }
+    if (publishUntil(
+            kControlChanel, [&recipe](OutputBuilder& b) { b.push(recipe); }, deadline, conn) != 0) {
+      if (endedByUs(conn)) return -1;
+      std::lock_guard<std::mutex> rl(registry_mutex_);
+      int left = 0;
+      for (const Topics* topics : {&input_topics_, &output_topics_}) {
+        for (const auto& t : *topics) left += t.second.requested ? 0 : 1;
+      }
+      return left;
+    }
+    markRequested(recipe);
   }
+}
+
+void AsioTcp::markRequested(const RtdeRecipe& recipe) {
+  std::lock_guard<std::mutex> rl(registry_mutex_);
+  Topics& topics = recipe.to_server ? input_topics_ : output_topics_;
+  auto it = topics.find(recipe.chanel);
+  // Unless it was removed or set anew meanwhile.
+  if (it != topics.end() && sameRequest(it->second.recipe, recipe)) it->second.requested = true;
 }
 
 int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, double frequency,
@@ -152,6 +186,7 @@ int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, dou
     TCP_RECORD(kLogFile, log_, 1) << "setTopic: RTDE client has not logined";
     return -1;
   }
+  const std::shared_ptr<Conn> conn = currentConn();
   // Its records go out once the transport lock is released (declared first,
   // so it ends last).
   tcp::Deferred pending(log_, kLogFile);
@@ -160,23 +195,27 @@ int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, dou
     TCP_DEFERRED(pending, 1) << "Check recipe FAILED";
     return -1;
   }
-  RtdeRecipe recipe;
+  RtdeRecipe recipe{to_server, -1, frequency, 0, names};
+  bool ask = true;
   {
     std::lock_guard<std::mutex> rl(registry_mutex_);
     auto& free = to_server ? free_input_ : free_output_;
     Topics& topics = to_server ? input_topics_ : output_topics_;
-    const auto held = topics.find(chanel);
-    // A chanel only a kept topic (one a lost connection left) holds is the
-    // caller's again: asking for it anew replaces that topic, so repeated
-    // losses never use the chanels up.
-    const bool reclaim = held != topics.end() && held->second.kept;
-    if (free.empty() && !reclaim) {
-      recipe.chanel = -1;
-    } else {
-      const int taken = free.count(chanel) || reclaim ? chanel : *free.begin();
-      free.erase(taken);
-      recipe = RtdeRecipe{to_server, taken, frequency, 0, names};
-      topics[taken] = Topic{recipe};
+    // The program setting up again after a loss finds its own kept topic by
+    // its names, on whatever chanel it wishes: it keeps that chanel and its
+    // subscription, and is asked for only when it changed or was not asked
+    // for on this connection yet, so its packets never come twice.
+    const auto kept = findKeptLocked(topics, names, chanel);
+    if (kept != topics.end()) {
+      Topic& topic = kept->second;
+      recipe.chanel = kept->first;
+      ask = !topic.requested || !sameRequest(topic.recipe, recipe);
+      topic = Topic{recipe, /*kept=*/false, /*requested=*/!ask};
+    } else if (!free.empty()) {
+      // Any other topic takes a free chanel: never one a kept topic holds.
+      recipe.chanel = free.count(chanel) ? chanel : *free.begin();
+      free.erase(recipe.chanel);
+      topics[recipe.chanel] = Topic{recipe, /*kept=*/false, /*requested=*/false};
     }
   }
   if (recipe.chanel < 0) {
@@ -184,10 +223,29 @@ int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, dou
                                            : "setTopic: Run out of Output chanels.");
     return -2;
   }
+  if (!ask) return recipe.chanel;
   // The registry lock is released: the "rtde" thread needs it for every
   // packet while publish waits for the send.
-  if (publish(kControlChanel, [&recipe](OutputBuilder& b) { b.push(recipe); }) != 0) return -1;
+  if (publishUntil(
+          kControlChanel, [&recipe](OutputBuilder& b) { b.push(recipe); }, sendDeadline(), conn) !=
+      0)
+    return -1;
+  markRequested(recipe);
   return recipe.chanel;
+}
+
+AsioTcp::Topics::iterator AsioTcp::findKeptLocked(Topics& topics,
+                                                  const std::vector<std::string>& names,
+                                                  int chanel) {
+  auto found = topics.end();
+  for (auto it = topics.begin(); it != topics.end(); ++it) {
+    if (!it->second.kept || it->second.recipe.segments != names) continue;
+    // The wished-for chanel first, else the lowest: two kept copies of the
+    // same names are found one by one.
+    if (it->first == chanel) return it;
+    if (found == topics.end() || it->first < found->first) found = it;
+  }
+  return found;
 }
 
 int AsioTcp::removeTopic(bool to_server, int chanel) {

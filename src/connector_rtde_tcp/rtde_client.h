@@ -27,9 +27,18 @@ namespace vorn_sdk {
 /// event loop while the client is logged in: read completions, subscribers,
 /// the keep-alive, the watchdog and send completions run there, one at a time.
 /// Every public method may be called from any thread. Results: 0 success, -1
-/// failure unless stated otherwise. A lost connection keeps its topics and
-/// subscriptions: the next connect and login ask for each again, under its
-/// chanel, and its subscriber receives again.
+/// failure unless stated otherwise.
+///
+/// After a lost connection (the controller restarted, the network failed),
+/// connect and login again on the same client: the topics and subscriptions
+/// the loss left are kept. connect drops those whose names the new table lacks;
+/// login asks for the rest again, each on its chanel, and their subscribers
+/// receive again, each packet once. A program that sets its topics again
+/// instead gets each kept topic back by its direction and names, on its kept
+/// chanel whatever chanel it wishes for, without a second request unless the
+/// frequency changed; any other topic gets a free chanel, so repeated losses
+/// never duplicate a topic nor use the chanels up. disconnect() forgets them
+/// all, in every state.
 ///
 /// Bounds on what the controller sends (beside the shared ones: values nested
 /// at most 512 deep, a container never sized by a count the peer declares):
@@ -63,12 +72,13 @@ class ZUDIRO_API RtdeClient {
   /// parse_error/type_error for a malformed table. Writes no byte. A second connect from another
   /// thread waits for the first; no other call does. A topic a lost connection left whose names
   /// the new table lacks is dropped with its subscription (an Error record "RTDE kept topic of
-  /// chanel ... dropped: ...").
+  /// chanel ... dropped: ..."); the others are kept for login, also over connects that fail.
   int connect(const std::string& ip, int port);
-  /// Closes the connection and forgets the table, the topics and the subscriptions.
-  /// After a lost connection (which a new connect would keep them for) it forgets them
-  /// without a record. A connect in progress on another thread ends at once with -1.
-  /// Returns 0 (also when not connected) or -1 when closing failed. Never waits for the controller.
+  /// Closes the connection and forgets the table, the protocol version, the topics and the
+  /// subscriptions, in every state: also after a lost connection or a connect that failed (then
+  /// without a record). A connect in progress on another thread ends at once with -1. Returns 0
+  /// (also when not connected) or -1 when closing failed. Never waits for the controller, beyond
+  /// one send time-out (100 ms) of a setTopic or login request in progress.
   int disconnect();
   /// Whether the connection is alive: a probe that neither blocks nor consumes data.
   /// A lost connection is dropped (connected and logged in cleared, socket closed): false.
@@ -79,11 +89,14 @@ class ZUDIRO_API RtdeClient {
   bool hasConnected1(std::function<void(bool)> callback);
   /// Lets the "rtde" thread read the connection: subscribers, keep-alive and watchdog run.
   /// user and password are not used; nothing is sent but the requests for the topics a lost
-  /// connection left (one each). Returns 0 once the thread acknowledged (at most 1 s); -1 when
-  /// not connected (an Error record "RTDE client login FAILED: ..." when the controller closed
-  /// the connection before). Already logged in (the thread polling), it blocks about 1 s,
-  /// writes the Error record "RTDE client login TIMEOUT: <microseconds>us" and returns -1; the
-  /// thread goes on polling and hasLogined() stays true.
+  /// connection left (one each, all within one send time-out of 100 ms). Returns 0 once the
+  /// thread acknowledged (at most 1 s) and every kept topic was asked for; -1 when not connected
+  /// (an Error record "RTDE client login FAILED: ..." when the controller closed the connection
+  /// before), and -1, logged out again, when a request for a kept topic fails or disconnect()
+  /// ends it: the Error record "RTDE client login FAILED: <n> kept topics not asked for" (they
+  /// stay kept: a later login asks for them). Already logged in (the thread polling), it blocks
+  /// about 1 s, writes the Error record "RTDE client login TIMEOUT: <microseconds>us" and
+  /// returns -1; the thread goes on polling and hasLogined() stays true.
   int login(const std::string& user, const std::string& password);
   /// Pauses the thread's reading promptly; the connection and topics stay. Returns 0.
   int logout();
@@ -106,10 +119,11 @@ class ZUDIRO_API RtdeClient {
   /// to_server true: a topic to the controller (names from getInputMaps, filled by publish);
   /// false: from it (names from getOutputMaps, read by subscribe). The request goes on chanel 100
   /// and no answer is awaited. Returns the topic's chanel: the wished-for chanel when it is free,
-  /// else the lowest free one (a chanel outside 0 to 99 is never free); a chanel held by a topic a
-  /// lost connection left (not set again since) is taken, replacing it; -1 on failure (a name not
-  /// in the table, not connected or logged in, or a send failure, which keeps the topic); -2 when
-  /// all 100 chanels of that direction are taken.
+  /// else the lowest free one (a chanel outside 0 to 99 is never free); for the names of a topic a
+  /// lost connection left (not set again since), that topic's chanel, keeping its subscription,
+  /// asked for again only when frequency differs or login did not ask for it; -1 on failure (a
+  /// name not in the table, not connected or logged in, or a send failure, which keeps the topic);
+  /// -2 when all 100 chanels of that direction are taken.
   int setTopic(bool to_server, const std::vector<std::string>& names, double frequency, int chanel);
   /// Drops the topic of chanel and tells the controller; a topic from it loses its subscription.
   /// Returns 0, also for a chanel that had no topic, or 1 when not connected or not logged in.
