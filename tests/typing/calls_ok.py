@@ -1,7 +1,7 @@
 """Correct calls of every kind of parameter the stub types: lists, tuples and
 lists of ints as sequences, rows, names, a dict and a set, bytes for a str,
-numpy arrays and numbers as robot programs hold joints and poses, None for
-no callback, callables that return something, C string results that may be
+numpy arrays and numbers as robot programs hold joints and poses, numbers
+and numpy bools for a bool, None for no callback, callables that return something, C string results that may be
 None and one that is never None.
 
 scripts/check_typing.py type-checks this file (mypy --strict): no error.
@@ -49,6 +49,20 @@ def numpy_calls(rpc: z.RpcClient) -> list[int]:
         motion.moveJoint(list(q_np), np.float64(1.0), np.float32(0.5), 0, np.int64(0)),
         rpc.getRegisterControl().setVecInt32("ints", np.arange(3)),
         rpc.setRequestTimeout(np.int32(1000)),
+    ]
+
+
+def bool_calls(rpc: z.RpcClient) -> list[int]:
+    """A bool parameter takes a bool, a number by its truth, a numpy bool,
+    alone or as a sequence's items."""
+    robot = rpc.getRobotInterface(rpc.getRobotNames()[0])
+    io = robot.getIoControl()
+    return [
+        robot.getRobotManage().setSim(True),
+        io.setStandardDigitalOutput(0, 1),
+        io.setStandardDigitalOutput(1, np.bool_(False)),
+        robot.getForceControl().setTargetForce([0.0] * 6, np.array([True, False] * 3), [0.0] * 6,
+                                               [0.0] * 6, z.TaskFrameType.POINT_FORCE),
     ]
 
 

@@ -33,6 +33,11 @@ def mistakes(rpc: z.RpcClient, rtde: z.RtdeClient, script: z.ScriptClient) -> No
     motion.moveJoint(b"\0\0\0\0\0\0", 1.0, 0.5, 0.0, 0.0)  # type: ignore[arg-type]
     # A float where an int is taken: the module refuses it.
     rpc.setRequestTimeout(1.5)  # type: ignore[arg-type]
+    # None for a bool, also from a key that may be missing: the module refuses it.
+    io = rpc.getRobotInterface("R1").getIoControl()
+    config: dict[str, bool] = {}
+    io.setStandardDigitalOutput(0, None)  # type: ignore[arg-type]
+    io.setStandardDigitalOutput(0, config.get("gripper"))  # type: ignore[arg-type]
     # Callables: none where one runs at once, the wrong parameters, a script
     # writer without its int.
     rtde.publish(0, None)  # type: ignore[arg-type]
