@@ -63,6 +63,12 @@ def test_callables_none_and_bytes_on_the_channels(sim, rtde, script):
     assert second["types"][1:4] == ["float", "float", "int"]
 
 
+def test_comparisons_of_enumerations(sim):
+    rpc = logged_in(sim)
+    sim.set("rob1.RobotState.getRobotModeType", {"result": "Running"})
+    assert calls_ok.comparisons(rpc) == [True] * 6
+
+
 def test_c_string_results():
     assert calls_ok.texts() == [z.returnValue2Str(0), z.returnValue2Str(4), "(none)",
                                 z.errorCode2Str(0), "%d characters" % len(z.errorCode2Str(5))]
@@ -76,6 +82,11 @@ BROKEN_STUBS = [
     ("def returnValue2Str(value: SupportsIndex, /) -> Optional[str]:",
      "def returnValue2Str(value: SupportsIndex, /) -> str:",
      check_typing.CALLS_WRONG, "z.returnValue2Str(0).upper()", 'Unused "type: ignore" comment'),
+    # A mode compared with its name or an int with a mode, which never holds:
+    # a class that declares __eq__ turns the check off.
+    ("class RobotModeType:\n",
+     "class RobotModeType:\n    def __eq__(self, other: object) -> bool: ...\n",
+     check_typing.CALLS_WRONG, 'getRobotModeType() == "Running"', 'Unused "type: ignore" comment'),
     # Refuses a correct call: a tuple, a numpy number, a text never None, a numpy bool.
     ("q: _Sequence[SupportsFloat]", "q: List[float]", check_typing.CALLS_OK,
      "motion.moveJoint((0.0",

@@ -43,6 +43,10 @@ def mistakes(rpc: z.RpcClient, rtde: z.RtdeClient, script: z.ScriptClient) -> No
     rtde.publish(0, None)  # type: ignore[arg-type]
     rtde.setLogHandler(print_text)  # type: ignore[arg-type]
     script.send("f", forgets_its_result)  # type: ignore[arg-type]
+    # Comparisons that never hold: a mode with its name, an int with a mode.
+    state = rpc.getRobotInterface("R1").getRobotState()
+    state.getRobotModeType() == "Running"  # type: ignore[comparison-overlap]
+    state.getRobotModeType().value == z.RobotModeType.Running  # type: ignore[comparison-overlap]
     # Results: a text that may be None, an int.
     z.returnValue2Str(0).upper()  # type: ignore[union-attr]
     motion.getQueueSize() + "1"  # type: ignore[operator]
