@@ -482,7 +482,7 @@ struct Loads {
 template <>
 struct Loads<bool> {
   using caster = py::detail::make_caster<Truth>;
-  static bool take(caster&& c) { return py::detail::cast_op<Truth>(std::move(c)); }
+  static bool take(caster&& c) { return py::detail::cast_op<Truth>(c); }
 };
 template <class A>
 struct Loads<std::vector<bool, A>> {
