@@ -376,17 +376,24 @@ struct CallableCaster<std::function<R(Args...)>> {
 
 // What a parameter takes, as its signature shows it (help(), the TypeError
 // of a refused call, and so the stub): pybind11 names a parameter by the
-// type its conversion returns (List[float], str, float, int), which is less
-// than the conversion takes. A list takes any sequence but a str or bytes,
-// each item converted (a tuple, a numpy array: `_Sequence`, the protocol the
-// stub defines, scripts/gen_stub.py), a str also bytes (a char one of length
-// 1), a float anything float() takes (a numpy number), an int anything with
-// __index__ (a numpy integer; an object that has only __int__ converts too,
-// truncated, which no checker should accept). Every other parameter is
-// shown as pybind11 shows it (`differs` false).
+// type its conversion returns (List[float], str, float, int, bool), which is
+// less than the conversion takes. A list takes any sequence but a str or
+// bytes, each item converted (a tuple, a numpy array: `_Sequence`, the
+// protocol the stub defines, scripts/gen_stub.py), a str also bytes (a char
+// one of length 1), a float anything float() takes (a numpy number), an int
+// anything with __index__ (a numpy integer; an object that has only __int__
+// converts too, truncated, which no checker should accept), a bool also a
+// number by its truth and a numpy bool (Truth below; never None). Every
+// other parameter is shown as pybind11 shows it (`differs` false).
 template <class T, class = void>
 struct Takes {
   static constexpr bool differs = false;
+};
+template <>
+struct Takes<bool> {
+  static constexpr bool differs = true;
+  // A numpy bool has __float__ but no __index__; None has neither.
+  static constexpr auto name = py::detail::const_name("Union[bool, SupportsFloat]");
 };
 template <class T>
 struct Takes<T, std::enable_if_t<std::is_floating_point<T>::value>> {
@@ -431,8 +438,63 @@ struct Takes<std::optional<T>> {
       py::detail::const_name("Optional[") + takenName<T>() + py::detail::const_name("]");
 };
 
+// A bool parameter's value, alone or as an item of a sequence. Its caster
+// (below) takes what pybind11's bool caster takes (True, False, a number by
+// its truth, a numpy bool) but None, which that caster reads as False: a
+// missing value (`cfg.get("gripper")`) would switch an output off instead of
+// raising.
+struct Truth {
+  bool value = false;
+  // NOLINTNEXTLINE(google-explicit-constructor): a list caster stores it into a vector<bool>
+  operator bool() const { return value; }
+};
+
+}  // namespace zudiro_py
+
+// Declared here, before Loads names it.
+namespace pybind11 {
+namespace detail {
+template <>
+struct type_caster<zudiro_py::Truth> {
+  PYBIND11_TYPE_CASTER(zudiro_py::Truth, zudiro_py::Takes<bool>::name);
+  bool load(handle src, bool convert) {
+    make_caster<bool> truth;
+    if (src.is_none() || !truth.load(src, convert)) return false;
+    value.value = cast_op<bool>(truth);
+    return true;
+  }
+  static handle cast(zudiro_py::Truth t, return_value_policy policy, handle parent) {
+    return make_caster<bool>::cast(t.value, policy, parent);
+  }
+};
+}  // namespace detail
+}  // namespace pybind11
+
+namespace zudiro_py {
+
+// The caster that loads a parameter of type T, and the value it gives: T's
+// own, but a bool, alone or in a list, goes through Truth.
+template <class T>
+struct Loads {
+  using caster = py::detail::make_caster<T>;
+  static T take(caster&& c) { return py::detail::cast_op<T>(std::move(c)); }
+};
+template <>
+struct Loads<bool> {
+  using caster = py::detail::make_caster<Truth>;
+  static bool take(caster&& c) { return py::detail::cast_op<Truth>(c); }
+};
+template <class A>
+struct Loads<std::vector<bool, A>> {
+  using caster = py::detail::list_caster<std::vector<bool, A>, Truth>;
+  static std::vector<bool, A> take(caster&& c) {
+    return static_cast<std::vector<bool, A>&&>(std::move(c));
+  }
+};
+
 // A parameter whose shown type differs: its value, converted by T's own
-// caster (type_caster<Taken<T>> below), so it takes exactly what T takes.
+// caster (type_caster<Taken<T>> below, through Loads), so it takes exactly
+// what T takes.
 template <class T>
 struct Taken {
   T value;
@@ -480,10 +542,10 @@ struct type_caster<zudiro_py::Taken<T>> {
   template <class>
   using cast_op_type = zudiro_py::Taken<T>;
   // NOLINTNEXTLINE(google-explicit-constructor): pybind11's cast_op converts implicitly
-  operator zudiro_py::Taken<T>() { return {cast_op<T>(std::move(inner_))}; }
+  operator zudiro_py::Taken<T>() { return {zudiro_py::Loads<T>::take(std::move(inner_))}; }
 
  private:
-  make_caster<T> inner_;
+  typename zudiro_py::Loads<T>::caster inner_;
 };
 template <>
 struct type_caster<zudiro_py::WholeNumber> {

@@ -51,9 +51,12 @@ ZUDIRO_API int rs_destory_context(uint16_t handle);
 
 /// Logs the service of the context handle in to the controller at host and port.
 /// JSON-RPC on port + 4, real-time channel on port + 10; the account setting is user name
-/// and password. 0; 10003 when a connect or login failed; -1 when the message topic
-/// could not be set; a mapped code; 1002 for an unknown handle. After a logout or a lost
-/// channel it reconnects what is missing (0); while logged in it answers 10003.
+/// and password. 0; -1 when the real-time channel cannot be reached, so also with no
+/// controller at the address (the message topic cannot be set: "Set message topic fail!"
+/// on standard output; -1 has no text); 10003 when the JSON-RPC connect or a login failed
+/// while the real-time channel was reached; a mapped code; 1002 for an unknown handle.
+/// After a logout or a lost channel it reconnects what is missing (0); while logged in it
+/// answers 10003.
 ZUDIRO_API int rs_login(uint16_t handle, const char* host, int port);
 /// Logs the service of the context handle out (robotServiceLogout).
 /// Both connections stay open until the context is destroyed. 0, a mapped code or 1002.

@@ -52,12 +52,17 @@ ZUDIRO_API int rs_setcallback_movep_step_num(uint16_t handle,
 /// Runs on the thread that writes the record. 0; 10002 for a null fn; 1002.
 ZUDIRO_API int rs_setcallback_robot_loginfo(uint16_t handle, ZUDIRO_RS_T(LogPrintCallback) fn,
                                             void* arg);
-/* false removes the registered callback, true keeps it. 0. */
-/// Switches the joint-status callback of the context handle off (false). 0 or 1002.
+/// With false, empties the joint-status callback's slot of the context handle.
+/// true changes nothing (it switches no push on): a registered callback runs on every packet
+/// anyway, and after false only rs_setcallback_realtime_joint_status brings it back. 0 or 1002.
 ZUDIRO_API int rs_enable_push_realtime_joint_status(uint16_t handle, bool enable);
-/// Switches the road-point callback of the context handle off (false). 0 or 1002.
+/// With false, empties the road-point callback's slot of the context handle.
+/// true changes nothing (it switches no push on): a registered callback runs on every packet
+/// anyway, and after false only rs_setcallback_realtime_roadpoint brings it back. 0 or 1002.
 ZUDIRO_API int rs_enable_push_realtime_roadpoint(uint16_t handle, bool enable);
-/// Switches the end-speed callback of the context handle off (false). 0 or 1002.
+/// With false, empties the end-speed callback's slot of the context handle.
+/// true changes nothing; after false only rs_setcallback_realtime_end_speed fills it again.
+/// 0 or 1002.
 ZUDIRO_API int rs_enable_push_realtime_end_speed(uint16_t handle, bool enable);
 
 /* ---- move profile, waypoints and relative offset (no request) ------------ */
@@ -149,8 +154,9 @@ ZUDIRO_API int rs_set_teach_coord(uint16_t handle,
 /// Moves the joints of the context's robot to six joint angles (radians).
 /// Uses the global profile and the relative offset; with wait, waits until the motion
 /// ended, without a time limit once it runs. 0; 10001 (move refused), 10011 (forward
-/// kinematics failed), 21104 (the offset's inverse kinematics failed), -1 (a controller
-/// message came first), a mapped code; 1002; 1003 for null.
+/// kinematics failed), 21104 (the offset's inverse kinematics failed), 10010 (an answer with
+/// fewer than six values), -1 (a controller message came first), a mapped code; 1002; 1003
+/// for null.
 ZUDIRO_API int rs_move_joint(uint16_t handle, const double* jointAngles, bool wait);
 /// Moves the joints to six joint angles (radians) with a profile.
 /// The profile's joint limits become the global ones and its own offset is applied;

@@ -87,9 +87,10 @@ class ZUDIRO_API ServiceInterface {
   /// Logs in: JSON-RPC on port + 4 (the controller's first robot), real-time on port + 10.
   /// Request time-out 1000 ms; then subscribes the real-time state and message topics.
   /// 0; 10003 when a connect or login failed (the rest still runs); -1 with "Set message
-  /// topic fail!" when the message topic cannot be set. After a logout or a lost channel
-  /// it reconnects what is missing and answers 0; while fully logged in it answers 10003
-  /// and subscribes no topic twice.
+  /// topic fail!" on standard output when the message topic cannot be set, which a failed
+  /// real-time connect brings: so -1, not 10003, with no controller at the address. After a
+  /// logout or a lost channel it reconnects what is missing and answers 0; while fully
+  /// logged in it answers 10003 and subscribes no topic twice.
   int robotServiceLogin(const char* host, int port, const char* user, const char* password);
   /// Logs in as above, then reads the robot's DH parameters and its robot type.
   /// -1 when a DH list ("a", "d", "alpha", "theta") does not hold six values (both
@@ -142,12 +143,17 @@ class ZUDIRO_API ServiceInterface {
   /// Forwards the JSON-RPC client's log records (level and text) to fn.
   /// Runs on the thread that writes the record. 10002 for a null fn.
   int robotServiceRegisterLogPrintCallback(vorn_robot_namespace::LogPrintCallback fn, void* arg);
-  // false empties the slot, true leaves it. 0. Same deadlock rule.
-  /// Switches the joint-status callback off (false empties its slot); true changes nothing.
+  /// With false, empties the joint-status callback's slot; true changes nothing.
+  /// After false only a new registration brings the callback back. 0. false from inside a
+  /// service callback deadlocks.
   int robotServiceSetRealTimeJointStatusPush(bool enable);
-  /// Switches the road-point callback off (false empties its slot); true changes nothing.
+  /// With false, empties the road-point callback's slot; true changes nothing.
+  /// After false only a new registration brings the callback back. 0. false from inside a
+  /// service callback deadlocks.
   int robotServiceSetRealTimeRoadPointPush(bool enable);
-  /// Switches the end-speed callback off (false empties its slot); true changes nothing.
+  /// With false, empties the end-speed callback's slot; true changes nothing.
+  /// After false only a new registration fills it again. 0. false from inside a service
+  /// callback deadlocks.
   int robotServiceSetRealTimeEndSpeedPush(bool enable);
 
   // ---- move profile (no remote call) ----------------------------------------
@@ -321,32 +327,32 @@ class ZUDIRO_API ServiceInterface {
   /// (unused entries 0). 0.
   int robotServiceGetRobotDevInfoService(vorn_robot_namespace::RobotDevInfo& info);
 
-  // ---- board IO ---------------------------------------------------------------
-  // Kinds 0, 1 and 4 to 7; any other kind answers 10002 with nothing printed.
-  // Listings append one entry per point of each requested kind (in order,
-  // duplicates twice; a bad kind answers 10002 after the others are listed)
-  // and never answer a mapped code: a failed count ends that kind's listing
-  // silently. The status listing reads each point by name (value 0.0 when
-  // that reads nothing); the config listing gives every value -1.0. A group
-  // lists at most kMaxBoardIoGroupEntries entries.
-  static constexpr int kMaxBoardIoGroupEntries = 4096;  ///< The most entries one group lists.
+  // ---- board IO: kinds 0, 1 and 4 to 7 ------------------------------------------
+  /// The most entries one group of a listing holds (kinds 0 and 1: configurable, static-link).
+  static constexpr int kMaxBoardIoGroupEntries = 4096;
   /// Appends every board IO point of the given kinds with its current value to list.
-  /// The list is never cleared. 0, or 10002 for a kind that is not 0, 1 or 4 to 7.
+  /// Kinds in the order given (one given twice is listed twice), each point read by name
+  /// (0.0 when that reads nothing). A point count that fails ends that kind's group of points
+  /// silently: no code, no text. The list is never cleared. 0, or 10002 for a kind that is not
+  /// 0, 1 or 4 to 7 (the other kinds are still listed); never a mapped code.
   int robotServiceGetBoardIOStatus(std::vector<vorn_robot_namespace::RobotIoType> kinds,
                                    std::vector<vorn_robot_namespace::RobotIoDesc>& list);
   /// Appends every board IO point of the given kinds to list, each with the value -1.0.
-  /// The list is never cleared. 0, or 10002 for a kind that is not 0, 1 or 4 to 7.
+  /// Reads no point. As the status listing: kinds in the order given, a point count that fails
+  /// ends that kind's group silently, the list is never cleared. 0, or 10002 for a kind that is
+  /// not 0, 1 or 4 to 7; never a mapped code.
   int robotServiceGetBoardIOConfig(const std::vector<vorn_robot_namespace::RobotIoType>& kinds,
                                    std::vector<vorn_robot_namespace::RobotIoDesc>& list);
   /// Reads one board IO point by kind and address into value. Under the convention.
+  /// 10002 with nothing printed for a kind that is not 0, 1 or 4 to 7.
   /// Kinds 4 to 7: 10002 at or above the kind's count. Kinds 0/1: a configurable bit,
   /// else a static-link bit (address - 16) below the sum of both counts, else nothing
   /// read (0); a bit outside 0-31 reads nothing (0). value unchanged when nothing is read.
   int robotServiceGetBoardIOStatus(vorn_robot_namespace::RobotIoType kind, int address,
                                    double& value);
   /// Reads one board IO point by its name into value.
-  /// 10002 for a name that does not fit its kind's rule; otherwise reads by address and
-  /// answers 0 whatever that read answered.
+  /// 10002 for a kind that is not 0, 1 or 4 to 7 or a name that does not fit its kind's rule;
+  /// otherwise reads by address and answers 0 whatever that read answered.
   int robotServiceGetBoardIOStatus(vorn_robot_namespace::RobotIoType kind, std::string name,
                                    double& value);
   /// Writes one board output by kind and address. Under the convention.
@@ -360,44 +366,46 @@ class ZUDIRO_API ServiceInterface {
   int robotServiceSetBoardIOStatus(vorn_robot_namespace::RobotIoType kind, std::string name,
                                    double value);
 
-  // Joint and line moves, the follow-mode joint move and the arrival wait.
-  // Under the convention (moveJoint/moveLine answered non-zero: 10001 at
-  // once; forward kinematics failed: 10011; inverse kinematics of the
-  // relative offset failed: 21104; short answers 10010). Joint arrays hold
-  // six values. The waypoint and joint-angle forms apply the service's
-  // relative offset when it is enabled and, with `wait`, answer waitarrive's
-  // result. The profile forms copy their limits into the global profile and
-  // always apply the profile's own offset. The profile line move waits for
-  // the joints that reach its pose (10012 when inverse kinematics fails 12
-  // times; 10021 when the joints stop short). The profile joint move hands
-  // a base or user-frame offset to the controller's path offset and turns
-  // that off again once its move returned.
+  // ---- joint and line moves, follow mode, arrival wait (under the convention) ---
   /// Moves the tool in a straight line to the pose of six joint angles (radians), by profile.
-  /// The profile's end line limits, blend radius and tool become the global ones. With
-  /// wait, waits until the joints reach the pose: no time limit while they move (10021
-  /// once they stand still 3 s short of it).
+  /// The profile's end line limits, blend radius and tool become the global ones; its own
+  /// offset is added to the pose (the service's relative offset is not applied). With wait,
+  /// waits until the joints reach the pose: no time limit while they move. 0; 10011 (forward
+  /// kinematics failed), 10001 (moveLine answered non-zero), 10012 (the wait's inverse
+  /// kinematics failed 12 times), 10021 (the joints stood still 3 s short of the pose), 10010
+  /// (an answer with fewer than six values), a mapped code.
   int robotServiceLineMove(const vorn_robot_namespace::MoveProfile_t& profile,
                            const double* jointAngles, bool wait);
   /// Moves the tool in a straight line to the pose of the waypoint's joint angles.
-  /// Only the joint angles are read. With wait, waits for the move to end (waitarrive):
-  /// no time limit once the motion runs; -1 when a controller message came first.
+  /// Only the joint angles are read; the service's relative offset applies when enabled. With
+  /// wait, waits for the move to end (waitarrive): no time limit once the motion runs. 0;
+  /// 10001 (moveLine answered non-zero), 10011 (forward kinematics failed), 21104 (the
+  /// offset's inverse kinematics failed), 10010 (an answer with fewer than six values), -1 (a
+  /// controller message came first), a mapped code.
   int robotServiceLineMove(const vorn_robot_namespace::wayPoint_S& wp, bool wait);
   /// Moves the tool in a straight line to the pose of six joint angles (radians).
-  /// With wait, waits for the move to end (waitarrive): no time limit once the motion
-  /// runs; -1 when a controller message came first.
+  /// The relative offset, wait and codes as the waypoint form: 0, 10001, 10011, 21104, 10010,
+  /// -1, a mapped code.
   int robotServiceLineMove(const double* jointAngles, bool wait);
   /// Moves the joints to six joint angles (radians) with a profile.
-  /// The profile's joint limits, blend radius and tool become the global ones. With wait,
-  /// waits for the move to end (waitarrive): no time limit once the motion runs.
+  /// The profile's joint limits, blend radius and tool become the global ones. Its own offset
+  /// moves the target pose in the end frame; in a base or user frame it goes to the
+  /// controller's path offset, turned off again once the move returned. Then moves as the
+  /// joint-angle form (the service's relative offset applies too). 10011 (forward kinematics
+  /// failed), 21104 (inverse kinematics failed), 10010 (an answer with fewer than six values),
+  /// a mapped code, or the joint-angle form's result.
   int robotServiceJointMove(const vorn_robot_namespace::MoveProfile_t& profile,
                             const double* jointAngles, bool wait);
   /// Moves the joints to the waypoint's joint angles (only those are read).
-  /// With wait, waits for the move to end (waitarrive): no time limit once the motion
-  /// runs; -1 when a controller message came first.
+  /// The service's relative offset applies when enabled. With wait, waits for the move to end
+  /// (waitarrive): no time limit once the motion runs. 0; 10001 (moveJoint answered non-zero),
+  /// 10011 (the offset's forward kinematics failed), 21104 (its inverse kinematics failed),
+  /// 10010 (an answer with fewer than six values), -1 (a controller message came first), a
+  /// mapped code.
   int robotServiceJointMove(const vorn_robot_namespace::wayPoint_S& wp, bool wait);
   /// Moves the joints to six joint angles (radians).
-  /// With wait, waits for the move to end (waitarrive): no time limit once the motion
-  /// runs; -1 when a controller message came first.
+  /// The relative offset, wait and codes as the waypoint form: 0, 10001, 10011, 21104, 10010,
+  /// -1, a mapped code.
   int robotServiceJointMove(const double* jointAngles, bool wait);
   /// Sends six joint angles (radians) as one follow-mode joint target; does not wait.
   /// The controller's followJoint answer unchanged, or a mapped code.

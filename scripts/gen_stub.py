@@ -9,6 +9,11 @@ conversion takes (python/conversions.h, Takes): a list parameter is a
 
   gen_stub.py MODULE_DIR OUTPUT
 
+An enumeration whose values equal only values of their own class is the
+one exception: the stub leaves out its __eq__ and __ne__, so that a type
+checker reports a comparison with a str or an int, which never holds
+(compares_only_with_itself).
+
 MODULE_DIR holds the built module. scripts/test checks the stub against the
 module with mypy's stubtest, so it cannot drift from it, and type-checks the
 examples and tests/typing against it (scripts/check_typing.py).
@@ -188,6 +193,17 @@ def is_enum(cls):
     return isinstance(cls.__dict__.get("__members__"), property)
 
 
+def compares_only_with_itself(cls):
+    """Whether an enumeration's values equal only values of their own class
+    (a scoped C++ enumeration): its __eq__ answers False for a str or an int,
+    never raising. The stub leaves such an __eq__ and __ne__ out, so that the
+    checkers' own test of `mode == "Running"` and `mode.value ==
+    RobotModeType.Running` reports them (a class that declares __eq__ turns
+    it off). A plain enumeration's values equal numbers: it keeps both."""
+    value = next((v for v in vars(cls).values() if isinstance(v, cls)), None)
+    return value is not None and value != int(value)
+
+
 def class_text(cls):
     """The class's own text: an enumeration's docstring without the list of
     members that pybind11 appends (the stub lists them as ClassVar)."""
@@ -201,8 +217,9 @@ def render_class(cls, module):
     lines = ["class %s%s:" % (cls.__name__, "(%s)" % ", ".join(
         b.__name__ for b in cls.__bases__) if cls.__bases__[0].__module__ == module else "")]
     body = docstring(class_text(cls), "    ") if class_text(cls) else []
+    strict = is_enum(cls) and compares_only_with_itself(cls)
     for name, member in cls.__dict__.items():
-        if name in SKIP:
+        if name in SKIP or (strict and name in ("__eq__", "__ne__")):
             continue
         if name in UNSPELLABLE:
             continue

@@ -414,6 +414,21 @@ TEST_F(ServiceCapiTable, LoginFailuresOfTheConnectorsStayInside) {
   EXPECT_EQ(badTable, -1);
   EXPECT_EQ(rs_get_login_status(other, &status), 0);
   EXPECT_TRUE(status);  // only the JSON-RPC side counts
+
+  // No controller at the address: both connects refused, the same -1 (not
+  // 10003), a code without a text.
+  SimProcess nobody({"--base-port", "--no-rpc", "--no-rtde"});
+  const uint16_t third = create();
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  const int refused = rs_login(third, "127.0.0.1", nobody.basePort());
+  const std::string out = testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(refused, -1);
+  EXPECT_EQ(out, "Set message topic fail!\n");
+  EXPECT_STREQ(rs_get_error_information_by_errcode(third, refused), "");
+  EXPECT_EQ(rs_get_login_status(third, &status), 0);
+  EXPECT_FALSE(status);
 }
 
 // ---- destroy while a callback of the context is inside an rs_ call ----------------

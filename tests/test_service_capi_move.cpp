@@ -332,9 +332,22 @@ TEST_F(ServiceCapiMove, CallbacksRunOnRealTimePacketsAndThePushSwitchesStopThem)
     EXPECT_EQ(cb.status.size(), 2u);
     EXPECT_EQ(cb.roadPoints.size(), 1u);
   }
-  auto& slots = *state().callbacks;
-  std::lock_guard<std::mutex> lk(slots.callbackMutex);
-  EXPECT_EQ(slots.endSpeedSlot.fn, nullptr);
+  {
+    auto& slots = *state().callbacks;
+    std::lock_guard<std::mutex> lk(slots.callbackMutex);
+    EXPECT_EQ(slots.endSpeedSlot.fn, nullptr);
+  }
+
+  // true switches nothing on: only a new registration brings a callback back.
+  EXPECT_EQ(rs_enable_push_realtime_roadpoint(h, true), 0);
+  push("R1_actual_q", statePacket());
+  ASSERT_TRUE(eventually([&] { return cb.stepCount() == 4; }));
+  ASSERT_EQ(rs_setcallback_realtime_roadpoint(h, &C::onRoadPoint, &cb), 0);
+  push("R1_actual_q", statePacket());
+  ASSERT_TRUE(eventually([&] { return cb.stepCount() == 5; }));
+  std::lock_guard<std::mutex> lk(cb.mu);
+  EXPECT_EQ(cb.roadPoints.size(), 2u);
+  EXPECT_EQ(cb.status.size(), 2u);
 }
 
 // ---- move profile -----------------------------------------------------------------------

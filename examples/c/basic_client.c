@@ -63,9 +63,10 @@ int main(int argc, char** argv) {
   rs_get_current_waypoint(ctx, &wp);
   print_joints("joint positions:", wp.jointAngles);
 
-  /* Real-time waypoints: the service's 50 Hz state topic, for one second. */
+  /* Real-time waypoints: the service's 50 Hz state topic, for one second.
+   * The callback runs from its registration on; false empties its slot (true
+   * would change nothing: only a new registration brings it back). */
   rs_setcallback_realtime_roadpoint(ctx, on_waypoint, NULL);
-  rs_enable_push_realtime_roadpoint(ctx, true);
   nanosleep(&(struct timespec){.tv_sec = 1}, NULL);
   rs_enable_push_realtime_roadpoint(ctx, false);
   printf("real-time waypoints in 1 s: %d\n", atomic_load(&waypoints));

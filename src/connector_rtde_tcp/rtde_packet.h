@@ -27,19 +27,19 @@ struct PacketAccess;
 }
 
 /// Reads one received real-time packet for a subscriber: each pop reads the next value.
+/// Past the last value a pop returns its empty value (0, 0.0, '\0', an empty list, the
+/// enum's 0) and the position stays. Otherwise the position moves on by one whatever the
+/// outcome, and a value of the wrong kind throws nlohmann::json::type_error; in Python a
+/// RuntimeError whose text names the kinds ("[json.exception.type_error.302] type must be
+/// number, but is string"). A mode or runtime state arrives as its name: read it with
+/// popRobotModeType, popSafetyModeType or popRuntimeState, not popInt32.
 /// Copies share the packet and the position. Not thread-safe. Python: usable only during its
 /// callback (RuntimeError "InputParser used outside its callback" after it).
 class ZUDIRO_API InputParser {
  public:
-  // Every read looks at the element at the position. Past the last element it
-  // returns its empty value (0, 0.0, '\0', an empty vector, the enum's 0) and
-  // the position stays. Otherwise the position moves on by one whatever the
-  // outcome, and an element of the wrong kind throws nlohmann::json::type_error
-  // ("type must be number, but is string" and the like).
-
   /// Reads the next value as an int: a number or a boolean (1/0).
   /// A float is truncated toward zero, then its low 32 bits kept; one outside the 64-bit range
-  /// or NaN raises type_error 302.
+  /// or NaN throws nlohmann::json::type_error 302 (Python: RuntimeError), as a string does.
   int popInt32();
   /// Reads the next value as a 64-bit int: a number (a float truncated toward zero); no booleans.
   std::int64_t popInt64();
@@ -92,7 +92,8 @@ class ZUDIRO_API OutputBuilder {
   OutputBuilder& push(char value);
   /// Appends a string (Python: any str, one character included, bytes or a bytearray).
   OutputBuilder& push(const std::string& value);
-  /// Appends an array of floating-point numbers (Python: a list or tuple of numbers).
+  /// Appends an array of floating-point numbers.
+  /// Python: a list, a tuple or a 1-D numpy array of numbers.
   OutputBuilder& push(const std::vector<double>& value);
   /// Appends a topic recipe as its JSON object (the form of a topic request).
   OutputBuilder& push(const common_interface::RtdeRecipe& value);

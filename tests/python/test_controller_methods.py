@@ -68,7 +68,7 @@ CALLS = [
      {"F_b_a_old": [0.0] * 6, "V_in_a": [1.0, 2.0, 3.0], "type": 0}),
     ("rc", "modbusSetDigitalInputAction", ("rob1", "s", 1), TypeError),
     ("rc", "modbusSetOutputRunstate", ("rob1", "s", z.StandardInputAction.GoHome), TypeError),
-    ("rm", "newTask", (None,), {"daemon": False}),
+    ("rm", "newTask", (None,), TypeError),
     ("rm", "newTask", (0,), {"daemon": False}),
     ("rm", "newTask", ("x",), TypeError),
     ("rm", "triggBegin", (1, 2), {"distance": 1.0, "delay": 2.0}),

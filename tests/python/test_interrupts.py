@@ -1,11 +1,13 @@
 """A KeyboardInterrupt (Ctrl-C) or SystemExit raised inside a Python callable
 that the library calls during a bound call, where the library cannot pass it
 on (a log handler), is raised in the caller once the call returns; the call
-itself runs to its end. Each case runs in a child interpreter (a
+itself runs to its end. A Ctrl-C during a call that fails comes after the
+call's own exception. Each case runs in a child interpreter (a
 KeyboardInterrupt in pytest's own process would end the session)."""
 
 import inspect
 import json
+import signal
 import textwrap
 import time
 
@@ -232,6 +234,48 @@ def test_an_interrupt_in_a_handler_of_a_call_that_raises(sim):
         child.send()
         assert json.loads(" ".join(child.line())) == [
             "RuntimeError('Invalid argument')", "KeyboardInterrupt('found out')", True]
+        rc, err = child.finish()
+    finally:
+        child.kill()
+    assert rc == 0 and not any(t in err for t in ABORT_TEXTS), err[-2000:]
+
+
+def test_ctrl_c_during_a_remote_call_that_fails(sim):
+    # The controller never answers: the call raises its VornException at its
+    # time-out, and the interrupt comes inside the caller's except block.
+    sim.set("rob1.MotionControl.moveLine", {"no_reply": True})
+    child = Child("""
+        import json
+        c = z.RpcClient()
+        c.setRequestTimeout(3000)
+        assert c.connect("127.0.0.1", %d) == 0 and c.login("u", "p") == 0
+        motion = c.getRobotInterface("rob1").getMotionControl()
+        print("ready", flush=True)
+        sys.stdin.readline()
+        error = interrupt = None
+        where = []
+        try:
+            try:
+                motion.moveLine([0.0] * 6, 1.0, 1.0, 0.0, 0.0)
+                where.append("returned")
+            except z.VornException as e:
+                error = e
+                where.append("except")
+                for _ in range(1000):
+                    pass
+                where.append("except ended")
+        except KeyboardInterrupt as e:
+            interrupt = e
+        print(json.dumps([str(error), repr(interrupt), interrupt.__context__ is error, where]))
+    """ % sim.rpc_port)
+    try:
+        assert child.line() == ["ready"]
+        sim.command({"cmd": "clear"})
+        child.send()
+        assert _eventually(lambda: any(r["method"].endswith("moveLine") for r in sim.requests()))
+        child.proc.send_signal(signal.SIGINT)
+        assert json.loads(" ".join(child.line())) == [
+            "moveLine-RPC request timeout.", "KeyboardInterrupt()", True, ["except"]]
         rc, err = child.finish()
     finally:
         child.kill()

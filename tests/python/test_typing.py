@@ -43,6 +43,15 @@ def test_numpy_arrays_and_numbers_reach_the_controller(sim):
     assert sent[4][1] == {"key": "ints", "value": [0, 1, 2]}
 
 
+def test_numbers_and_numpy_bools_for_a_bool_reach_the_controller(sim):
+    rpc = logged_in(sim)
+    assert calls_ok.bool_calls(rpc) == [0] * 4
+    sent = [r["json"]["params"] for r in sim.requests()]
+    assert sent[:3] == [{"enable": True}, {"index": 0, "value": True},
+                        {"index": 1, "value": False}]
+    assert sent[3]["compliance"] == [True, False] * 3
+
+
 def test_callables_none_and_bytes_on_the_channels(sim, rtde, script):
     # hasConnected1 answers 1 (connected); every other call 0.
     assert calls_ok.channel_calls(rtde, script) == [0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0]
@@ -52,6 +61,12 @@ def test_callables_none_and_bytes_on_the_channels(sim, rtde, script):
     # conversion would have truncated it to 0), an int64 is one.
     assert second["value"] == [0, 0.25, 0.5, 3, [1.0, 1.0]]
     assert second["types"][1:4] == ["float", "float", "int"]
+
+
+def test_comparisons_of_enumerations(sim):
+    rpc = logged_in(sim)
+    sim.set("rob1.RobotState.getRobotModeType", {"result": "Running"})
+    assert calls_ok.comparisons(rpc) == [True] * 6
 
 
 def test_c_string_results():
@@ -67,12 +82,21 @@ BROKEN_STUBS = [
     ("def returnValue2Str(value: SupportsIndex, /) -> Optional[str]:",
      "def returnValue2Str(value: SupportsIndex, /) -> str:",
      check_typing.CALLS_WRONG, "z.returnValue2Str(0).upper()", 'Unused "type: ignore" comment'),
-    # Refuses a correct call: a tuple, a numpy number, a text never None.
+    # A mode compared with its name or an int with a mode, which never holds:
+    # a class that declares __eq__ turns the check off.
+    ("class RobotModeType:\n",
+     "class RobotModeType:\n    def __eq__(self, other: object) -> bool: ...\n",
+     check_typing.CALLS_WRONG, 'getRobotModeType() == "Running"', 'Unused "type: ignore" comment'),
+    # Refuses a correct call: a tuple, a numpy number, a text never None, a numpy bool.
     ("q: _Sequence[SupportsFloat]", "q: List[float]", check_typing.CALLS_OK,
      "motion.moveJoint((0.0",
      'Argument 1 to "moveJoint" of "MotionControl" has incompatible type "Tuple['),
     ("v: SupportsFloat", "v: float", check_typing.CALLS_OK, "np.float32(0.5)",
      'Argument 3 to "moveJoint" of "MotionControl" has incompatible type'),
+    ("def setStandardDigitalOutput(self, index: SupportsIndex, value: Union[bool, SupportsFloat],",
+     "def setStandardDigitalOutput(self, index: SupportsIndex, value: bool,",
+     check_typing.CALLS_OK, "np.bool_(False)",
+     'Argument 2 to "setStandardDigitalOutput" of "IoControl" has incompatible type "bool_"'),
     ("def errorCode2Str(code: SupportsIndex, /) -> str:",
      "def errorCode2Str(code: SupportsIndex, /) -> Optional[str]:", check_typing.CALLS_OK,
      "len(z.errorCode2Str(5))", 'Argument 1 to "len" has incompatible type "Optional[str]"'),

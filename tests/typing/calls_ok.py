@@ -1,8 +1,9 @@
 """Correct calls of every kind of parameter the stub types: lists, tuples and
 lists of ints as sequences, rows, names, a dict and a set, bytes for a str,
-numpy arrays and numbers as robot programs hold joints and poses, None for
-no callback, callables that return something, C string results that may be
-None and one that is never None.
+numpy arrays and numbers as robot programs hold joints and poses, numbers
+and numpy bools for a bool, None for no callback, callables that return
+something, C string results that may be None and one that is never None;
+and enumerations compared.
 
 scripts/check_typing.py type-checks this file (mypy --strict): no error.
 tests/python/test_typing.py runs it against the controller simulator,
@@ -52,6 +53,20 @@ def numpy_calls(rpc: z.RpcClient) -> list[int]:
     ]
 
 
+def bool_calls(rpc: z.RpcClient) -> list[int]:
+    """A bool parameter takes a bool, a number by its truth, a numpy bool,
+    alone or as a sequence's items."""
+    robot = rpc.getRobotInterface(rpc.getRobotNames()[0])
+    io = robot.getIoControl()
+    return [
+        robot.getRobotManage().setSim(True),
+        io.setStandardDigitalOutput(0, 1),
+        io.setStandardDigitalOutput(1, np.bool_(False)),
+        robot.getForceControl().setTargetForce([0.0] * 6, np.array([True, False] * 3), [0.0] * 6,
+                                               [0.0] * 6, z.TaskFrameType.POINT_FORCE),
+    ]
+
+
 def log(level: int, file: str, line: int, text: str) -> bool:
     return level <= 2  # the library ignores the result
 
@@ -84,6 +99,20 @@ def channel_calls(rtde: z.RtdeClient, script: z.ScriptClient) -> list[int]:
     ]
     return results + [rtde.removeTopic(True, to_controller),
                       rtde.removeTopic(False, from_controller)]
+
+
+def comparisons(rpc: z.RpcClient) -> list[bool]:
+    """A mode with modes, its value with a mode's; a plain enumeration's
+    value (TraceLevel, VornErrorCodes, TaskFrameType) with a number."""
+    mode = rpc.getRobotInterface(rpc.getRobotNames()[0]).getRobotState().getRobotModeType()
+    return [
+        mode == z.RobotModeType.Running,
+        mode != z.RobotModeType.Error,
+        mode in (z.RobotModeType.Running, z.RobotModeType.Idle),
+        mode.value == z.RobotModeType.Running.value,
+        z.TraceLevel.FATAL == 0,
+        z.VORN_OK != 1,
+    ]
 
 
 def texts() -> list[str]:

@@ -33,11 +33,20 @@ def mistakes(rpc: z.RpcClient, rtde: z.RtdeClient, script: z.ScriptClient) -> No
     motion.moveJoint(b"\0\0\0\0\0\0", 1.0, 0.5, 0.0, 0.0)  # type: ignore[arg-type]
     # A float where an int is taken: the module refuses it.
     rpc.setRequestTimeout(1.5)  # type: ignore[arg-type]
+    # None for a bool, also from a key that may be missing: the module refuses it.
+    io = rpc.getRobotInterface("R1").getIoControl()
+    config: dict[str, bool] = {}
+    io.setStandardDigitalOutput(0, None)  # type: ignore[arg-type]
+    io.setStandardDigitalOutput(0, config.get("gripper"))  # type: ignore[arg-type]
     # Callables: none where one runs at once, the wrong parameters, a script
     # writer without its int.
     rtde.publish(0, None)  # type: ignore[arg-type]
     rtde.setLogHandler(print_text)  # type: ignore[arg-type]
     script.send("f", forgets_its_result)  # type: ignore[arg-type]
+    # Comparisons that never hold: a mode with its name, an int with a mode.
+    state = rpc.getRobotInterface("R1").getRobotState()
+    state.getRobotModeType() == "Running"  # type: ignore[comparison-overlap]
+    state.getRobotModeType().value == z.RobotModeType.Running  # type: ignore[comparison-overlap]
     # Results: a text that may be None, an int.
     z.returnValue2Str(0).upper()  # type: ignore[union-attr]
     motion.getQueueSize() + "1"  # type: ignore[operator]
