@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common_interface/system_info.h"
 #include "src/connector_asio/connector_asio.h"
 #include "src/connector_rtde_tcp/connector_rtde_tcp.h"
 #include "src/connector_rtde_tcp/rtde_client.h"
@@ -97,6 +98,45 @@ TEST(TcpConnection, EachChannelGetsItsOwnOptions) {
 TEST(TcpConnection, EndpointTakesNumericAddressesAndTheLowPortBits) {
   EXPECT_THROW(kesh::vorn_sdk::tcp::numericEndpoint("localhost", 1), std::system_error);
   EXPECT_EQ(kesh::vorn_sdk::tcp::numericEndpoint("127.0.0.1", 0x10000 + 30004).port(), 30004);
+}
+
+// A host name is refused before the connect touches anything: the live
+// connection of each channel stays, logged in, and serves the next call.
+TEST(TcpConnection, AnAddressThatIsNoAddressLeavesTheLiveConnection) {
+  zudiro_test::SimProcess sim;
+  kesh::vorn_sdk::RpcClient rpc;
+  kesh::vorn_sdk::RtdeClient rtde;
+  kesh::vorn_sdk::ScriptClient script;
+  rpc.setRequestTimeout(2000);
+  const struct Row {
+    const char* channel;
+    std::function<int(const std::string&)> connect;
+    std::function<int()> login;
+    std::function<bool()> works;  // a call on the live connection
+  } rows[] = {
+      {"JSON-RPC", [&](const std::string& ip) { return rpc.connect(ip, sim.rpcPort()); },
+       [&] { return rpc.login("u", "p"); },
+       [&] { return rpc.getSystemInfo()->getInterfaceVersionCode() == 22003; }},
+      {"real-time", [&](const std::string& ip) { return rtde.connect(ip, sim.rtdePort()); },
+       [&] { return rtde.login("u", "p"); },
+       [&] { return rtde.publish(9, [](kesh::vorn_sdk::OutputBuilder&) {}) == 0; }},
+      {"script", [&](const std::string& ip) { return script.connect(ip, sim.scriptPort()); },
+       [&] { return script.login("u", "p"); }, [&] { return script.sendString("x") == 0; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.channel);
+    ASSERT_EQ(row.connect("127.0.0.1"), 0);
+    ASSERT_EQ(row.login(), 0);
+    int again = 0;
+    try {
+      again = row.connect("localhost");
+    } catch (const std::system_error&) {
+      again = -100;  // refused
+    }
+    // Refused, or answered as a live connection is (its address unread).
+    EXPECT_TRUE(again == -100 || again == 1) << again;
+    EXPECT_NO_THROW(EXPECT_TRUE(row.works()));
+  }
 }
 
 TEST(TcpConnection, ProbeTakesNothingAndSeesTheEndOfTheStream) {

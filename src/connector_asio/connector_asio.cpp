@@ -143,6 +143,9 @@ int ConnectorAsio::cutConnect(const std::string& ip, int port, Records& pending)
 
 int ConnectorAsio::openLink(const Slot::Call& call, const std::string& ip, int port, bool keep_same,
                             Opened& opened, Records& pending) {
+  // An address that is no address raises before anything changes: the
+  // connection there is stays.
+  const auto endpoint = tcp::numericEndpoint(ip, port);
   if (keep_same && probeLocked(pending)) {
     const Slot::Ptr live = slot_.current();
     if (live && live->ip == ip && live->port == port) {
@@ -155,7 +158,6 @@ int ConnectorAsio::openLink(const Slot::Call& call, const std::string& ip, int p
     slot_.end(slot_.drop(tcp::Ending::own));
   }
   try {
-    const auto endpoint = tcp::numericEndpoint(ip, port);
     auto fresh = std::make_shared<Link>();
     fresh->ip = ip;
     fresh->port = port;

@@ -170,19 +170,21 @@ int AsioTcp::connectWithTurn(const Call& call, const std::string& ip, int port,
     return connectFailed(call, records, what, why);
   };
   std::unique_ptr<tcp::Slot<Conn>::Attempt> attempt;
+  asio::ip::tcp::endpoint endpoint;
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (hasConnected()) {
       TCP_DEFERRED(records, 2) << "RTDE client already connected";
       return 1;  // the record goes out once the turn is given back
     }
+    // An address that is no address raises before anything changes.
+    endpoint = tcp::numericEndpoint(ip, port);
     // The socket is this thread's until published.
     std::shared_ptr<Conn> old;
     attempt =
         std::make_unique<tcp::Slot<Conn>::Attempt>(slot_, call, std::make_shared<Conn>(io_), old);
     slot_.end(old);
   }
-  const asio::ip::tcp::endpoint endpoint = tcp::numericEndpoint(ip, port);
 
   // The kernel still bounds the wait (two SYN retries).
   asio::error_code ec = attempt->connect(endpoint);

@@ -68,9 +68,9 @@ class ZUDIRO_API RtdeClient {
   /// Returns 0, 1 when a live connection exists (nothing changes), -1 when the connection or the
   /// table read fails, the table nests deeper than 512 levels, or disconnect() or the destruction
   /// cut it short (an Error record each). Raises RuntimeError (C++: std::system_error) for a
-  /// non-numeric address or when the socket cannot be opened or configured, and the JSON library's
-  /// parse_error/type_error for a malformed table. Writes no byte. A second connect from another
-  /// thread waits for the first; no other call does. A topic a lost connection left whose names
+  /// non-numeric address (before anything changes) or when the socket cannot be opened or
+  /// configured, and the JSON library's parse_error/type_error for a malformed table. Writes no
+  /// byte. A second connect from another thread waits for the first; no other call does. A topic a lost connection left whose names
   /// the new table lacks is dropped with its subscription (an Error record "RTDE kept topic of
   /// chanel ... dropped: ..."); the others are kept for login, also over connects that fail.
   int connect(const std::string& ip, int port);

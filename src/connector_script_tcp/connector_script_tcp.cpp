@@ -272,6 +272,8 @@ int ConnectorScriptTcp::connectSerialised(const Call& call, const std::string& i
       SCRIPT_RECORD(pending, 2) << "SCRIPT client already connected";
       return 1;
     }
+    // An address that is no address raises before anything changes.
+    endpoint = tcp::numericEndpoint(ip, port);
     LinkPtr old;
     attempt =
         std::make_unique<tcp::Slot<Link>::Attempt>(slot_, call, std::make_shared<Link>(io_), old);
@@ -282,7 +284,6 @@ int ConnectorScriptTcp::connectSerialised(const Call& call, const std::string& i
       SCRIPT_RECORD(pending, 1) << "SCRIPT client connected FAILED: " << close_error.message();
       return -1;
     }
-    endpoint = tcp::numericEndpoint(ip, port);
   }
 
   // Blocking, without the connector lock: disconnect and the destructor cut

@@ -45,7 +45,7 @@ class ZUDIRO_API ScriptClient {
   void setLogHandler(LogHandler handler);
   /// Connects to the script server at ip (numeric IPv4) and port; nothing is sent.
   /// Returns 0, 1 when a live connection exists, -1 on failure (also when disconnect ends it).
-  /// Raises RuntimeError (C++: std::system_error) for a host name.
+  /// Raises RuntimeError (C++: std::system_error) for a host name, before anything changes.
   int connect(const std::string& ip, int port);
   /// Whether the connection is alive: a probe that neither blocks nor consumes data.
   /// A lost connection is dropped (connected and logged in cleared).

@@ -49,7 +49,7 @@ class ZUDIRO_API RpcClient : public common_interface::VornApi {
   /// connection is closed). Returns 0 at once on a live connection to the same address whose
   /// version was accepted; a connection to another address is closed first. An empty ip with
   /// port 0 stands for "/run/kesh/rpc.socket". Raises RuntimeError (C++: std::system_error) for an
-  /// address that is not numeric.
+  /// address that is not numeric, before anything changes (a live connection stays).
   int connect(const std::string& ip, int port);
   /// Closes the connection; the robot names and interfaces stay until logout.
   /// Returns 0, or -1 when the socket cannot be closed or a request kept the connection 100 ms.
