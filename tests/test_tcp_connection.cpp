@@ -360,23 +360,47 @@ TEST(TcpSlot, TokensProbeAndDrop) {
             asio::error::operation_aborted);
 }
 
-// Deferred records and calls go out in order, only when flushed (or at the
-// end), never while the caller still holds its lock.
-TEST(TcpSlot, DeferredRecordsWaitForTheFlush) {
+// What a thread writes while it holds a client lock waits for the release
+// of the outermost one, in order, the same record again counted; with no
+// lock held, records and calls go at once. A handler that calls into a
+// lock of its own meanwhile has its records issued at that release.
+TEST(TcpSlot, RecordsAndCallsWaitForTheOutermostLock) {
+  using kesh::vorn_sdk::tcp::Held;
+  using kesh::vorn_sdk::tcp::Mutex;
+  using kesh::vorn_sdk::tcp::RecursiveMutex;
   LogSlot log;
+  Mutex inner;
+  RecursiveMutex outer;
   std::vector<std::string> seen;
-  log.set([&](int, const char*, int, const std::string& text) { seen.push_back(text); });
+  std::vector<int> depths;
+  log.set([&](int, const char*, int, const std::string& text) {
+    seen.push_back(text);
+    depths.push_back(Held::depth());
+    if (text == "nested") {
+      std::lock_guard<Mutex> again(inner);
+      TCP_RECORD("x.h", log, 3) << "from the handler";
+    }
+  });
+  TCP_RECORD("x.h", log, 3) << "now";
+  EXPECT_EQ(seen, std::vector<std::string>{"now"});
+  seen.clear();
   {
-    kesh::vorn_sdk::tcp::Deferred deferred(log, "x.h");
-    TCP_DEFERRED(deferred, 1) << "first " << 1;
-    deferred.then([&] { seen.push_back("call"); });
-    TCP_DEFERRED(deferred, 3) << "second";
+    std::lock_guard<RecursiveMutex> a(outer);
+    {
+      std::lock_guard<RecursiveMutex> again(outer);
+      std::lock_guard<Mutex> b(inner);
+      TCP_RECORD("x.h", log, 1) << "first " << 1;
+      Held::after([&] { seen.push_back("call"); });
+      for (int i = 0; i < 3; ++i) TCP_RECORD("x.h", log, 4) << "same";
+    }
+    EXPECT_EQ(Held::depth(), 1);
+    TCP_RECORD("x.h", log, 3) << "nested";
     EXPECT_TRUE(seen.empty());
-    deferred.flush();
-    EXPECT_EQ(seen, (std::vector<std::string>{"first 1", "call", "second"}));
-    TCP_DEFERRED(deferred, 2) << "at the end";
   }
-  EXPECT_EQ(seen.back(), "at the end");
+  EXPECT_EQ(Held::depth(), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"first 1", "call", "same", "same", "same", "nested",
+                                            "from the handler"}));
+  EXPECT_EQ(depths, std::vector<int>(7, 0));  // "now" too
 }
 
 // One channel's client under a cut, made fresh for each case.

@@ -74,23 +74,19 @@ int ConnectorAsio::connect(const std::string& ip, int port, const Handshake& han
   // Counted from here: a cut ends this call wherever it is, and the owner's
   // stop() waits for it to leave.
   return slot_.connectCall(
-      log_, kLogFile, -8,
-      [&](const Slot::Call& call, Records& records) {
-        return connectWithTurn(call, ip, port, handshake, records);
-      },
-      [&](const Slot::Call&, Records& records) { return cutConnect(ip, port, records); });
+      -8, [&](const Slot::Call& call) { return connectWithTurn(call, ip, port, handshake); },
+      [&](const Slot::Call&) { return cutConnect(ip, port); });
 }
 
 int ConnectorAsio::connectWithTurn(const Slot::Call& call, const std::string& ip, int port,
-                                   const Handshake& handshake, Records& records) {
+                                   const Handshake& handshake) {
   Opened opened = Opened::fresh;
   int result;
   // A cut also ends the wait for another thread's request.
-  if (!request_mutex_.lockUnless([&call] { return call.cutShort(); }))
-    return cutConnect(ip, port, records);
+  if (!request_mutex_.lockUnless([&call] { return call.cutShort(); })) return cutConnect(ip, port);
   {
     std::lock_guard<RecursiveTimedMutex> lock(request_mutex_, std::adopt_lock);
-    result = openLink(call, ip, port, static_cast<bool>(handshake), opened, records);
+    result = openLink(call, ip, port, static_cast<bool>(handshake), opened);
   }
   if (result != 0 || !handshake || opened == Opened::done) return result;
 
@@ -99,20 +95,16 @@ int ConnectorAsio::connectWithTurn(const Slot::Call& call, const std::string& ip
   Slot::Hold hold(slot_, call);
   HandshakeResult decided{-8, false};
   if (hold.link()) {
-    // Only this thread's requests go without the login check meanwhile, and
-    // their records join the connect's.
+    // Only this thread's requests go without the login check meanwhile;
+    // their records, as the connect's, wait for its turn (Held).
     struct InHandshake {
       ConnectorAsio& c;
-      InHandshake(ConnectorAsio& connector, Records& records) : c(connector) {
-        c.handshake_records_ = &records;
+      explicit InHandshake(ConnectorAsio& connector) : c(connector) {
         c.handshake_thread_ = std::this_thread::get_id();
       }
-      ~InHandshake() {
-        c.handshake_thread_ = std::thread::id();
-        c.handshake_records_ = nullptr;
-      }
-    } in_handshake(*this, records);
-    decided = handshake([&call] { return call.cutShort(); }, records);
+      ~InHandshake() { c.handshake_thread_ = std::thread::id(); }
+    } in_handshake(*this);
+    decided = handshake([&call] { return call.cutShort(); }, Records(log_, kLogFile));
   }
   if (!hold.link() || call.cutShort()) {
     std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
@@ -123,30 +115,30 @@ int ConnectorAsio::connectWithTurn(const Slot::Call& call, const std::string& ip
       slot_.end(link);
       if (!slot_.connected()) logined_ = false;
     }
-    return cutConnect(ip, port, records);
+    return cutConnect(ip, port);
   }
   if (!decided.keep_open) {
     std::lock_guard<RecursiveTimedMutex> lock(request_mutex_);
-    disconnectLocked(records);
+    disconnectLocked();
     return decided.result;
   }
   if (decided.result == 0) slot_.withLocked([&] { hold.link()->handshake_passed = true; });
   return decided.result;
 }
 
-int ConnectorAsio::cutConnect(const std::string& ip, int port, Records& pending) {
+int ConnectorAsio::cutConnect(const std::string& ip, int port) {
   // The user's own call ended it: no failure of the controller's.
-  TCP_DEFERRED(pending, 4) << "Connect to " << ip << ":" << port << " FAILED: "
-                           << asio::error_code(asio::error::operation_aborted).message();
+  TCP_RECORD(kLogFile, log_, 4) << "Connect to " << ip << ":" << port << " FAILED: "
+                                << asio::error_code(asio::error::operation_aborted).message();
   return -8;
 }
 
 int ConnectorAsio::openLink(const Slot::Call& call, const std::string& ip, int port, bool keep_same,
-                            Opened& opened, Records& pending) {
+                            Opened& opened) {
   // An address that is no address raises before anything changes: the
   // connection there is stays.
   const auto endpoint = tcp::numericEndpoint(ip, port);
-  if (keep_same && probeLocked(pending)) {
+  if (keep_same && probeLocked()) {
     const Slot::Ptr live = slot_.current();
     if (live && live->ip == ip && live->port == port) {
       opened = live->handshake_passed ? Opened::done : Opened::kept;
@@ -154,7 +146,7 @@ int ConnectorAsio::openLink(const Slot::Call& call, const std::string& ip, int p
     }
   }
   if (slot_.current()) {
-    TCP_DEFERRED(pending, 4) << "Disconnect before connect to " << ip << ":" << port;
+    TCP_RECORD(kLogFile, log_, 4) << "Disconnect before connect to " << ip << ":" << port;
     slot_.end(slot_.drop(tcp::Ending::own));
   }
   try {
@@ -170,15 +162,16 @@ int ConnectorAsio::openLink(const Slot::Call& call, const std::string& ip, int p
     if (ec) {
       // The old socket is already gone: the flag must not claim otherwise.
       logined_ = false;
-      if (call.cutShort()) return cutConnect(ip, port, pending);
-      TCP_DEFERRED(pending, 1) << "Connect to " << ip << ":" << port << " FAILED: " << ec.message();
+      if (call.cutShort()) return cutConnect(ip, port);
+      TCP_RECORD(kLogFile, log_, 1)
+          << "Connect to " << ip << ":" << port << " FAILED: " << ec.message();
       return -8;
     }
   } catch (...) {
     logined_ = false;
     throw;
   }
-  TCP_DEFERRED(pending, 3) << "Connect to " << ip << ":" << port;
+  TCP_RECORD(kLogFile, log_, 3) << "Connect to " << ip << ":" << port;
   opened = Opened::fresh;
   return 0;
 }
@@ -195,26 +188,24 @@ void ConnectorAsio::stop() {
 
 bool ConnectorAsio::hasConnected() {
   if (!slot_.connected()) return false;
-  Records pending(log_, kLogFile);
   bool alive;
   {
     std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
     // Another thread's request is using the socket: answer from the state.
     if (!lock.try_lock_for(kLockWait)) return slot_.connected();
-    alive = probeLocked(pending);
+    alive = probeLocked();
   }
-  pending.flush();
   return alive;
 }
 
-bool ConnectorAsio::probeLocked(Records& pending) {
+bool ConnectorAsio::probeLocked() {
   if (!slot_.connected()) return false;
   // A peek: a byte taken here would be missing from the next reply.
   Slot::Ptr lost;
   asio::error_code ec = asio::error::bad_descriptor;
   if (slot_.probe(lost, &ec)) return true;
   if (!lost) return false;
-  TCP_DEFERRED(pending, 4) << "Check connection with server FAILED: " << ec.message();
+  TCP_RECORD(kLogFile, log_, 4) << "Check connection with server FAILED: " << ec.message();
   logined_ = false;
   return false;
 }
@@ -245,24 +236,22 @@ int ConnectorAsio::disconnect() {
   // turn or for the request lock is woken to see it.
   slot_.cut();
   request_mutex_.wake();
-  Records pending(log_, kLogFile);
   int result;
   {
     std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
     // Another thread's request is using the socket: leave it alone.
     if (!lock.try_lock_for(kLockWait)) return -1;
-    result = disconnectLocked(pending);
+    result = disconnectLocked();
   }
-  pending.flush();  // after the request lock (a request's failure path calls this holding it)
   return result;
 }
 
-int ConnectorAsio::disconnectLocked(Records& pending) {
+int ConnectorAsio::disconnectLocked() {
   const auto link = slot_.drop(tcp::Ending::own);
   logined_ = false;
   if (!link) return 0;
   if (slot_.end(link)) return -1;
-  TCP_DEFERRED(pending, 3) << "RPC client disconnected.";
+  TCP_RECORD(kLogFile, log_, 3) << "RPC client disconnected.";
   return 0;
 }
 
@@ -288,12 +277,10 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
     throw VornException::transportFailure(
         -4, "RPC client is busy(" + pendingRequest() + "): called inside that request");
   // The request's records reach the log handler once the request lock is
-  // released, so a handler may use this client again; a connect's handshake
-  // request keeps them with the connect's, for after its turn.
+  // released (Held), so a handler may use this client again; a connect's
+  // handshake request's, once the connect gave its turn back.
   const bool in_handshake =
       handshake_thread_.load(std::memory_order_relaxed) == std::this_thread::get_id();
-  Records own(log_, kLogFile);
-  Records& pending = in_handshake ? *handshake_records_ : own;
   std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
   // Free in the usual case: no clock, no wait.
   const bool locked = lock.try_lock() || lock.try_lock_for(kLockWait);
@@ -344,28 +331,28 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
   if (write_error && slot_.endedByUs(*sock))
     throw VornException::transportFailure(-1, "RPC client has not connected");
   if (write_error && write_error != asio::error::timed_out) {
-    disconnectLocked(pending);
+    disconnectLocked();
     throw VornException::transportFailure(-5, "RPC send failed: " + write_error.message());
   }
   if (write_error) {
     if (frame.sent() > 0) {
       // Part of the frame is on the wire: the peer would read the next
       // request as the rest of this one. The connection cannot be used.
-      disconnectLocked(pending);
+      disconnectLocked();
     } else {
-      probeLocked(pending);  // finds and closes a dead connection
+      probeLocked();  // finds and closes a dead connection
     }
     throw VornException::transportFailure(-6, "RPC request timeout.");
   }
-  if (!readReply(*sock, deadline, pending)) {
-    probeLocked(pending);  // finds and closes a dead connection
+  if (!readReply(*sock, deadline)) {
+    probeLocked();  // finds and closes a dead connection
     throw VornException::transportFailure(-6, "RPC request timeout.");
   }
   filter_ = nullptr;
   reply_ = nullptr;
 }
 
-bool ConnectorAsio::readReply(const Link& link, Clock::time_point deadline, Records& pending) {
+bool ConnectorAsio::readReply(const Link& link, Clock::time_point deadline) {
   const int fd = link.fd();
   asio::error_code ignored;
   setIntOption(fd, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
@@ -392,14 +379,14 @@ bool ConnectorAsio::readReply(const Link& link, Clock::time_point deadline, Reco
       return false;
     }
     if (ec) {
-      disconnectLocked(pending);
+      disconnectLocked();
       throw VornException::transportFailure(-7, "RPC client recv package failed: " + ec.message());
     }
     empty_frame_seen_ = false;
     try {
       parser_.parse(buffer_.data(), n, on_frame_);
     } catch (const std::length_error& e) {
-      disconnectLocked(pending);
+      disconnectLocked();
       throw VornException::transportFailure(
           -7, std::string("RPC client recv package failed: ") + e.what());
     }
@@ -412,7 +399,7 @@ bool ConnectorAsio::readReply(const Link& link, Clock::time_point deadline, Reco
     // No frame yet, or only late replies of earlier requests. A peer that
     // keeps sending must not keep the request alive past its time.
     if (Clock::now() >= deadline) return false;
-    pending.fixed(4, __LINE__, "Read more ...");
+    TCP_RECORD(kLogFile, log_, 4) << "Read more ...";
     setIntOption(fd, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
     setIntOption(fd, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
     // A full buffer suggests more is waiting: read again before waiting.

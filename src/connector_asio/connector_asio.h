@@ -103,8 +103,10 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
     int result = 0;
     bool keep_open = true;
   };
-  // Records issued once the connect has given its turn back.
-  using Records = tcp::Deferred;
+  // Where the handshake writes its records (this connector's log, the
+  // file it names); they reach the handler once the connect has given its
+  // turn back.
+  using Records = tcp::Records;
   // The exchange a connect runs on its connection before the connect counts
   // as made (RpcClient's version check), on the connecting thread without
   // the request lock; its requests, and only they, pass without the login
@@ -112,8 +114,8 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   // the connect short: a request of the handshake then fails at once, and
   // the handshake should return. Its records go into `records` (they and
   // its requests' reach the handler after the connect's turn).
-  using Handshake =
-      std::function<HandshakeResult(const std::function<bool()>& cut_short, Records& records)>;
+  using Handshake = std::function<HandshakeResult(const std::function<bool()>& cut_short,
+                                                  const Records& records)>;
   // connect, then `handshake` on the connection. A live connection to the
   // same address and port is kept: the result is 0 at once when its
   // handshake passed (result 0), else the handshake runs on it again; a
@@ -163,17 +165,16 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   void setPending(const std::string& request);
   std::string pendingRequest();
   int connectWithTurn(const Slot::Call& call, const std::string& ip, int port,
-                      const Handshake& handshake, Records& records);
+                      const Handshake& handshake);
   int openLink(const Slot::Call& call, const std::string& ip, int port, bool keep_same,
-               Opened& opened, Records& pending);
-  int cutConnect(const std::string& ip, int port, Records& pending);
-  int disconnectLocked(Records& pending);
-  bool probeLocked(Records& pending);
+               Opened& opened);
+  int cutConnect(const std::string& ip, int port);
+  int disconnectLocked();
+  bool probeLocked();
   // Reads until the reply frame has arrived (true) or the deadline passed
-  // (false), deferring its records. Throws -7 after disconnecting on a
-  // receive failure, -1 when our own cut ended the connection.
-  bool readReply(const Link& link, std::chrono::steady_clock::time_point deadline,
-                 Records& pending);
+  // (false). Throws -7 after disconnecting on a receive failure, -1 when our
+  // own cut ended the connection.
+  bool readReply(const Link& link, std::chrono::steady_clock::time_point deadline);
   void onFrame(const char* payload, std::size_t length);
 
   RecursiveTimedMutex request_mutex_;
@@ -201,9 +202,8 @@ class ZUDIRO_API ConnectorAsio : public Connector, public jsonrpccxx::IReplyBuff
   bool reply_ready_ = false;
   bool empty_frame_seen_ = false;
 
-  // The thread running a connect's handshake, and the connect's records.
+  // The thread running a connect's handshake.
   std::atomic<std::thread::id> handshake_thread_{};
-  Records* handshake_records_ = nullptr;  // read only by handshake_thread_
 
   std::atomic<bool> logined_{false};
   std::atomic<bool> skip_login_check_{false};

@@ -147,34 +147,29 @@ int AsioTcp::connect(const std::string& ip, int port) {
   // Counted from here: a disconnect or the destruction cuts this call short
   // wherever it is, also while it waits for an earlier connect's turn.
   return slot_.connectCall(
-      log_, kLogFile, -1,
-      [&](const Call& call, tcp::Deferred& records) {
-        return connectWithTurn(call, ip, port, records);
-      },
-      [](const Call& call, tcp::Deferred& records) {
-        return connectFailed(call, records, "RTDE client connect info FAILED: ",
+      -1, [&](const Call& call) { return connectWithTurn(call, ip, port); },
+      [this](const Call& call) {
+        return connectFailed(call, "RTDE client connect info FAILED: ",
                              asio::error_code(asio::error::operation_aborted).message());
       });
 }
 
-int AsioTcp::connectFailed(const Call& call, tcp::Deferred& records, const char* what,
-                           const std::string& why) {
+int AsioTcp::connectFailed(const Call& call, const char* what, const std::string& why) {
   // What this client's own cut leaves is no failure: Debug, not Error.
-  TCP_DEFERRED(records, call.cutShort() ? 4 : 1) << what << why;
+  TCP_RECORD(kLogFile, log_, call.cutShort() ? 4 : 1) << what << why;
   return -1;
 }
 
-int AsioTcp::connectWithTurn(const Call& call, const std::string& ip, int port,
-                             tcp::Deferred& records) {
+int AsioTcp::connectWithTurn(const Call& call, const std::string& ip, int port) {
   auto failed = [&](const char* what, const std::string& why) {
-    return connectFailed(call, records, what, why);
+    return connectFailed(call, what, why);
   };
   std::unique_ptr<tcp::Slot<Conn>::Attempt> attempt;
   asio::ip::tcp::endpoint endpoint;
   {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<tcp::RecursiveMutex> lock(mutex_);
     if (hasConnected()) {
-      TCP_DEFERRED(records, 2) << "RTDE client already connected";
+      TCP_RECORD(kLogFile, log_, 2) << "RTDE client already connected";
       return 1;  // the record goes out once the turn is given back
     }
     // An address that is no address raises before anything changes.
@@ -192,7 +187,7 @@ int AsioTcp::connectWithTurn(const Call& call, const std::string& ip, int port,
   // Kept (closed by the next connect or the destruction) when the table
   // fails; closed at once when the connect is cut short.
   auto keep = [&] {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<tcp::RecursiveMutex> lock(mutex_);
     attempt->commit(false);
   };
 
@@ -217,7 +212,7 @@ int AsioTcp::connectWithTurn(const Call& call, const std::string& ip, int port,
 
   Subscriptions dropped;  // of topics this controller refuses; released unlocked
   {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<tcp::RecursiveMutex> lock(mutex_);
     if (!attempt->cutShort()) {
       version_ = version;
       input_map_ = std::move(input);
@@ -229,7 +224,7 @@ int AsioTcp::connectWithTurn(const Call& call, const std::string& ip, int port,
       silence_ = 0;
       // Cuts come under this lock: the attempt cannot be cut before this.
       if (attempt->commit(true)) {
-        keepTopics(records, dropped);
+        keepTopics(dropped);
         return 0;
       }
     }
@@ -249,7 +244,7 @@ bool AsioTcp::hasConnected() {
 bool AsioTcp::hasConnected1(std::function<void(bool)> callback) {
   Use use(slot_);
   {
-    std::lock_guard<std::mutex> lock(callback_mutex_);
+    std::lock_guard<tcp::Mutex> lock(callback_mutex_);
     connection_callback_.swap(callback);
   }
   return hasConnected();  // the previous callback is released here, unlocked
@@ -317,7 +312,7 @@ int AsioTcp::closeConnection() {
   {
     // Before the transport lock, which a setTopic or a login's request holds
     // while it waits for the socket: shut down, that wait ends at once.
-    std::lock_guard<std::mutex> sl(slot_.mutex());
+    std::lock_guard<tcp::Mutex> sl(slot_.mutex());
     connected = slot_.connected();
     dropped = slot_.dropLocked(Ending::own);
     if (connected && dropped) dropped->shut();
@@ -331,7 +326,7 @@ int AsioTcp::closeConnection() {
   // Python callable takes the interpreter lock).
   Subscriptions dropped_subscriptions;
   {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<tcp::RecursiveMutex> lock(mutex_);
     // In every state: what a lost connection left goes too (also after a
     // connect that failed since), without a record: nothing is closed.
     forgetConnection(dropped_subscriptions, connected ? Ending::own : Ending::lost);
@@ -351,7 +346,7 @@ int AsioTcp::closeConnection() {
 void AsioTcp::forgetConnection(Subscriptions& dropped, Ending ending) {
   requestParserReset(std::string());
   {
-    std::lock_guard<std::mutex> rl(registry_mutex_);
+    std::lock_guard<tcp::Mutex> rl(registry_mutex_);
     if (ending == Ending::own) {
       // Packets the reader still holds are of topics the caller gave up.
       const auto now = Clock::now();
@@ -394,25 +389,25 @@ void AsioTcp::stopThread() {
 
 std::map<std::string, int> AsioTcp::getInputMaps() {
   Use use(slot_);
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<tcp::RecursiveMutex> lock(mutex_);
   return input_map_;
 }
 
 std::map<std::string, int> AsioTcp::getOutputMaps() {
   Use use(slot_);
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::lock_guard<tcp::RecursiveMutex> lock(mutex_);
   return output_map_;
 }
 
 std::unordered_map<int, common_interface::RtdeRecipe> AsioTcp::getRegisteredInputRecipe() {
   Use use(slot_);
-  std::lock_guard<std::mutex> lock(registry_mutex_);
+  std::lock_guard<tcp::Mutex> lock(registry_mutex_);
   return recipesOf(input_topics_);
 }
 
 std::unordered_map<int, common_interface::RtdeRecipe> AsioTcp::getRegisteredOutputRecipe() {
   Use use(slot_);
-  std::lock_guard<std::mutex> lock(registry_mutex_);
+  std::lock_guard<tcp::Mutex> lock(registry_mutex_);
   return recipesOf(output_topics_);
 }
 
@@ -427,7 +422,7 @@ std::size_t AsioTcp::pendingWriteBytes() {
 int AsioTcp::connectCalls() { return slot_.connectCalls(); }
 
 bool AsioTcp::readInFlight(const std::shared_ptr<Conn>& conn) {
-  std::lock_guard<std::mutex> lock(slot_.mutex());
+  std::lock_guard<tcp::Mutex> lock(slot_.mutex());
   return conn && conn->reading;
 }
 
@@ -437,7 +432,7 @@ int AsioTcp::readCompletion(const std::shared_ptr<Conn>& conn, const asio::error
 }
 
 void AsioTcp::requestParserReset(std::string leftover) {
-  std::lock_guard<std::mutex> lock(feed_mutex_);
+  std::lock_guard<tcp::Mutex> lock(feed_mutex_);
   reset_parser_ = true;
   leftover_ = std::move(leftover);
 }

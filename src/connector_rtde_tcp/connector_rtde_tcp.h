@@ -253,13 +253,12 @@ class AsioTcp {
   using Topics = std::unordered_map<int, Topic>;
   static std::unordered_map<int, common_interface::RtdeRecipe> recipesOf(const Topics& topics);
 
-  int connectWithTurn(const Call& call, const std::string& ip, int port, tcp::Deferred& records);
-  static int connectFailed(const Call& call, tcp::Deferred& records, const char* what,
-                           const std::string& why);
+  int connectWithTurn(const Call& call, const std::string& ip, int port);
+  int connectFailed(const Call& call, const char* what, const std::string& why);
   // Under mutex_, when a connect published a new connection: the topics
   // left from before are kept for the next login, those whose names the
   // new table lacks dropped (their subscriptions handed out in `dropped`).
-  void keepTopics(tcp::Deferred& records, Subscriptions& dropped);
+  void keepTopics(Subscriptions& dropped);
   // Under registry_mutex_: forgets the topic of chanel (its chanel free
   // again when it is one of 0 to 99) and, for an output topic, its
   // subscription (returned, to be released unlocked) and count.
@@ -338,10 +337,9 @@ class AsioTcp {
   void armWatchdog();
   void timeout(const asio::error_code& ec);
   void watchdog(const asio::error_code& ec);
-  bool checkRecipe(const std::vector<std::string>& names, const std::map<std::string, int>& map,
-                   tcp::Deferred& pending);
+  bool checkRecipe(const std::vector<std::string>& names, const std::map<std::string, int>& map);
 
-  std::recursive_mutex mutex_;
+  tcp::RecursiveMutex mutex_;
   asio::io_context io_;
   asio::steady_timer keepalive_timer_;
   asio::steady_timer watchdog_timer_;
@@ -359,14 +357,14 @@ class AsioTcp {
   // Reads and losses of the connection.
   tcp::LinkReader<Conn> reader_{slot_, worker_, log_, readOptions(), readChannel()};
 
-  std::mutex callback_mutex_;
+  tcp::Mutex callback_mutex_;
   std::function<void(bool)> connection_callback_;  // under callback_mutex_; never called
 
   std::atomic<int> version_{-1};
   std::map<std::string, int> input_map_;   // under mutex_
   std::map<std::string, int> output_map_;  // under mutex_
 
-  std::mutex registry_mutex_;
+  tcp::Mutex registry_mutex_;
   Subscriptions subscriptions_;
   std::unordered_map<int, int> counts_;
   Topics input_topics_;
@@ -389,7 +387,7 @@ class AsioTcp {
 
   // Bytes that came after the connection table, and a pending reset of the
   // frame reader, handed from connect/disconnect to the "rtde" thread.
-  std::mutex feed_mutex_;
+  tcp::Mutex feed_mutex_;
   std::string leftover_;
   bool reset_parser_ = false;
   std::shared_ptr<InputParser::State> packet_;  // "rtde" thread only: the last packet

@@ -93,7 +93,7 @@ int AsioTcp::handlePackage(const char* payload, std::size_t length) {
     std::shared_ptr<const SubscriberCallback> callback;
     bool on_the_way = false;
     {
-      std::lock_guard<std::mutex> lock(registry_mutex_);
+      std::lock_guard<tcp::Mutex> lock(registry_mutex_);
       auto it = subscriptions_.find(chanel);
       if (it != subscriptions_.end()) {
         callback = it->second;
@@ -108,9 +108,10 @@ int AsioTcp::handlePackage(const char* payload, std::size_t length) {
       return 0;
     }
     InputParser parser = PacketAccess::parserOn(packet_);
+    tcp::Held::checkFree("a real-time subscriber");
     (*callback)(parser);
     {
-      std::lock_guard<std::mutex> lock(registry_mutex_);
+      std::lock_guard<tcp::Mutex> lock(registry_mutex_);
       ++counts_[chanel];
     }
     return 0;
@@ -134,7 +135,7 @@ bool AsioTcp::feed(const std::shared_ptr<Conn>& conn, const char* data, std::siz
   std::string leftover;
   bool reset;
   {
-    std::lock_guard<std::mutex> lock(feed_mutex_);
+    std::lock_guard<tcp::Mutex> lock(feed_mutex_);
     reset = reset_parser_;
     reset_parser_ = false;
     leftover.swap(leftover_);
@@ -164,7 +165,7 @@ bool AsioTcp::feed(const std::shared_ptr<Conn>& conn, const char* data, std::siz
   }
   // A disconnect (from a subscriber) asked for a reset while the reader was
   // busy: do it now that parse has returned.
-  std::lock_guard<std::mutex> lock(feed_mutex_);
+  std::lock_guard<tcp::Mutex> lock(feed_mutex_);
   if (reset_parser_ && leftover_.empty()) {
     reset_parser_ = false;
     parser_.reset();
@@ -204,7 +205,7 @@ int AsioTcp::subscribe(int chanel, SubscriberCallback callback) {
   auto stored =
       callback ? std::make_shared<const SubscriberCallback>(std::move(callback)) : nullptr;
   {
-    std::lock_guard<std::mutex> lock(registry_mutex_);
+    std::lock_guard<tcp::Mutex> lock(registry_mutex_);
     auto& slot = subscriptions_[chanel];
     replaced = std::move(slot);
     slot = std::move(stored);
@@ -238,6 +239,9 @@ int AsioTcp::publishUntil(int chanel, const PublisherCallback& callback, Clock::
   state->packet = json::array({chanel});
   OutputBuilder builder = PacketAccess::builderOn(state);
   if (!callback) return -1;
+  // The user's builder runs outside the client's locks; the client's own
+  // requests (setTopic, a login's) build theirs under the transport lock.
+  if (!began) tcp::Held::checkFree("a publish's builder");
   callback(builder);
   const json& packet = state->packet;
   TCP_RECORD(kLogFile, log_, 3) << "publish " << packet.dump();
@@ -316,7 +320,7 @@ asio::error_code AsioTcp::writeSome(Conn& conn, const std::uint8_t* data, std::s
   for (;;) {
     int fd;
     {
-      std::lock_guard<std::mutex> lock(slot_.mutex());
+      std::lock_guard<tcp::Mutex> lock(slot_.mutex());
       // Checked under the lock that closing takes: a closed descriptor's
       // number may already belong to another socket.
       if (!conn.isOpen()) return asio::error::bad_descriptor;
@@ -346,7 +350,7 @@ asio::error_code AsioTcp::flushPending(Conn& conn, Clock::time_point deadline) {
 }
 
 void AsioTcp::armFlush(const std::shared_ptr<Conn>& conn) {
-  std::lock_guard<std::mutex> lock(slot_.mutex());
+  std::lock_guard<tcp::Mutex> lock(slot_.mutex());
   if (conn->flush_armed || !conn->isOpen()) return;
   conn->flush_armed = true;
   conn->socket.async_wait(asio::socket_base::wait_write,
@@ -355,7 +359,7 @@ void AsioTcp::armFlush(const std::shared_ptr<Conn>& conn) {
 
 void AsioTcp::onWritable(const std::shared_ptr<Conn>& conn, const asio::error_code& ec) {
   {
-    std::lock_guard<std::mutex> lock(slot_.mutex());
+    std::lock_guard<tcp::Mutex> lock(slot_.mutex());
     conn->flush_armed = false;
   }
   // A wait of an earlier connection, or one its close cancelled: inert.

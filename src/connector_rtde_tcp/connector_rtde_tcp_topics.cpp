@@ -64,9 +64,10 @@ bool sameRequest(const RtdeRecipe& a, const RtdeRecipe& b) {
 }  // namespace
 
 bool AsioTcp::checkRecipe(const std::vector<std::string>& names,
-                          const std::map<std::string, int>& map, tcp::Deferred& pending) {
+                          const std::map<std::string, int>& map) {
   const std::string* missing = missingName(names, map);
-  if (missing) TCP_DEFERRED(pending, 1) << "Cannot find " << *missing << " in input/output map";
+  if (missing)
+    TCP_RECORD(kLogFile, log_, 1) << "Cannot find " << *missing << " in input/output map";
   return missing == nullptr;
 }
 
@@ -77,11 +78,11 @@ std::unordered_map<int, RtdeRecipe> AsioTcp::recipesOf(const Topics& topics) {
   return out;
 }
 
-void AsioTcp::keepTopics(tcp::Deferred& records, Subscriptions& dropped) {
+void AsioTcp::keepTopics(Subscriptions& dropped) {
   // A new connection: the topics an earlier one left are asked for again at
   // the next login, each under its chanel, unless this controller's table
   // lacks one of their names.
-  std::lock_guard<std::mutex> rl(registry_mutex_);
+  std::lock_guard<tcp::Mutex> rl(registry_mutex_);
   for (Topics* topics : {&input_topics_, &output_topics_}) {
     const bool to_server = topics == &input_topics_;
     const auto& map = to_server ? input_map_ : output_map_;
@@ -93,8 +94,9 @@ void AsioTcp::keepTopics(tcp::Deferred& records, Subscriptions& dropped) {
         t.second.requested = false;
         continue;
       }
-      TCP_DEFERRED(records, 1) << "RTDE kept topic of chanel " << t.first
-                               << " dropped: Cannot find " << *missing << " in input/output map";
+      TCP_RECORD(kLogFile, log_, 1)
+          << "RTDE kept topic of chanel " << t.first << " dropped: Cannot find " << *missing
+          << " in input/output map";
       refused.push_back(t.first);
     }
     for (const int chanel : refused) {
@@ -142,13 +144,13 @@ int AsioTcp::requestKeptTopics() {
   for (;;) {
     // The transport lock per request, as setTopic holds it: a topic set
     // meanwhile is asked for once, by whichever comes first.
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<tcp::RecursiveMutex> lock(mutex_);
     // Ended meanwhile (disconnect, the destruction): nothing more is asked,
     // and what was kept is gone with it.
     if (endedByUs(conn)) return -1;
     RtdeRecipe recipe;
     {
-      std::lock_guard<std::mutex> rl(registry_mutex_);
+      std::lock_guard<tcp::Mutex> rl(registry_mutex_);
       const RtdeRecipe* due = nextDueLocked();
       if (!due) return 0;
       recipe = *due;
@@ -156,7 +158,7 @@ int AsioTcp::requestKeptTopics() {
     if (publishUntil(
             kControlChanel, [&recipe](OutputBuilder& b) { b.push(recipe); }, deadline, conn) != 0) {
       if (endedByUs(conn)) return -1;
-      std::lock_guard<std::mutex> rl(registry_mutex_);
+      std::lock_guard<tcp::Mutex> rl(registry_mutex_);
       int left = 0;
       for (const Topics* topics : {&input_topics_, &output_topics_}) {
         for (const auto& t : *topics) left += t.second.requested ? 0 : 1;
@@ -168,7 +170,7 @@ int AsioTcp::requestKeptTopics() {
 }
 
 void AsioTcp::markRequested(const RtdeRecipe& recipe) {
-  std::lock_guard<std::mutex> rl(registry_mutex_);
+  std::lock_guard<tcp::Mutex> rl(registry_mutex_);
   Topics& topics = recipe.to_server ? input_topics_ : output_topics_;
   auto it = topics.find(recipe.chanel);
   // Unless it was removed or set anew meanwhile.
@@ -187,18 +189,15 @@ int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, dou
     return -1;
   }
   const std::shared_ptr<Conn> conn = currentConn();
-  // Its records go out once the transport lock is released (declared first,
-  // so it ends last).
-  tcp::Deferred pending(log_, kLogFile);
-  std::lock_guard<std::recursive_mutex> lock(mutex_);
-  if (!checkRecipe(names, to_server ? input_map_ : output_map_, pending)) {
-    TCP_DEFERRED(pending, 1) << "Check recipe FAILED";
+  std::lock_guard<tcp::RecursiveMutex> lock(mutex_);
+  if (!checkRecipe(names, to_server ? input_map_ : output_map_)) {
+    TCP_RECORD(kLogFile, log_, 1) << "Check recipe FAILED";
     return -1;
   }
   RtdeRecipe recipe{to_server, -1, frequency, 0, names};
   bool ask = true;
   {
-    std::lock_guard<std::mutex> rl(registry_mutex_);
+    std::lock_guard<tcp::Mutex> rl(registry_mutex_);
     auto& free = to_server ? free_input_ : free_output_;
     Topics& topics = to_server ? input_topics_ : output_topics_;
     // The program setting up again after a loss finds its own kept topic by
@@ -219,8 +218,8 @@ int AsioTcp::setTopic(bool to_server, const std::vector<std::string>& names, dou
     }
   }
   if (recipe.chanel < 0) {
-    TCP_DEFERRED(pending, 1) << (to_server ? "setTopic: Run out of input chanels."
-                                           : "setTopic: Run out of Output chanels.");
+    TCP_RECORD(kLogFile, log_, 1) << (to_server ? "setTopic: Run out of input chanels."
+                                                : "setTopic: Run out of Output chanels.");
     return -2;
   }
   if (!ask) return recipe.chanel;
@@ -261,7 +260,7 @@ int AsioTcp::removeTopic(bool to_server, int chanel) {
   const RtdeRecipe recipe{to_server, chanel, 0.0, 0, {}};
   std::shared_ptr<const SubscriberCallback> dropped;
   {
-    std::lock_guard<std::mutex> rl(registry_mutex_);
+    std::lock_guard<tcp::Mutex> rl(registry_mutex_);
     // Packets of a chanel this client had may still be on the way.
     if (!to_server && (subscriptions_.count(chanel) || output_topics_.count(chanel)))
       withdraw(chanel, Clock::now());
@@ -325,7 +324,7 @@ void AsioTcp::timeout(const asio::error_code& /*ec*/) {
 void AsioTcp::watchdog(const asio::error_code& /*ec*/) {
   std::vector<std::string> warnings;
   {
-    std::lock_guard<std::mutex> lock(registry_mutex_);
+    std::lock_guard<tcp::Mutex> lock(registry_mutex_);
     for (auto& entry : counts_) {
       auto it = output_topics_.find(entry.first);
       std::string w = watchdogWarning(entry.first, entry.second,

@@ -70,9 +70,10 @@ class ZUDIRO_API RtdeClient {
   /// cut it short (an Error record each). Raises RuntimeError (C++: std::system_error) for a
   /// non-numeric address (before anything changes) or when the socket cannot be opened or
   /// configured, and the JSON library's parse_error/type_error for a malformed table. Writes no
-  /// byte. A second connect from another thread waits for the first; no other call does. A topic a lost connection left whose names
-  /// the new table lacks is dropped with its subscription (an Error record "RTDE kept topic of
-  /// chanel ... dropped: ..."); the others are kept for login, also over connects that fail.
+  /// byte. A second connect from another thread waits for the first; no other call does. A topic a
+  /// lost connection left whose names the new table lacks is dropped with its subscription (an
+  /// Error record "RTDE kept topic of chanel ... dropped: ..."); the others are kept for login,
+  /// also over connects that fail.
   int connect(const std::string& ip, int port);
   /// Closes the connection and forgets the table, the protocol version, the topics and the
   /// subscriptions, in every state: also after a lost connection or a connect that failed (then

@@ -136,19 +136,17 @@ bool readFile(const std::string& path, std::string& text) {
 }
 
 template <typename T>
-void replaceCallback(std::mutex& mutex, std::shared_ptr<const T>& member, T callback) {
+void replaceCallback(tcp::Mutex& mutex, std::shared_ptr<const T>& member, T callback) {
   std::shared_ptr<const T> next;
   if (callback) next = std::make_shared<const T>(std::move(callback));
   {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<tcp::Mutex> lock(mutex);
     member.swap(next);
   }
   // The replaced callable is released here, outside the lock.
 }
 
 }  // namespace
-
-#define SCRIPT_RECORD(pending, level) TCP_DEFERRED(pending, level)
 
 struct ConnectorScriptTcp::Destroyer {
   void operator()(ConnectorScriptTcp* connector) const { connector->release(); }
@@ -233,10 +231,12 @@ int ConnectorScriptTcp::setEventCallback(EventCallback callback) {
 void ConnectorScriptTcp::callEventCallback(int code) {
   std::shared_ptr<const EventCallback> callback;
   {
-    std::lock_guard<std::mutex> lock(callback_mutex_);
+    std::lock_guard<tcp::Mutex> lock(callback_mutex_);
     callback = event_callback_;
   }
-  if (callback) (*callback)(code);
+  if (!callback) return;
+  tcp::Held::checkFree("the script connection-event callback");
+  (*callback)(code);
 }
 
 void ConnectorScriptTcp::requestPause() { worker_.requestPause(); }
@@ -245,31 +245,24 @@ int ConnectorScriptTcp::connect(const std::string& ip, int port) {
   // Counted from here: a disconnect or the destruction cuts this call short
   // wherever it is, also while it waits for an earlier connect's turn.
   return slot_.connectCall(
-      log_, kLogFile, -1,
-      [&](const Call& call, Pending& pending) {
-        return connectSerialised(call, ip, port, pending);
-      },
-      [this](const Call& call, Pending& pending) {
-        return connectFailed(call, asio::error::operation_aborted, pending);
-      });
+      -1, [&](const Call& call) { return connectSerialised(call, ip, port); },
+      [this](const Call& call) { return connectFailed(call, asio::error::operation_aborted); });
 }
 
-int ConnectorScriptTcp::connectFailed(const Call& call, const asio::error_code& ec,
-                                      Pending& pending) {
+int ConnectorScriptTcp::connectFailed(const Call& call, const asio::error_code& ec) {
   // What this client's own cut leaves is no failure: Debug, not Error.
-  SCRIPT_RECORD(pending, call.cutShort() ? 4 : 1)
+  TCP_RECORD(kLogFile, log_, call.cutShort() ? 4 : 1)
       << "SCRIPT client connected FAILED: " << ec.message();
   return -1;
 }
 
-int ConnectorScriptTcp::connectSerialised(const Call& call, const std::string& ip, int port,
-                                          Pending& pending) {
+int ConnectorScriptTcp::connectSerialised(const Call& call, const std::string& ip, int port) {
   std::unique_ptr<tcp::Slot<Link>::Attempt> attempt;
   asio::ip::tcp::endpoint endpoint;
   {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    if (probe(pending)) {
-      SCRIPT_RECORD(pending, 2) << "SCRIPT client already connected";
+    std::lock_guard<tcp::RecursiveMutex> lock(mutex_);
+    if (probe()) {
+      TCP_RECORD(kLogFile, log_, 2) << "SCRIPT client already connected";
       return 1;
     }
     // An address that is no address raises before anything changes.
@@ -281,7 +274,7 @@ int ConnectorScriptTcp::connectSerialised(const Call& call, const std::string& i
     const asio::error_code close_error = old && old->isOpen() ? slot_.end(old) : asio::error_code();
     old.reset();
     if (close_error) {
-      SCRIPT_RECORD(pending, 1) << "SCRIPT client connected FAILED: " << close_error.message();
+      TCP_RECORD(kLogFile, log_, 1) << "SCRIPT client connected FAILED: " << close_error.message();
       return -1;
     }
   }
@@ -290,42 +283,39 @@ int ConnectorScriptTcp::connectSerialised(const Call& call, const std::string& i
   // it short; otherwise the kernel bounds it.
   asio::error_code ec = attempt->connect(endpoint);
   if (!ec) {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::lock_guard<tcp::RecursiveMutex> lock(mutex_);
     if (!attempt->commit(true)) ec = asio::error::operation_aborted;
   }
   attempt.reset();
-  if (ec) return connectFailed(call, ec, pending);
+  if (ec) return connectFailed(call, ec);
   return 0;
 }
 
 bool ConnectorScriptTcp::hasConnected() {
   Use use(slot_);
-  Pending pending(log_, kLogFile);
-  const bool alive = probe(pending);
-  pending.flush();
+  const bool alive = probe();
   return alive;
 }
 
-bool ConnectorScriptTcp::probe(Pending& pending, asio::error_code* why) {
+bool ConnectorScriptTcp::probe(asio::error_code* why) {
   // A peek without waiting: the descriptor's mode stays as it is, so a
   // blocking send or the pending read elsewhere is not disturbed. A lost
   // link is cancelled and shut down, and closed by its last holder.
   bool found_lost = false;
   if (reader_.probe(&found_lost, why)) return true;
-  if (found_lost) pending.then([this] { callEventCallback(1); });
+  if (found_lost) tcp::Held::after([this] { callEventCallback(1); });
   return false;
 }
 
 int ConnectorScriptTcp::login(const std::string& /*user*/, const std::string& /*passwd*/) {
   Use use(slot_);
   {
-    Pending pending(log_, kLogFile);
     asio::error_code why;
-    const bool alive = probe(pending, &why);
+    const bool alive = probe(&why);
     // Before any connect: no record. A connection the probe found lost now
     // (the controller closed it before the login) is said.
-    if (!alive && why) SCRIPT_RECORD(pending, 1) << "Script client login FAILED: " << why.message();
-    pending.flush();
+    if (!alive && why)
+      TCP_RECORD(kLogFile, log_, 1) << "Script client login FAILED: " << why.message();
     if (!alive) return -1;
   }
   std::chrono::microseconds waited;
@@ -355,23 +345,21 @@ int ConnectorScriptTcp::logout() {
 
 int ConnectorScriptTcp::disconnect() {
   Use use(slot_);
-  Pending pending(log_, kLogFile);
   int result;
   {
-    std::lock_guard<std::recursive_mutex> lock(mutex_);
-    result = disconnectLocked(pending);
+    std::lock_guard<tcp::RecursiveMutex> lock(mutex_);
+    result = disconnectLocked();
   }
-  pending.flush();
   return result;
 }
 
-int ConnectorScriptTcp::disconnectLocked(Pending& pending) {
+int ConnectorScriptTcp::disconnectLocked() {
   asio::error_code ec;
   LinkPtr dropped;
   {
     // Also ends a connect in progress, which then fails.
     slot_.cut();
-    std::lock_guard<std::mutex> lock(slot_.mutex());
+    std::lock_guard<tcp::Mutex> lock(slot_.mutex());
     if (!slot_.connected()) {
       // A link a failed write left (closed) is no connection to end.
       slot_.dropLocked(tcp::Ending::own);
@@ -386,11 +374,11 @@ int ConnectorScriptTcp::disconnectLocked(Pending& pending) {
   dropped.reset();  // closes it unless a send still holds it
   requestPause();
   if (ec) {
-    SCRIPT_RECORD(pending, 3) << "SCRIPT Tcp client disconnected FAILED: " << ec.message();
+    TCP_RECORD(kLogFile, log_, 3) << "SCRIPT Tcp client disconnected FAILED: " << ec.message();
     return -1;
   }
-  SCRIPT_RECORD(pending, 3) << "SCRIPT Tcp client disconnected.";
-  pending.then([this] { callEventCallback(1); });
+  TCP_RECORD(kLogFile, log_, 3) << "SCRIPT Tcp client disconnected.";
+  tcp::Held::after([this] { callEventCallback(1); });
   return 0;
 }
 
@@ -482,11 +470,12 @@ int ConnectorScriptTcp::parseEvent(std::string event) {
     std::shared_ptr<const ScriptErrorCallback> on_error;
     std::shared_ptr<const ScriptErrorCallback2> on_error2;
     {
-      std::lock_guard<std::mutex> lock(callback_mutex_);
+      std::lock_guard<tcp::Mutex> lock(callback_mutex_);
       on_variable = variable_callback_;
       on_error = error_callback_;
       on_error2 = error_callback2_;
     }
+    tcp::Held::checkFree("a script event callback");
     const nlohmann::json& kind = memberOrNull(object, "event");
     if (on_variable && kind == "updateVariable") {
       std::string value = variableValueText(object);
@@ -519,13 +508,13 @@ int ConnectorScriptTcp::parseEvent(std::string event) {
   return -1;
 }
 
-int ConnectorScriptTcp::checkSendable(Pending& pending, const char* not_logined) {
+int ConnectorScriptTcp::checkSendable(const char* not_logined) {
   if (!slot_.connected()) {
-    SCRIPT_RECORD(pending, failureLevel()) << kNotConnected;
+    TCP_RECORD(kLogFile, log_, failureLevel()) << kNotConnected;
     return -1;
   }
   if (!worker_.logined()) {
-    SCRIPT_RECORD(pending, failureLevel()) << not_logined;
+    TCP_RECORD(kLogFile, log_, failureLevel()) << not_logined;
     return -1;
   }
   return 0;
@@ -536,14 +525,13 @@ int ConnectorScriptTcp::failureLevel() const {
   return slot_.stopped() ? 4 : 1;
 }
 
-int ConnectorScriptTcp::writeScript(const std::string& text, Pending& pending,
-                                    Clock::time_point deadline) {
+int ConnectorScriptTcp::writeScript(const std::string& text, Clock::time_point deadline) {
   // One send at a time, so scripts never interleave on the wire; neither
   // holds the connector lock, so disconnect and the destructor never wait
   // for it, and the destruction wakes the wait for it.
   const auto stopped = [this] { return slot_.stopped(); };
   if (!send_mutex_.lockUnless(stopped, deadline)) {
-    SCRIPT_RECORD(pending, failureLevel())
+    TCP_RECORD(kLogFile, log_, failureLevel())
         << "SCRIPT Tcp client write FAILED: "
         << asio::error_code(stopped() ? asio::error::operation_aborted : asio::error::timed_out)
                .message();
@@ -553,12 +541,12 @@ int ConnectorScriptTcp::writeScript(const std::string& text, Pending& pending,
   LinkPtr sock;
   int fd = -1;
   {
-    std::lock_guard<std::mutex> lock(slot_.mutex());
+    std::lock_guard<tcp::Mutex> lock(slot_.mutex());
     if (slot_.connected()) sock = slot_.currentLocked();
     if (sock && sock->isOpen()) fd = sock->fd();
   }
   if (!sock) {
-    SCRIPT_RECORD(pending, failureLevel()) << kNotConnected;
+    TCP_RECORD(kLogFile, log_, failureLevel()) << kNotConnected;
     return -1;
   }
   // The descriptor stays valid while we hold a copy of the socket and the
@@ -570,56 +558,51 @@ int ConnectorScriptTcp::writeScript(const std::string& text, Pending& pending,
   // A disconnect, a new connect or the destruction came meanwhile: that one
   // is not ours to end, and the failure is its.
   if (!reader_.lose(sock)) {
-    SCRIPT_RECORD(pending, 4) << "SCRIPT Tcp client write FAILED: " << ec.message();
+    TCP_RECORD(kLogFile, log_, 4) << "SCRIPT Tcp client write FAILED: " << ec.message();
     return -1;
   }
-  pending.then([this] { callEventCallback(1); });
-  SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client write FAILED: " << ec.message();
+  tcp::Held::after([this] { callEventCallback(1); });
+  TCP_RECORD(kLogFile, log_, 1) << "SCRIPT Tcp client write FAILED: " << ec.message();
   asio::error_code close_error;
   {
     // Closed now: this send, holding the send lock, is the only writer.
-    std::lock_guard<std::mutex> lock(slot_.mutex());
+    std::lock_guard<tcp::Mutex> lock(slot_.mutex());
     close_error = sock->close();
   }
   if (close_error) throw std::system_error(close_error, "close");
   return -1;
 }
 
-int ConnectorScriptTcp::sendChecked(const std::string& text, Pending& pending,
-                                    Clock::time_point deadline) {
+int ConnectorScriptTcp::sendChecked(const std::string& text, Clock::time_point deadline) {
   const std::size_t at = text.find(kScriptTerminator);
   if (at != std::string::npos && at + kScriptTerminatorSize != text.size()) {
-    SCRIPT_RECORD(pending, 1) << "Script send fail! The script contains '\\r\\n\\r\\n' at index ["
-                              << at << "]\n";
+    TCP_RECORD(kLogFile, log_, 1)
+        << "Script send fail! The script contains '\\r\\n\\r\\n' at index [" << at << "]\n";
     return -1;
   }
-  return writeScript(text, pending, deadline);
+  return writeScript(text, deadline);
 }
 
 int ConnectorScriptTcp::sendString(const std::string& script) {
   Use use(slot_);
   const auto deadline = Clock::now() + kSendTimeout;
-  Pending pending(log_, kLogFile);
-  int result = checkSendable(pending, kNotLogined);
-  if (result == 0) result = sendChecked(script, pending, deadline);
-  pending.flush();
+  int result = checkSendable(kNotLogined);
+  if (result == 0) result = sendChecked(script, deadline);
   return result;
 }
 
 int ConnectorScriptTcp::sendFile(const std::string& path) {
   Use use(slot_);
-  Pending pending(log_, kLogFile);
-  int result = checkSendable(pending, kNotLogined);
+  int result = checkSendable(kNotLogined);
   if (result == 0) {
     std::string text;
     if (readFile(path, text)) {
-      result = sendChecked(text, pending, Clock::now() + kSendTimeout);
+      result = sendChecked(text, Clock::now() + kSendTimeout);
     } else {
-      SCRIPT_RECORD(pending, 1) << "SCRIPT Tcp client send FAILED: cannot open file " << path;
+      TCP_RECORD(kLogFile, log_, 1) << "SCRIPT Tcp client send FAILED: cannot open file " << path;
       result = -1;
     }
   }
-  pending.flush();
   return result;
 }
 
@@ -627,9 +610,7 @@ int ConnectorScriptTcp::send(const std::string& name, WriterCallback writer) {
   // Counted through the writer too: the destruction waits for it to return.
   Use use(slot_);
   {
-    Pending pending(log_, kLogFile);
-    const int result = checkSendable(pending, kSendNotLogined);
-    pending.flush();
+    const int result = checkSendable(kSendNotLogined);
     if (result != 0) return result;
   }
   if (!writer) throw std::bad_function_call();
@@ -637,13 +618,12 @@ int ConnectorScriptTcp::send(const std::string& name, WriterCallback writer) {
   // that the receive thread holds while that thread waits for one.
   detail::ScriptWriter script;
   script.append("def " + name + "() ");
+  tcp::Held::checkFree("a script writer");
   writer(script);
   script.end();
   const std::string text = script.text();
 
-  Pending pending(log_, kLogFile);
-  const int result = writeScript(text, pending, Clock::now() + kSendTimeout);
-  pending.flush();
+  const int result = writeScript(text, Clock::now() + kSendTimeout);
   return result;
 }
 

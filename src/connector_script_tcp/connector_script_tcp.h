@@ -119,24 +119,21 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   int setEventCallback(EventCallback callback) override;
 
  private:
-  using Pending = tcp::Deferred;
   using Use = tcp::SlotCore::Use;
   using Call = tcp::SlotCore::Call;
   struct Destroyer;
   using Link = tcp::SocketLink;
   using LinkPtr = std::shared_ptr<Link>;
 
-  bool probe(Pending& pending, asio::error_code* why = nullptr);
-  int connectSerialised(const Call& call, const std::string& ip, int port, Pending& pending);
-  int connectFailed(const Call& call, const asio::error_code& ec, Pending& pending);
-  int disconnectLocked(Pending& pending);
-  int checkSendable(Pending& pending, const char* not_logined);
+  bool probe(asio::error_code* why = nullptr);
+  int connectSerialised(const Call& call, const std::string& ip, int port);
+  int connectFailed(const Call& call, const asio::error_code& ec);
+  int disconnectLocked();
+  int checkSendable(const char* not_logined);
   // A failure's record level: Error, or Debug once the destruction began.
   int failureLevel() const;
-  int writeScript(const std::string& text, Pending& pending,
-                  std::chrono::steady_clock::time_point deadline);
-  int sendChecked(const std::string& text, Pending& pending,
-                  std::chrono::steady_clock::time_point deadline);
+  int writeScript(const std::string& text, std::chrono::steady_clock::time_point deadline);
+  int sendChecked(const std::string& text, std::chrono::steady_clock::time_point deadline);
   // The bytes of one read of `link`: batches split into events. False when
   // an unfinished batch passed its bound and the connection was lost.
   bool takeRead(const LinkPtr& link, const char* data, std::size_t n);
@@ -151,7 +148,7 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   // connect or send) without waiting for anything (also run at process exit).
   void stopThread();
 
-  std::recursive_mutex mutex_;  // the connector lock, held for short steps only
+  tcp::RecursiveMutex mutex_;  // the connector lock, held for short steps only
   // One blocking send at a time, taken within the send's own time.
   RecursiveTimedMutex send_mutex_;
   asio::io_context io_;
@@ -173,7 +170,7 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   // Reads and losses of the connection.
   tcp::LinkReader<Link> reader_{slot_, worker_, log_, readOptions(), readChannel()};
 
-  mutable std::mutex callback_mutex_;
+  mutable tcp::Mutex callback_mutex_;
   std::shared_ptr<const VariableUpdateCallback> variable_callback_;
   std::shared_ptr<const ScriptErrorCallback> error_callback_;
   std::shared_ptr<const ScriptErrorCallback2> error_callback2_;

@@ -18,6 +18,7 @@
 #include "jsonrpc_client/socket1.h"
 #include "jsonrpc_client/system_info1.h"
 #include "src/connector_asio/connector_asio.h"
+#include "src/tcp/held.h"
 
 namespace kesh {
 namespace vorn_sdk {
@@ -41,7 +42,7 @@ struct RpcClientImpl {
   std::map<std::string, std::shared_ptr<common_interface::RobotInterface>> robot_interfaces;
   // Guards robot_names and robot_interfaces; always taken before the
   // connector's request lock.
-  std::mutex mutex;
+  tcp::Mutex mutex;
   // Robot discovery's method has no interface prefix.
   std::unique_ptr<jsonrpc_client::ApiImpl> discovery;
 };
@@ -57,7 +58,7 @@ constexpr const char* kDefaultSocketPath = "/run/kesh/rpc.socket";
 // without the login check; its records reach the handler after the connect.
 ConnectorAsio::HandshakeResult checkInterfaceVersion(RpcClientImpl& impl,
                                                      const std::function<bool()>& cut_short,
-                                                     ConnectorAsio::Records& records) {
+                                                     const ConnectorAsio::Records& records) {
   int code = 0;
   bool read = false;
   for (int attempt = 0; attempt < 3 && code == 0; ++attempt) {
@@ -128,7 +129,7 @@ int RpcClient::connect(const std::string& ip, int port) {
   // is kept (checked again when its version could not be read).
   return impl.connector->connect(
       use_default ? kDefaultSocketPath : ip, port,
-      [&impl](const std::function<bool()>& cut_short, ConnectorAsio::Records& records) {
+      [&impl](const std::function<bool()>& cut_short, const ConnectorAsio::Records& records) {
         return checkInterfaceVersion(impl, cut_short, records);
       });
 }
@@ -150,7 +151,7 @@ int RpcClient::login(const std::string& user, const std::string& passwd) {
 
 void RpcClient::updateRobotNames() {
   Impl& impl = *d;
-  std::lock_guard<std::mutex> lock(impl.mutex);
+  std::lock_guard<tcp::Mutex> lock(impl.mutex);
   auto names =
       jsonrpc_client::remoteCall<std::vector<std::string>>(impl.discovery.get(), "getRobotNames");
   try {
@@ -170,7 +171,7 @@ int RpcClient::logout() {
   Impl& impl = requireBlock(d, "logout");
   const auto use = impl.connector->use();
   {
-    std::lock_guard<std::mutex> lock(impl.mutex);
+    std::lock_guard<tcp::Mutex> lock(impl.mutex);
     impl.robot_names.clear();
     impl.robot_interfaces.clear();
   }
@@ -215,14 +216,14 @@ std::vector<std::string> VornApi::getRobotNames() {
   auto& impl = requireBlock(d, "getRobotNames");
   // Counted: the lock may be held by a login's discovery.
   const auto use = impl.connector->use();
-  std::lock_guard<std::mutex> lock(impl.mutex);
+  std::lock_guard<vorn_sdk::tcp::Mutex> lock(impl.mutex);
   return impl.robot_names;
 }
 
 std::shared_ptr<RobotInterface> VornApi::getRobotInterface(const std::string& name) {
   auto& impl = requireBlock(d, "getRobotInterface");
   const auto use = impl.connector->use();
-  std::lock_guard<std::mutex> lock(impl.mutex);
+  std::lock_guard<vorn_sdk::tcp::Mutex> lock(impl.mutex);
   auto it = impl.robot_interfaces.find(name);
   if (it == impl.robot_interfaces.end()) throw VornException(-1, "No candidate robot names");
   return it->second;

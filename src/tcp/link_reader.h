@@ -86,7 +86,7 @@ class LinkReader {
   // that polls the event loop. Thread-safe.
   bool start(const Ptr& link) {
     if (!link) return false;
-    std::lock_guard<std::mutex> lock(slot_.mutex());
+    std::lock_guard<Mutex> lock(slot_.mutex());
     if (link->reading || !link->isOpen() || slot_.currentLocked() != link) return false;
     link->reading = true;
     if (link->read_buffer.size() != options_.buffer_bytes)
@@ -107,7 +107,7 @@ class LinkReader {
     bool ended;
     bool connected;
     {
-      std::lock_guard<std::mutex> lock(slot_.mutex());
+      std::lock_guard<Mutex> lock(slot_.mutex());
       // A lost link keeps its token until the next connect: bytes it read
       // before the loss was seen still count.
       current = link->token != 0 && link->token == slot_.token();
@@ -165,7 +165,7 @@ class LinkReader {
   // when it was; the caller writes the record naming the cause. Thread-safe.
   bool lose(const Ptr& link) {
     {
-      std::lock_guard<std::mutex> lock(slot_.mutex());
+      std::lock_guard<Mutex> lock(slot_.mutex());
       // Ended already: by this client (the destruction shuts the current
       // link down), or lost and told.
       if (!link || slot_.currentLocked() != link || link->ended) return false;
@@ -188,7 +188,7 @@ class LinkReader {
 
  private:
   void doneReading(const Ptr& link) {
-    std::lock_guard<std::mutex> lock(slot_.mutex());
+    std::lock_guard<Mutex> lock(slot_.mutex());
     link->reading = false;
   }
   void lost() {
@@ -205,7 +205,7 @@ class LinkReader {
       std::size_t got = 0;
       asio::error_code ec;
       {
-        std::lock_guard<std::mutex> lock(slot_.mutex());
+        std::lock_guard<Mutex> lock(slot_.mutex());
         if (link->reading || !link->isOpen() || slot_.currentLocked() != link) return;
         asio::error_code ignored;
         setIntOption(link->socket, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
@@ -221,7 +221,7 @@ class LinkReader {
       }
       const bool more = channel_.bytes(link, link->read_buffer.data(), got);
       {
-        std::lock_guard<std::mutex> lock(slot_.mutex());
+        std::lock_guard<Mutex> lock(slot_.mutex());
         link->reading = false;
       }
       if (!more) return;

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <thread>
 
+#include "src/tcp/held.h"
+
 namespace kesh {
 namespace vorn_sdk {
 
@@ -14,8 +16,9 @@ namespace vorn_sdk {
 // plain mutex and a condition variable so that thread checkers see every
 // acquisition (std::recursive_timed_mutex's timed path is invisible to them
 // with this toolchain). Meets the Lockable and TimedLockable requirements for
-// lock(), try_lock_for() and unlock(). Thread-safe; never throws except
-// std::system_error from the underlying primitives.
+// lock(), try_lock_for() and unlock(). A client lock: its holders count
+// (tcp::Held). Thread-safe; never throws except std::system_error from the
+// underlying primitives.
 class RecursiveTimedMutex {
  public:
   void lock() {
@@ -65,21 +68,27 @@ class RecursiveTimedMutex {
   bool heldByThisThread() const {
     return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
   }
-  // Must be called by the owning thread.
+  // Must be called by the owning thread. Released first: what waited for
+  // it (Held) is issued without it.
   void unlock() {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (--depth_ == 0) {
-      owner_.store(std::thread::id(), std::memory_order_relaxed);
-      released_.notify_all();  // a waiter that gives up must not swallow the wake-up
+    {
+      std::lock_guard<std::mutex> guard(mutex_);
+      if (--depth_ == 0) {
+        owner_.store(std::thread::id(), std::memory_order_relaxed);
+        released_.notify_all();  // a waiter that gives up must not swallow the wake-up
+      }
     }
+    tcp::Held::leave();
   }
 
  private:
+  // Under mutex_; counts a success.
   bool acquire() {
     const auto me = std::this_thread::get_id();
     if (depth_ == 0) owner_.store(me, std::memory_order_relaxed);
     if (owner_.load(std::memory_order_relaxed) != me) return false;
     ++depth_;
+    tcp::Held::enter();
     return true;
   }
 

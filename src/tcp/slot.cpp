@@ -69,10 +69,16 @@ SlotCore::Call::Call(SlotCore& slot) : Use(slot), outer_(t_innermost) {
 
 SlotCore::Call::~Call() {
   t_innermost = outer_;
-  std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
-  if (turn_) slot_.turn_taken_ = false;
-  --slot_.connects_;
-  slot_.calls_changed_.notify_all();  // a call waiting for the turn
+  const bool had_turn = turn_;
+  {
+    std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
+    if (turn_) slot_.turn_taken_ = false;
+    turn_ = false;
+    --slot_.connects_;
+    slot_.calls_changed_.notify_all();  // a call waiting for the turn
+  }
+  // On an exception's way out: what waited for the turn goes now.
+  if (had_turn) Held::leave();
 }
 
 SlotCore::Turn SlotCore::Call::takeTurn() {
@@ -90,15 +96,21 @@ SlotCore::Turn SlotCore::Call::takeTurn() {
   if (cutShort()) return Turn::cut;
   slot_.turn_taken_ = true;
   turn_ = true;
+  // Held across the connect's waits: what it writes waits for its end.
+  Held::enter();
   return Turn::taken;
 }
 
 void SlotCore::Call::giveBackTurn() {
-  std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
-  if (!turn_) return;
-  turn_ = false;
-  slot_.turn_taken_ = false;
-  slot_.calls_changed_.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(slot_.calls_mutex_);
+    if (!turn_) return;
+    turn_ = false;
+    slot_.turn_taken_ = false;
+    slot_.calls_changed_.notify_all();
+  }
+  // Outside the count's lock: a handler may connect again.
+  Held::leave();
 }
 
 int SlotCore::connectCalls() const {
@@ -145,13 +157,13 @@ void SlotCore::cutLocked() {
 }
 
 void SlotCore::cut() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<Mutex> lock(mutex_);
   cutLocked();
 }
 
 void SlotCore::stop() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     stopped_ = true;
     cutLocked();
   }

@@ -32,6 +32,7 @@
 #include <asio/ip/tcp.hpp>
 
 #include "src/tcp/connection.h"
+#include "src/tcp/held.h"
 #include "src/tcp/log_slot.h"
 
 namespace kesh {
@@ -173,8 +174,8 @@ class SlotCore {
     // (a log handler may connect again from a connect's records once, not
     // from that connect's records in turn: no handler recurses).
     Turn takeTurn();
-    // Gives the turn back before the call ends (its records are then issued
-    // without it). No-op without the turn.
+    // Gives the turn back before the call ends, and issues what waited for
+    // it (Held). No-op without the turn.
     void giveBackTurn();
     // Whether disconnect() or the destruction came since this call began.
     bool cutShort() const { return slot_.cutSince(noted_); }
@@ -186,43 +187,28 @@ class SlotCore {
   };
 
   // One connect call, the one skeleton of every channel's connect: counted,
-  // one at a time, its records (`records`, over `log` naming `file`) issued
-  // once the turn is given back, so a log handler may connect again (once:
-  // see takeTurn).
-  // `run(call, records)` runs with the turn and returns the result; a
-  // connect cut short before it had the turn returns `cut(call, records)`
-  // (its Debug record and the channel's failure result). A connect started
-  // inside this thread's own connect (takeTurn: reentered) returns `refused`
-  // at once, without a record, so a handler that reconnects on every
-  // failure cannot recurse. Throws what run throws (the records still
-  // issued).
+  // one at a time. The turn counts as a client lock (Held), so the records
+  // the connect writes reach the handler once it gives the turn back, and a
+  // log handler may connect again (once: see takeTurn).
+  // `run(call)` runs with the turn and returns the result; a connect cut
+  // short before it had the turn returns `cut(call)` (its Debug record and
+  // the channel's failure result). A connect started inside this thread's
+  // own connect (takeTurn: reentered) returns `refused` at once, without a
+  // record, so a handler that reconnects on every failure cannot recurse.
+  // Throws what run throws (the records still issued).
   template <typename Run, typename Cut>
-  int connectCall(const LogSlot& log, const char* file, int refused, Run&& run, Cut&& cut) {
+  int connectCall(int refused, Run&& run, Cut&& cut) {
     Call call(*this);
-    Deferred records(log, file);
-    struct Finish {
-      Call& call;
-      Deferred& records;
-      // Also on an exception's way out, before the call stops being counted.
-      ~Finish() {
-        call.giveBackTurn();
-        try {
-          records.flush();
-        } catch (...) {
-        }
-      }
-    } finish{call, records};
     switch (call.takeTurn()) {
       case Turn::reentered:
         return refused;
       case Turn::cut:
-        return cut(call, records);
+        return cut(call);
       case Turn::taken:
         break;
     }
-    const int result = run(call, records);
+    const int result = run(call);
     call.giveBackTurn();
-    records.flush();
     return result;
   }
 
@@ -231,7 +217,7 @@ class SlotCore {
   // Whether the owner's end came (shutAll or stop).
   bool stopped() const { return stopped_; }
   // The socket lock.
-  std::mutex& mutex() const { return mutex_; }
+  Mutex& mutex() const { return mutex_; }
   // Whether a connect call is in progress (a cut now ends it), and how many.
   bool connecting() const { return connectCalls() > 0; }
   int connectCalls() const;
@@ -260,7 +246,7 @@ class SlotCore {
                           const Call& call);
 
   const ConnectMode mode_;
-  mutable std::mutex mutex_;
+  mutable Mutex mutex_;
   std::atomic<SlotState> state_{SlotState::none};
   Token next_token_ = 0;  // under mutex_
   std::atomic<bool> stopped_{false};
@@ -289,18 +275,18 @@ class Slot : public SlotCore {
 
   // The current link; null when none.
   Ptr current() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     return current_;
   }
   // The same under mutex().
   const Ptr& currentLocked() const { return current_; }
   // Whether a link is held and open: a polling round ends when not.
   bool linkOpen() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     return current_ && current_->isOpen();
   }
   bool isCurrent(const Link* link) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     return link != nullptr && current_.get() == link;
   }
   // The token of the current link, or of the last one when it was lost; 0
@@ -318,13 +304,13 @@ class Slot : public SlotCore {
     Attempt(Slot& slot, const Call& call, Ptr fresh, Ptr& replaced)
         : slot_(slot), call_(call), link_(std::move(fresh)) {
       link_->open(slot_.policy_.options);
-      std::lock_guard<std::mutex> lock(slot_.mutex_);
+      std::lock_guard<Mutex> lock(slot_.mutex_);
       replaced = slot_.takeLocked(Ending::own, SlotState::connecting);
       link_->token = ++slot_.next_token_;
       slot_.holdLocked(link_.get(), link_->fd());
     }
     ~Attempt() {
-      std::lock_guard<std::mutex> lock(slot_.mutex_);
+      std::lock_guard<Mutex> lock(slot_.mutex_);
       slot_.releaseLocked(link_.get());
       if (!committed_ && slot_.state_ == SlotState::connecting) slot_.state_ = SlotState::none;
     }
@@ -352,7 +338,7 @@ class Slot : public SlotCore {
     // under the lock when the link is published.
     template <typename Also>
     bool commit(bool connected, Also&& also) {
-      std::lock_guard<std::mutex> lock(slot_.mutex_);
+      std::lock_guard<Mutex> lock(slot_.mutex_);
       slot_.releaseLocked(link_.get());
       if (cutShort()) {
         link_->close();
@@ -383,13 +369,13 @@ class Slot : public SlotCore {
   class Hold {
    public:
     Hold(Slot& slot, const Call& call) : slot_(slot) {
-      std::lock_guard<std::mutex> lock(slot_.mutex_);
+      std::lock_guard<Mutex> lock(slot_.mutex_);
       if (call.cutShort() || slot_.state_ != SlotState::connected || !slot_.current_) return;
       link_ = slot_.current_;
       slot_.holdLocked(link_.get(), link_->fd());
     }
     ~Hold() {
-      std::lock_guard<std::mutex> lock(slot_.mutex_);
+      std::lock_guard<Mutex> lock(slot_.mutex_);
       slot_.releaseLocked(link_.get());
     }
     Hold(const Hold&) = delete;
@@ -405,24 +391,24 @@ class Slot : public SlotCore {
   // The current link while it is connected and not ended (a cut of its
   // connect's handshake ends it); null otherwise.
   Ptr live() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     return state_ == SlotState::connected && current_ && !current_->ended ? current_ : nullptr;
   }
   // Runs `f` under the slot's lock.
   template <typename F>
   void withLocked(F&& f) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     f();
   }
   // Takes `link` out as drop() does when it is still the current link; null
   // otherwise.
   Ptr dropIf(const Ptr& link, Ending ending) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     return link && current_ == link ? dropLocked(ending) : nullptr;
   }
   // Whether `link` was ended by this client's own call (a cut included).
   bool endedByUs(const Link& link) const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     return link.endedByUs();
   }
 
@@ -430,7 +416,7 @@ class Slot : public SlotCore {
   // for our own end, lost otherwise) and returns it for the channel to close
   // or release (outside its other locks when it holds callables).
   Ptr drop(Ending ending) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     return dropLocked(ending);
   }
   Ptr dropLocked(Ending ending) {
@@ -447,7 +433,7 @@ class Slot : public SlotCore {
     return link->shut();
   }
   asio::error_code end(const Ptr& link) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     return endLocked(link);
   }
 
@@ -457,7 +443,7 @@ class Slot : public SlotCore {
   // with what ended it in `why`; false.
   bool probe(Ptr& lost, asio::error_code* why = nullptr) {
     if (!connected()) return false;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     if (state_ != SlotState::connected) return false;
     const asio::error_code ec = tcp::probe(current_ ? current_->fd() : -1);
     if (!ec) return true;
@@ -472,7 +458,7 @@ class Slot : public SlotCore {
   // the descriptor stays valid until the slot goes). The state becomes
   // closing for good.
   void shutAll() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     stopped_ = true;
     cutLocked();
     if (current_) {
