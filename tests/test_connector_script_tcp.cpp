@@ -1,6 +1,9 @@
 // The script connector against the simulator's script side: exact bytes of
 // the sends, the state machine with its records, the cutting of event
 // batches, and a peer that ends or resets the connection.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include "src/connector_script_tcp/event_batch.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/rpc_support.h"
+#include "tests/support/rtde_support.h"
 #include "tests/support/script_peer.h"
 #include "tests/support/script_support.h"
 #include "tests/support/temp_file.h"
@@ -76,6 +80,42 @@ class ScriptChannel : public ::testing::Test {
   WaitList<int> events;
   WaitList<std::string> texts;
   CapturingScriptConnector conn{texts};
+};
+
+// A FIFO in a fresh folder, removed with it.
+struct Fifo {
+  std::string dir, path;
+  Fifo() {
+    char name[] = "/tmp/zudiro_fifo_XXXXXX";
+    dir = ::mkdtemp(name) ? name : "/tmp";
+    path = dir + "/script.fifo";
+    ::mkfifo(path.c_str(), 0600);
+  }
+  ~Fifo() {
+    ::unlink(path.c_str());
+    ::rmdir(dir.c_str());
+  }
+  // Whether this process has the FIFO open (a sendFile reading it).
+  bool openHere() const {
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (!fds) return false;
+    bool found = false;
+    char target[4096];
+    while (dirent* e = ::readdir(fds)) {
+      const std::string link = std::string("/proc/self/fd/") + e->d_name;
+      const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+      if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == path) found = true;
+    }
+    ::closedir(fds);
+    return found;
+  }
+  // A writer comes, writes `text` and goes: a reader still waiting ends.
+  void write(const std::string& text) const {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd < 0) return;
+    if (!text.empty()) (void)!::write(fd, text.data(), text.size());
+    ::close(fd);
+  }
 };
 
 }  // namespace
@@ -592,6 +632,55 @@ TEST(ScriptDelivery, DoReadFromAnotherThreadLeavesDeliveredValuesIntact) {
   EXPECT_EQ(out_of_order, 0);
   EXPECT_EQ(intact, kTotal);
   EXPECT_EQ(records.count("Parse json string"), 0);
+}
+
+// sendFile reads its file without blocking on it and within bounds: a FIFO
+// is read as its writer writes; one nobody writes is ended by disconnect()
+// or the destruction within a second (nothing sent, no Error); a file that
+// never ends is refused at the bound with an Error record, nothing sent.
+TEST_F(ScriptChannel, SendFileOfAFifoOrADeviceIsBoundedAndCut) {
+  Fifo fifo;
+  auto sending = std::async(std::launch::async, [&] { return conn.sendFile(fifo.path); });
+  ASSERT_TRUE(zudiro_test::eventually([&] { return fifo.openHere(); }));
+  fifo.write("from a fifo");
+  ASSERT_EQ(sending.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(sending.get(), 0);
+  ASSERT_TRUE(zudiro_test::waitScripts(sim, 1));
+  EXPECT_EQ(zudiro_test::scriptsReceived(sim).scripts, std::vector<std::string>{"from a fifo"});
+
+  auto t0 = Clock::now();
+  EXPECT_EQ(conn.sendFile("/dev/zero"), -1);
+  EXPECT_LT(std::chrono::duration<double>(Clock::now() - t0).count(), 5.0);
+  EXPECT_EQ(records.count("SCRIPT Tcp client send FAILED: file /dev/zero exceeds 67108864 bytes"),
+            1);
+
+  records.clear();
+  sending = std::async(std::launch::async, [&] { return conn.sendFile(fifo.path); });
+  ASSERT_TRUE(zudiro_test::eventually([&] { return fifo.openHere(); }));
+  t0 = Clock::now();
+  EXPECT_EQ(conn.disconnect(), 0);
+  const bool ended = sending.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+  EXPECT_TRUE(ended) << "disconnect() left sendFile reading";
+  if (!ended) fifo.write("");  // lets the test end
+  EXPECT_EQ(sending.get(), -1);
+  for (const auto& r : records.snapshot()) EXPECT_NE(r.level, 1) << r.text;
+  EXPECT_EQ(zudiro_test::scriptsReceived(sim).scripts.size(), 1u);
+}
+
+TEST(ScriptConnectorLifecycle, TheDestructionEndsASendFileReadingAFifo) {
+  SimProcess sim;
+  Fifo fifo;
+  auto conn = std::make_unique<ConnectorScriptTcp>();
+  ASSERT_EQ(conn->connect("127.0.0.1", sim.scriptPort()), 0);
+  ASSERT_EQ(conn->login("u", "p"), 0);
+  auto sending = std::async(std::launch::async, [&] { return conn->sendFile(fifo.path); });
+  ASSERT_TRUE(zudiro_test::eventually([&] { return fifo.openHere(); }));
+  auto destroyed = std::async(std::launch::async, [&] { conn.reset(); });
+  const bool ended = destroyed.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+  EXPECT_TRUE(ended) << "the destruction waits for sendFile";
+  if (!ended) fifo.write("");  // lets the test end
+  destroyed.get();
+  EXPECT_EQ(sending.get(), -1);
 }
 
 }  // namespace test_connector_script_tcp

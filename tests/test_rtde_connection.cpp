@@ -8,8 +8,10 @@
 
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <system_error>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -232,10 +234,19 @@ TEST(RtdeDestruction, EndsPromptly) {
   EXPECT_LT(secondsSince(t0), 1.0);
 }
 
+// Destroyed by its own subscriber: the thread ends by itself, and no record
+// reaches the handler once the destructor has returned (a program may free
+// what its handler uses right then).
 TEST(RtdeDestruction, FromItsOwnThread) {
   zudiro_test::SimProcess sim;
   auto client = std::make_shared<RtdeClient>();
   std::atomic<bool> done{false};
+  std::mutex mu;
+  std::vector<std::string> late;  // records after the destructor returned
+  client->setLogHandler([&](int, const char*, int, const std::string& text) {
+    std::lock_guard<std::mutex> lock(mu);
+    if (done) late.push_back(text);
+  });
   ASSERT_EQ(client->connect("127.0.0.1", sim.rtdePort()), 0);
   ASSERT_EQ(client->login("u", "p"), 0);
   std::shared_ptr<RtdeClient> held = client;
@@ -248,6 +259,8 @@ TEST(RtdeDestruction, FromItsOwnThread) {
   EXPECT_TRUE(eventually([&] { return done.load(); }));
   // The detached thread ends by itself, before the process exits under it.
   EXPECT_TRUE(kesh::vorn_sdk::client_threads::stopAll(std::chrono::seconds(5)));
+  std::lock_guard<std::mutex> lock(mu);
+  EXPECT_TRUE(late.empty()) << ::testing::PrintToString(late);
 }
 
 }  // namespace test_rtde_connection

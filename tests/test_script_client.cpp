@@ -2,6 +2,7 @@
 // and ScriptClient end to end with the simulator's script side.
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -265,16 +266,26 @@ TEST(ScriptClientEndToEnd, EventsReachTheCallbacksInOrderOnTheReceiveThread) {
   EXPECT_EQ(zudiro_test::scriptsReceived(sim).raw, "def N() \nL\nend\nend\n" + T);
 }
 
+// Released by its own callback: nothing more is delivered, the thread ends
+// by itself, and no record reaches the handler once the destructor has
+// returned.
 TEST(ScriptClientEndToEnd, ReleasedByItsOwnCallback) {
   SimProcess sim;
   Records records;
   WaitList<std::string> calls;
+  std::atomic<bool> released{false};
+  WaitList<std::string> late;  // records after the destructor returned
   const int before = receiveThreads();
   auto client = std::make_unique<ScriptClient>();
-  client->setLogHandler(records.handler());
+  auto keep = records.handler();
+  client->setLogHandler([&](int level, const char* file, int line, const std::string& text) {
+    if (released) late.push(text);
+    keep(level, file, line, text);
+  });
   client->subscribeVariableUpdate([&](const std::string& name, const std::string&) {
     calls.push(name);
     client.reset();  // the last owner, on the receive thread
+    released = true;
   });
   ASSERT_EQ(client->connect("127.0.0.1", sim.scriptPort()), 0);
   ASSERT_TRUE(zudiro_test::waitScriptConnections(sim, 1));
@@ -287,6 +298,7 @@ TEST(ScriptClientEndToEnd, ReleasedByItsOwnCallback) {
   EXPECT_EQ(calls.items(), std::vector<std::string>{"a"});
   EXPECT_EQ(records.count("Script Tcp Client logout"), 1);
   EXPECT_EQ(records.count("SCRIPT Tcp client disconnected."), 1);
+  EXPECT_TRUE(late.items().empty()) << ::testing::PrintToString(late.items());
 }
 
 }  // namespace test_script_client

@@ -727,25 +727,29 @@ TEST(TcpSlot, TheDestructionEndsEveryCallInProgressAndWaitsForIt) {
       threads.emplace_back([&rc, i, f] { rc[i] = f(); });
     };
     startCall(0, call.front());
+    // The state each row sets up before the checked step: generous bounds
+    // (a loaded machine, a sanitizer tree); the step itself keeps its own.
+    const auto settle = std::chrono::seconds(30);
     if (c.kind == Kind::sendString || c.kind == Kind::sendFile) {
       // The first send fills the socket; three more wait for their turn.
       ASSERT_TRUE(zudiro_test::eventually(
-          [&] { return sp::unsentBytesTo(peer->port()) > (std::size_t(1) << 20); }));
+          [&] { return sp::unsentBytesTo(peer->port()) > (std::size_t(1) << 20); }, settle));
       for (int i = 1; i < c.calls; ++i) startCall(i, [&] { return sc->sendString("small"); });
     }
     if (c.kind == Kind::publish || c.kind == Kind::writer) {
-      ASSERT_EQ(user.entered.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+      ASSERT_EQ(user.entered.wait_for(settle), std::future_status::ready);
     }
     if (c.kind == Kind::rpcLogin) {
-      ASSERT_TRUE(sim->waitRequests(2));  // the version check's and the discovery's
+      // The version check's and the discovery's.
+      ASSERT_TRUE(sim->waitRequests(2, static_cast<int>(settle.count() * 1000)));
     } else {
-      ASSERT_TRUE(zudiro_test::eventually([&] { return calls() == c.calls; }));
+      ASSERT_TRUE(zudiro_test::eventually([&] { return calls() == c.calls; }, settle));
     }
     if (c.kind == Kind::scriptLogin) {
-      ASSERT_TRUE(zudiro_test::eventually([&] { return script->hasLogined(); }));
+      ASSERT_TRUE(zudiro_test::eventually([&] { return script->hasLogined(); }, settle));
     }
     if (c.kind == Kind::rtdeLogin) {
-      ASSERT_TRUE(zudiro_test::eventually([&] { return rtde->hasLogined(); }));
+      ASSERT_TRUE(zudiro_test::eventually([&] { return rtde->hasLogined(); }, settle));
     }
 
     // What each client's destructor does, on a thread of its own.

@@ -247,10 +247,12 @@ int ConnectorAsio::disconnect() {
 }
 
 int ConnectorAsio::disconnectLocked() {
-  const auto link = slot_.drop(tcp::Ending::own);
+  bool ended = false;
+  asio::error_code ec;
+  slot_.endOwn(ended, ec);
   logined_ = false;
-  if (!link) return 0;
-  if (slot_.end(link)) return -1;
+  if (!ended) return 0;
+  if (ec) return -1;
   TCP_RECORD(kLogFile, log_, 3) << "RPC client disconnected.";
   return 0;
 }
@@ -304,15 +306,20 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
 
   std::uint8_t header[8];
   const std::size_t header_size = buildFrameHeader(1, request.size(), header);
-  filter_ = filter;
   parser_.reset();
   // However the request ends, a large frame (whole or partial) does not keep
-  // its memory until the next request; after a reply this lets it go before
-  // the reply is decoded.
-  struct TrimAtEnd {
-    FrameParser& parser;
-    ~TrimAtEnd() { parser.trim(); }
-  } trim_at_end{parser_};
+  // its memory until the next request (after a reply this lets it go before
+  // the reply is decoded), and nothing points at the caller's filter and
+  // reply buffer any more.
+  struct AtEnd {
+    ConnectorAsio& c;
+    ~AtEnd() {
+      c.parser_.trim();
+      c.filter_ = nullptr;
+      c.reply_ = nullptr;
+    }
+  } at_end{*this};
+  filter_ = filter;
   reply_ = &reply;
   reply_->clear();
   reply_ready_ = false;
@@ -348,8 +355,6 @@ void ConnectorAsio::SendInto(const std::string& request, std::string& reply,
     probeLocked();  // finds and closes a dead connection
     throw VornException::transportFailure(-6, "RPC request timeout.");
   }
-  filter_ = nullptr;
-  reply_ = nullptr;
 }
 
 bool ConnectorAsio::readReply(const Link& link, Clock::time_point deadline) {

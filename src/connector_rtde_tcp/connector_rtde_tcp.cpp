@@ -252,39 +252,23 @@ bool AsioTcp::hasConnected1(std::function<void(bool)> callback) {
 
 int AsioTcp::login() {
   Use use(slot_);
-  asio::error_code why;
-  if (!reader_.probe(nullptr, &why)) {
-    // Before any connect: no record. A connection the probe found lost now
-    // (the controller closed it after its table) is said.
-    if (why) TCP_RECORD(kLogFile, log_, 1) << "RTDE client login FAILED: " << why.message();
+  if (!reader_.login(kLoginLimit, {"RTDE client login FAILED: ", "RTDE client login succeed.",
+                                   "RTDE client login TIMEOUT: "}))
     return -1;
-  }
-  std::chrono::microseconds waited;
-  if (worker_.login(kLoginLimit, waited)) {
-    TCP_RECORD(kLogFile, log_, 3) << "RTDE client login succeed.";
-    const int left = requestKeptTopics();
-    if (left == 0) return 0;
-    // Half a set-up is no login: logged out again, so a retry (or the next
-    // connect after a loss) asks for the rest.
-    worker_.clearLogined();
-    requestPause();
-    if (left < 0) {
-      // disconnect() or the destruction ended it: the user's own call.
-      TCP_RECORD(kLogFile, log_, 4) << "RTDE client login FAILED: "
-                                    << asio::error_code(asio::error::operation_aborted).message();
-    } else {
-      TCP_RECORD(kLogFile, log_, 1)
-          << "RTDE client login FAILED: " << left << " kept topics not asked for";
-    }
-    return -1;
-  }
-  if (!worker_.running()) {
-    // The destruction ended the wait: the user's own call, no failure.
+  const int left = requestKeptTopics();
+  if (left == 0) return 0;
+  // Half a set-up is no login: logged out again, so a retry (or the next
+  // connect after a loss) asks for the rest.
+  worker_.clearLogined();
+  requestPause();
+  if (left < 0) {
+    // disconnect() or the destruction ended it: the user's own call.
     TCP_RECORD(kLogFile, log_, 4) << "RTDE client login FAILED: "
                                   << asio::error_code(asio::error::operation_aborted).message();
-    return -1;
+  } else {
+    TCP_RECORD(kLogFile, log_, 1) << "RTDE client login FAILED: " << left
+                                  << " kept topics not asked for";
   }
-  TCP_RECORD(kLogFile, log_, 1) << "RTDE client login TIMEOUT: " << waited.count() << "us";
   return -1;
 }
 
@@ -307,21 +291,11 @@ int AsioTcp::disconnect() {
 }
 
 int AsioTcp::closeConnection() {
-  std::shared_ptr<Conn> dropped;
-  bool connected;
-  {
-    // Before the transport lock, which a setTopic or a login's request holds
-    // while it waits for the socket: shut down, that wait ends at once.
-    std::lock_guard<tcp::Mutex> sl(slot_.mutex());
-    connected = slot_.connected();
-    dropped = slot_.dropLocked(Ending::own);
-    if (connected && dropped) dropped->shut();
-  }
-  if (connected) {
-    worker_.clearLogined();
-    requestPause();
-  }
+  bool ended = false;
   asio::error_code ec;
+  // Before the transport lock, which a setTopic or a login's request holds
+  // while it waits for the socket: shut down, that wait ends at once.
+  const std::shared_ptr<Conn> dropped = reader_.end(ended, ec);
   // Released after the locks: a dropped callable may take another lock (a
   // Python callable takes the interpreter lock).
   Subscriptions dropped_subscriptions;
@@ -329,12 +303,9 @@ int AsioTcp::closeConnection() {
     std::lock_guard<tcp::RecursiveMutex> lock(mutex_);
     // In every state: what a lost connection left goes too (also after a
     // connect that failed since), without a record: nothing is closed.
-    forgetConnection(dropped_subscriptions, connected ? Ending::own : Ending::lost);
-    if (connected) ec = slot_.end(dropped);
+    forgetConnection(dropped_subscriptions, ended ? Ending::own : Ending::lost);
   }
-  if (!connected) return 0;
-  // Records after unlocking: on the "rtde" thread a handler waiting for a
-  // lock whose holder waits for the transport lock would deadlock.
+  if (!ended) return 0;
   if (ec) {
     TCP_RECORD(kLogFile, log_, 1) << "RTDE client disconnect FAILED: " << ec.message();
     return -1;
@@ -375,6 +346,9 @@ void AsioTcp::shutdown() {
   // Destroyed from a subscriber or handler: the thread holds the transport
   // and ends by itself once this handler returns (join waits for nothing).
   tcp::ChannelWorker::join(this);
+  // What that thread still writes on its way out reaches no handler: the
+  // program may free what its handler uses once the destructor returned.
+  log_.close();
 }
 
 void AsioTcp::stopThread() {

@@ -5,11 +5,15 @@
 // Internal: tests and benchmarks reach it because they link the library's
 // objects.
 //
-// Every public call counts as a use of the slot (tcp::SlotCore::Use): the
-// destruction cuts it short and waits for it to leave.
+// Every public call that works on the connection, its table, its topics or
+// its subscriptions counts as a use of the slot (tcp::SlotCore::Use): the
+// destruction cuts it short and waits for it to leave. hasLogined,
+// getProtocolVersion and setLogHandler, which read or replace one value and
+// wait for nothing, do not count.
 //
-// Locks, always taken in this order, none held while a subscriber or a log
-// handler runs on the "rtde" thread:
+// Locks, always taken in this order; none is held while a subscriber or a
+// log handler runs (tcp::Held: a record written under one waits for the
+// outermost release):
 //   the slot's connect turn: one connect at a time, held through its
 //                   waits; nothing else takes it (disconnect and destruction
 //                   cut a connect short through the slot instead);

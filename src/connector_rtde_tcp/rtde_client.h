@@ -52,9 +52,10 @@ class ZUDIRO_API RtdeClient {
   /// A client that is not connected; starts its "rtde" thread, which waits for login.
   /// Throws std::system_error when the thread cannot be started.
   RtdeClient();
-  // Disconnects, cuts every call in progress on other threads short (a
-  // connect, a login, a publish: -1) and ends the thread; returns once they
-  // have left, within a second whatever the peer does, plus the time the
+  // Disconnects, cuts every call in progress on other threads that uses the
+  // connection short (a connect, a login, a publish: -1; not hasLogined,
+  // getProtocolVersion, setLogHandler) and ends the thread; returns once
+  // they have left, within a second whatever the peer does, plus the time the
   // user's own builder, subscriber or log handler still running takes. Safe
   // on the "rtde" thread itself (the thread is then left to end on its own);
   // must not run inside one of the client's calls on the same thread (a
@@ -75,11 +76,11 @@ class ZUDIRO_API RtdeClient {
   /// Error record "RTDE kept topic of chanel ... dropped: ..."); the others are kept for login,
   /// also over connects that fail.
   int connect(const std::string& ip, int port);
-  /// Closes the connection and forgets the table, the protocol version, the topics and the
-  /// subscriptions, in every state: also after a lost connection or a connect that failed (then
-  /// without a record). A connect in progress on another thread ends at once with -1. Returns 0
-  /// (also when not connected) or -1 when closing failed. Never waits for the controller, beyond
-  /// one send time-out (100 ms) of a setTopic or login request in progress.
+  /// Closes the connection and forgets the table, protocol version, topics and subscriptions.
+  /// In every state: also after a lost connection or a connect that failed (then without a
+  /// record). A connect, a setTopic or a login's request for kept topics in progress on another
+  /// thread ends at once with -1. Returns 0 (also when not connected) or -1 when closing failed.
+  /// Never waits for the controller.
   int disconnect();
   /// Whether the connection is alive: a probe that neither blocks nor consumes data.
   /// A lost connection is dropped (connected and logged in cleared, socket closed): false.
@@ -147,9 +148,10 @@ class ZUDIRO_API RtdeClient {
   int publish(int chanel, std::function<void(OutputBuilder&)> callback);
   /// Routes this client's log records to handler(level, file, line, text).
   /// An empty handler (Python: None) keeps the previous one. It runs on the thread that writes
-  /// the record (the caller's, or "rtde"), outside the client's locks and a connect's turn: it may
-  /// call this client, connect included (a connect from a connect's records runs; one from that
-  /// one's records returns -1 at once, without a record).
+  /// the record (the caller's, or "rtde"), outside the client's locks and a connect's turn, and
+  /// never after the destructor returned: it may call this client, connect included (a connect
+  /// from a connect's records runs; one from that one's records returns -1 at once, without a
+  /// record).
   void setLogHandler(LogHandler handler);
 
  private:

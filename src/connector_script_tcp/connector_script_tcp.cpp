@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cxxabi.h>
@@ -44,7 +46,10 @@ const tcp::SlotPolicy kPolicy{
     tcp::ConnectMode::blocking, tcp::LinkEnd::shut};
 constexpr auto kSendTimeout = std::chrono::seconds(10);
 constexpr auto kLoginTimeout = std::chrono::microseconds(1000000);
-constexpr std::size_t kFileBlock = 512;
+// A file for sendFile is read in blocks this large; between them, and every
+// kFileWait while it has nothing to read, the read looks for a cut.
+constexpr std::size_t kFileBlock = std::size_t(1) << 20;
+constexpr auto kFileWait = std::chrono::milliseconds(5);
 // The most of an event text that a failure record quotes.
 constexpr std::size_t kQuotedEventBytes = 4096;
 // Room kept behind an event text for the two bytes of its repaired opening,
@@ -114,25 +119,56 @@ std::string quotedEvent(const std::string& event) {
   return event.substr(0, cut) + "...(" + std::to_string(event.size()) + " bytes)";
 }
 
-// Reads a whole file in blocks; false when it cannot be opened or read.
-bool readFile(const std::string& path, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char block[kFileBlock];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n > 0) {
-      text.append(block, static_cast<std::size_t>(n));
-    } else if (n == 0) {
-      break;
-    } else if (errno != EINTR) {
-      ok = false;
-      break;
-    }
+enum class FileRead { done, cannot_open, too_large, failed, timed_out, cut };
+
+// Reads the whole file at `path` into `text`: opened without blocking (a
+// FIFO nobody writes yet holds nothing), read in large blocks as its bytes
+// come, at most kMaxScriptFileBytes (a file that never ends, such as a
+// device, meets the bound), until `deadline`; `cut()` ends it between
+// blocks and waits. `error` is the system's error of a failed open or read.
+template <typename Cut>
+FileRead readFile(const std::string& path, std::string& text, Clock::time_point deadline, Cut&& cut,
+                  int& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return FileRead::cannot_open;
   }
-  ::close(fd);
-  return ok;
+  struct CloseAtEnd {
+    int fd;
+    ~CloseAtEnd() { ::close(fd); }
+  } close_at_end{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxScriptFileBytes) return FileRead::too_large;
+    text.reserve(static_cast<std::size_t>(info.st_size));
+  }
+  for (;;) {
+    if (cut()) return FileRead::cut;
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return FileRead::timed_out;
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1,
+                             static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::min<Clock::duration>(left, kFileWait))
+                                                  .count()));
+    if (ready < 0 && errno != EINTR) {
+      error = errno;
+      return FileRead::failed;
+    }
+    if (ready <= 0) continue;  // nothing yet: a FIFO whose writer has not written
+    const std::size_t had = text.size();
+    const std::size_t room = std::min(kFileBlock, kMaxScriptFileBytes + 1 - had);
+    text.resize(had + room);
+    const ssize_t n = ::read(fd, &text[had], room);
+    text.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
+    if (n == 0) return FileRead::done;  // the end, or a FIFO's writer gone
+    if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      error = errno;
+      return FileRead::failed;
+    }
+    if (text.size() > kMaxScriptFileBytes) return FileRead::too_large;
+  }
 }
 
 template <typename T>
@@ -171,9 +207,13 @@ std::shared_ptr<ConnectorScriptTcp> ConnectorScriptTcp::create() {
 void ConnectorScriptTcp::release() {
   if (std::this_thread::get_id() == receive_thread_.load()) {
     // Released by a callback on the receive thread, which cannot join itself:
-    // stop, and let the thread destroy the object once it is out of the loop.
+    // every call on another thread ends and leaves now, what this thread
+    // writes on its way out reaches no handler, and it destroys the object
+    // once it is out of the loop.
+    stopThread();
+    slot_.stop();
+    log_.close();
     destroy_on_exit_ = true;
-    worker_.stop();
     return;
   }
   delete this;
@@ -197,6 +237,7 @@ ConnectorScriptTcp::~ConnectorScriptTcp() {
   // On the receive thread itself (released by a callback) run() is on its
   // way out and touches nothing after this: the thread is detached.
   tcp::ChannelWorker::join(this);
+  log_.close();
 }
 
 void ConnectorScriptTcp::setLogHandler(LogHandler handler) {
@@ -300,37 +341,17 @@ bool ConnectorScriptTcp::hasConnected() {
 bool ConnectorScriptTcp::probe(asio::error_code* why) {
   // A peek without waiting: the descriptor's mode stays as it is, so a
   // blocking send or the pending read elsewhere is not disturbed. A lost
-  // link is cancelled and shut down, and closed by its last holder.
-  bool found_lost = false;
-  if (reader_.probe(&found_lost, why)) return true;
-  if (found_lost) tcp::Held::after([this] { callEventCallback(1); });
-  return false;
+  // link is cancelled and shut down, and closed by its last holder; the
+  // connection-event callback hears of it.
+  return reader_.probe(why);
 }
 
 int ConnectorScriptTcp::login(const std::string& /*user*/, const std::string& /*passwd*/) {
   Use use(slot_);
-  {
-    asio::error_code why;
-    const bool alive = probe(&why);
-    // Before any connect: no record. A connection the probe found lost now
-    // (the controller closed it before the login) is said.
-    if (!alive && why)
-      TCP_RECORD(kLogFile, log_, 1) << "Script client login FAILED: " << why.message();
-    if (!alive) return -1;
-  }
-  std::chrono::microseconds waited;
-  if (worker_.login(kLoginTimeout, waited)) {
-    TCP_RECORD(kLogFile, log_, 3) << "Script Client login";
-    return 0;
-  }
-  if (!worker_.running()) {
-    // The destruction ended the wait: the user's own call, no failure.
-    TCP_RECORD(kLogFile, log_, 4) << "Script client login FAILED: "
-                                  << asio::error_code(asio::error::operation_aborted).message();
-    return -1;
-  }
-  TCP_RECORD(kLogFile, log_, 1) << "Script client login TIMEOUT: " << waited.count() << "us";
-  return -1;
+  return reader_.login(kLoginTimeout, {"Script client login FAILED: ", "Script Client login",
+                                       "Script client login TIMEOUT: "})
+             ? 0
+             : -1;
 }
 
 bool ConnectorScriptTcp::hasLogined() { return worker_.logined(); }
@@ -354,25 +375,14 @@ int ConnectorScriptTcp::disconnect() {
 }
 
 int ConnectorScriptTcp::disconnectLocked() {
+  // Also ends a connect in progress, which then fails.
+  slot_.cut();
+  bool ended = false;
   asio::error_code ec;
-  LinkPtr dropped;
-  {
-    // Also ends a connect in progress, which then fails.
-    slot_.cut();
-    std::lock_guard<tcp::Mutex> lock(slot_.mutex());
-    if (!slot_.connected()) {
-      // A link a failed write left (closed) is no connection to end.
-      slot_.dropLocked(tcp::Ending::own);
-      return 0;
-    }
-    // A send blocked on it fails at once; closed now unless a send or the
-    // read in flight still holds it.
-    dropped = slot_.dropLocked(tcp::Ending::own);
-    ec = slot_.endLocked(dropped);
-    worker_.clearLogined();
-  }
-  dropped.reset();  // closes it unless a send still holds it
-  requestPause();
+  // A send blocked on it fails at once; closed now unless a send or the
+  // read in flight still holds it (released here, unlocked).
+  reader_.end(ended, ec);
+  if (!ended) return 0;  // a link a failed write left (closed) is no connection to end
   if (ec) {
     TCP_RECORD(kLogFile, log_, 3) << "SCRIPT Tcp client disconnected FAILED: " << ec.message();
     return -1;
@@ -593,17 +603,41 @@ int ConnectorScriptTcp::sendString(const std::string& script) {
 
 int ConnectorScriptTcp::sendFile(const std::string& path) {
   Use use(slot_);
-  int result = checkSendable(kNotLogined);
-  if (result == 0) {
-    std::string text;
-    if (readFile(path, text)) {
-      result = sendChecked(text, Clock::now() + kSendTimeout);
-    } else {
-      TCP_RECORD(kLogFile, log_, 1) << "SCRIPT Tcp client send FAILED: cannot open file " << path;
-      result = -1;
-    }
+  if (checkSendable(kNotLogined) != 0) return -1;
+  const auto deadline = Clock::now() + kSendTimeout;
+  // disconnect() and the destruction end the read too: the link it was
+  // for is then ended by us.
+  const LinkPtr link = slot_.current();
+  auto cut = [&] { return slot_.stopped() || !link || slot_.endedByUs(*link); };
+  std::string text;
+  int error = 0;
+  const char* failed = "SCRIPT Tcp client send FAILED: ";
+  switch (readFile(path, text, deadline, cut, error)) {
+    case FileRead::done:
+      return sendChecked(text, deadline);
+    case FileRead::cannot_open:
+      TCP_RECORD(kLogFile, log_, 1) << failed << "cannot open file " << path;
+      return -1;
+    case FileRead::too_large:
+      TCP_RECORD(kLogFile, log_, 1)
+          << failed << "file " << path << " exceeds " << kMaxScriptFileBytes << " bytes";
+      return -1;
+    case FileRead::failed:
+      TCP_RECORD(kLogFile, log_, 1) << failed << "cannot read file " << path << ": "
+                                    << std::generic_category().message(error);
+      return -1;
+    case FileRead::timed_out:
+      TCP_RECORD(kLogFile, log_, 1)
+          << failed << "cannot read file " << path << ": not read whole within "
+          << std::chrono::duration_cast<std::chrono::seconds>(kSendTimeout).count() << " s";
+      return -1;
+    case FileRead::cut:
+      break;
   }
-  return result;
+  // The user's own disconnect() or destruction: no failure of the file's.
+  TCP_RECORD(kLogFile, log_, 4) << failed << "cannot read file " << path << ": "
+                                << asio::error_code(asio::error::operation_aborted).message();
+  return -1;
 }
 
 int ConnectorScriptTcp::send(const std::string& name, WriterCallback writer) {

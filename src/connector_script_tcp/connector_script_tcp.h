@@ -24,6 +24,10 @@
 namespace kesh {
 namespace vorn_sdk {
 
+// The largest script file sendFile reads (64 MiB): a larger one, or one that
+// never ends (a device), is refused and nothing is sent.
+constexpr std::size_t kMaxScriptFileBytes = std::size_t(64) << 20;
+
 // The script channel over TCP. Scripts go out with one blocking send on the
 // caller's thread; the receive thread "vorn_script_tcp", started by the
 // constructor, polls for event batches while logged in and hands each event
@@ -102,7 +106,9 @@ class ZUDIRO_API ConnectorScriptTcp : public ConnectorScript {
   // writer runs on the caller's thread without the connector lock. Throw
   // std::system_error when closing a failed socket fails; send throws
   // std::bad_function_call for an empty writer and passes on what the writer
-  // throws (nothing is sent then).
+  // throws (nothing is sent then). sendFile reads its file without blocking
+  // on it (a FIFO's writer is waited for within the 10 s), at most
+  // kMaxScriptFileBytes, and disconnect or the destructor end that read too.
   int sendFile(const std::string& path) override;
   int sendString(const std::string& script) override;
   int send(const std::string& name, WriterCallback writer) override;

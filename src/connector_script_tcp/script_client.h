@@ -40,8 +40,9 @@ class ZUDIRO_API ScriptClient {
   /// Routes this client's log records to handler(level, file, line, text).
   /// An empty handler (Python: None) keeps the previous one. It runs on the thread that writes
   /// the record (the caller's, or "vorn_script_tcp"), outside the client's locks and a connect's
-  /// turn: it may call this client, connect included (a connect from a connect's records runs;
-  /// one from that one's records returns -1 at once, without a record).
+  /// turn, and never after the destructor returned: it may call this client, connect included (a
+  /// connect from a connect's records runs; one from that one's records returns -1 at once,
+  /// without a record).
   void setLogHandler(LogHandler handler);
   /// Connects to the script server at ip (numeric IPv4) and port; nothing is sent.
   /// Returns 0, 1 when a live connection exists, -1 on failure (also when disconnect ends it).
@@ -64,15 +65,19 @@ class ZUDIRO_API ScriptClient {
   /// cancel failed.
   int disconnect();
   /// Sends the script in the file at path, followed by the terminator CR LF CR LF.
-  /// Returns 0, or -1 (not connected or logged in, a file it cannot read, the terminator inside
-  /// the text, a failed write, which closes the connection); within 10 s.
+  /// Returns 0, or -1 (not connected or logged in, a file it cannot open or read whole, the
+  /// terminator inside the text, a failed write, which closes the connection); within 10 s, the
+  /// file's read included (a FIFO is read as its writer writes, until it closes). A file over
+  /// 64 MiB, or one that never ends (a device), is refused with an Error record and nothing is
+  /// sent. disconnect() and the destruction end a read in progress at once (-1).
   int sendFile(const std::string& path);
   /// Sends the script text, followed by the terminator CR LF CR LF.
   /// Returns 0, or -1 (not connected or logged in, the terminator anywhere but at the text's end, a
   /// failed write, which closes the connection); within 10 s, a send in progress included.
   int sendString(const std::string& script);
   /// Sends the script function name: "def <name>() ", a line feed, what writer writes, "end".
-  /// writer runs on the calling thread and must return an int (Python: anything else raises
+  /// writer runs on the calling thread, outside the client's locks (a send waiting for its turn
+  /// waits after it), and must return an int (Python: anything else raises
   /// TypeError); an empty one throws std::bad_function_call, and what it throws passes on with
   /// nothing sent. Returns 0, or -1 as sendString.
   int send(const std::string& name, std::function<int(ScriptWriter&)> writer);

@@ -31,12 +31,14 @@ class ZUDIRO_API RpcClient : public common_interface::VornApi {
   /// A client that is not connected, with its six controller-wide interface objects; sends nothing.
   RpcClient();
   // Logs out and disconnects (both always recorded by the connector). The
-  // client's calls in progress on other threads are cut short, the
-  // connection shut down under them (a connect answers -8, a login's
-  // discovery throws), and have left before anything is freed; it never
-  // waits for the controller, only for a log handler such a call runs on
-  // its way out. Must not run inside one of this client's calls (its log
-  // handler).
+  // client's calls in progress on other threads that use the connection
+  // (connect, login, logout, disconnect, hasConnected, getRobotNames,
+  // getRobotInterface; not the other getters, hasLogined, setRequestTimeout
+  // or setLogHandler) are cut short, the connection shut down under them (a
+  // connect answers -8, a login's discovery throws), and have left before
+  // anything is freed; it never waits for the controller, only for a log
+  // handler such a call runs on its way out. Must not run inside one of
+  // this client's calls (its log handler).
   ~RpcClient() override;
   RpcClient(const RpcClient&) = delete;
   RpcClient& operator=(const RpcClient&) = delete;
@@ -72,9 +74,10 @@ class ZUDIRO_API RpcClient : public common_interface::VornApi {
   int setRequestTimeout(int milliseconds);
   /// Routes this client's log records to handler(level, file, line, text).
   /// An empty handler (Python: None) keeps the previous one. It runs on the thread of the call
-  /// that writes the record, once that call no longer holds the connection or its connect turn:
-  /// it may call this client, connect included (a connect from a connect's records runs; one
-  /// from that one's records returns -8 at once, without a record).
+  /// that writes the record, outside the client's locks (the connection's, the robot list's of
+  /// login's discovery) and a connect's turn, and never after the destructor returned: it may
+  /// call this client, connect included (a connect from a connect's records runs; one from that
+  /// one's records returns -8 at once, without a record).
   void setLogHandler(LogHandler handler);
 
  private:

@@ -17,6 +17,7 @@
 // A link this client ended (disconnect, a new connect, the destruction) is
 // no loss.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@
 
 #include "src/tcp/channel_worker.h"
 #include "src/tcp/connection.h"
+#include "src/tcp/held.h"
 #include "src/tcp/log_slot.h"
 #include "src/tcp/slot.h"
 #include "src/tcp/socket_options.h"
@@ -70,8 +72,8 @@ class LinkReader {
     std::function<bool(const Ptr& link, const char* data, std::size_t n)> bytes;
     // A read error that may pass, before the read is made again.
     std::function<void(const Ptr& link, const char* data, std::size_t n)> retrying;
-    // After a read dropped `link` as lost, before its record, on the
-    // channel's thread without a lock.
+    // After a read, a write or the probe dropped a link as lost, before the
+    // loss's record; issued once the thread holds no client lock (Held).
     std::function<void()> lost;
   };
 
@@ -147,14 +149,14 @@ class LinkReader {
         return -1;
       }
       if (!lose(link)) return -1;
-      if (channel_.lost) channel_.lost();
+      tellLost();
       if (options_.retries > 0) TCP_RECORD(options_.file, log_, 1) << options_.retries_used;
     } else {
       doneReading(link);
       // Dropped first, and the channel told, so whoever reads the record
       // finds the loss complete.
       if (!lose(link)) return -1;
-      if (channel_.lost) channel_.lost();
+      tellLost();
       TCP_RECORD(options_.file, log_, 1) << options_.failed << ec.message();
     }
     return -1;
@@ -175,14 +177,55 @@ class LinkReader {
     return true;
   }
 
-  // Probe-and-drop (Slot::probe), the loss going the same way. `found_lost`
-  // tells whether this probe found it (the channel's own part is then due),
-  // `why` what ended it.
-  bool probe(bool* found_lost = nullptr, asio::error_code* why = nullptr) {
+  // Probe-and-drop (Slot::probe), the loss going the same way, the
+  // channel's `lost` included. `why` tells what ended it.
+  bool probe(asio::error_code* why = nullptr) {
     Ptr dropped;
     if (slot_.probe(dropped, why)) return true;
-    if (dropped) lost();
-    if (found_lost) *found_lost = static_cast<bool>(dropped);
+    if (dropped) {
+      lost();
+      tellLost();
+    }
+    return false;
+  }
+
+  // The user's own end of the current link (Slot::endOwn), the other half of
+  // every channel's disconnect() beside the loss: the login cleared and the
+  // polling round ended when it was live. `ended` and `ec` as endOwn.
+  Ptr end(bool& ended, asio::error_code& ec) {
+    Ptr dropped = slot_.endOwn(ended, ec);
+    if (ended) lost();
+    return dropped;
+  }
+
+  // The texts of a channel's login.
+  struct LoginTexts {
+    const char* failed;     // "... login FAILED: " + why
+    const char* done;       // once the thread acknowledged
+    const char* timed_out;  // + the microseconds waited + "us"
+  };
+  // A channel's login: the probe (a connection the controller closed before
+  // is said; before any connect nothing is), the gate opened and the
+  // thread's acknowledgement awaited at most `limit`. True once
+  // acknowledged; a wait the destruction ended is the user's own (Debug),
+  // a time-out an Error. Thread-safe.
+  bool login(std::chrono::microseconds limit, const LoginTexts& texts) {
+    asio::error_code why;
+    if (!probe(&why)) {
+      if (why) TCP_RECORD(options_.file, log_, 1) << texts.failed << why.message();
+      return false;
+    }
+    std::chrono::microseconds waited{};
+    if (worker_.login(limit, waited)) {
+      TCP_RECORD(options_.file, log_, 3) << texts.done;
+      return true;
+    }
+    if (!worker_.running()) {
+      TCP_RECORD(options_.file, log_, 4)
+          << texts.failed << asio::error_code(asio::error::operation_aborted).message();
+      return false;
+    }
+    TCP_RECORD(options_.file, log_, 1) << texts.timed_out << waited.count() << "us";
     return false;
   }
 
@@ -194,6 +237,9 @@ class LinkReader {
   void lost() {
     worker_.clearLogined();
     worker_.requestPause();
+  }
+  void tellLost() {
+    if (channel_.lost) Held::after(channel_.lost);
   }
 
   // Takes what the socket already holds, then arms the next read. A bounded

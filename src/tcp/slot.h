@@ -423,6 +423,25 @@ class Slot : public SlotCore {
     return takeLocked(ending, ending == Ending::own ? SlotState::none : SlotState::lost);
   }
 
+  // The user's own end of the current link (disconnect(); the destruction
+  // after shutAll): taken out as ours (the state none) and, when it was
+  // live or the slot closing, ended as the policy says, shut down first so
+  // that a call waiting on its descriptor elsewhere ends at once. `ended`
+  // tells whether it was ended here (a link a loss left, or none, is only
+  // let go), `ec` the end's error. Returns the link, for the channel to
+  // release outside its other locks.
+  Ptr endOwn(bool& ended, asio::error_code& ec) {
+    std::lock_guard<Mutex> lock(mutex_);
+    ended = state_ == SlotState::connected || state_ == SlotState::closing;
+    Ptr link = dropLocked(Ending::own);
+    ended = ended && link;
+    if (ended) {
+      link->shut();
+      ec = endLocked(link);
+    }
+    return link;
+  }
+
   // Ends `link`, one taken out of the slot, as the policy says (LinkEnd):
   // closed; or shut down, and closed now only when the caller's is its last
   // reference. Returns the close's error (a shutdown: the cancel's). Under
