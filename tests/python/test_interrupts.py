@@ -199,13 +199,14 @@ def test_an_interrupt_in_a_handler_during_a_remote_call(sim):
 
 
 def test_an_interrupt_in_a_handler_of_a_call_that_raises(sim):
-    # The controller dropped the connection; a connect to a host name finds
-    # that out (its record gets the interrupt), then fails with its own
-    # RuntimeError. The interrupt follows that error.
+    # The controller dropped the connection; a remote call finds that out
+    # (its record gets the interrupt), then fails with its own
+    # VornException. The interrupt follows that error.
     child = Child("""
         import json, signal
         c = z.RpcClient()
-        assert c.connect("127.0.0.1", %d) == 0
+        assert c.connect("127.0.0.1", %d) == 0 and c.login("u", "p") == 0
+        info = c.getSystemInfo()
         print("connected", flush=True)
         sys.stdin.readline()
 
@@ -217,15 +218,15 @@ def test_an_interrupt_in_a_handler_of_a_call_that_raises(sim):
         error = interrupt = None
         try:
             try:
-                c.connect("localhost", %d)
-            except RuntimeError as e:
+                info.getInterfaceVersionCode()
+            except z.VornException as e:
                 error = e  # no call before the interrupt may come
                 for _ in range(1000):
                     pass
         except KeyboardInterrupt as e:
             interrupt = e
-        print(json.dumps([repr(error), repr(interrupt), interrupt.__context__ is error]))
-    """ % (sim.rpc_port, sim.rpc_port))
+        print(json.dumps([str(error), repr(interrupt), interrupt.__context__ is error]))
+    """ % sim.rpc_port)
     try:
         assert child.line() == ["connected"]
         sim.command({"cmd": "close"})
@@ -233,7 +234,7 @@ def test_an_interrupt_in_a_handler_of_a_call_that_raises(sim):
         assert _eventually(lambda: _socket_to(sim.rpc_port, "08"))
         child.send()
         assert json.loads(" ".join(child.line())) == [
-            "RuntimeError('Invalid argument')", "KeyboardInterrupt('found out')", True]
+            "getInterfaceVersionCode-RPC request timeout.", "KeyboardInterrupt('found out')", True]
         rc, err = child.finish()
     finally:
         child.kill()
