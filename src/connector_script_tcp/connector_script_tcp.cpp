@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -138,11 +139,17 @@ FileRead readFile(const std::string& path, std::string& text, Clock::time_point 
     int fd;
     ~CloseAtEnd() { ::close(fd); }
   } close_at_end{fd};
+  // One byte past the bound shows a file beyond it.
+  std::size_t capacity = kMaxScriptFileBytes + 1;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
     if (static_cast<std::uint64_t>(info.st_size) > kMaxScriptFileBytes) return FileRead::too_large;
-    text.reserve(static_cast<std::size_t>(info.st_size));
+    capacity = std::min(capacity, static_cast<std::size_t>(info.st_size) + kFileBlock);
   }
+  // Not initialised: the kernel writes every byte that counts, so a device
+  // read up to the bound costs no copy (its pages come as they are written).
+  std::unique_ptr<char[]> buffer(new char[capacity]);
+  std::size_t got = 0;
   for (;;) {
     if (cut()) return FileRead::cut;
     const auto left = deadline - Clock::now();
@@ -157,18 +164,27 @@ FileRead readFile(const std::string& path, std::string& text, Clock::time_point 
       return FileRead::failed;
     }
     if (ready <= 0) continue;  // nothing yet: a FIFO whose writer has not written
-    const std::size_t had = text.size();
-    const std::size_t room = std::min(kFileBlock, kMaxScriptFileBytes + 1 - had);
-    text.resize(had + room);
-    const ssize_t n = ::read(fd, &text[had], room);
-    text.resize(had + (n > 0 ? static_cast<std::size_t>(n) : 0));
-    if (n == 0) return FileRead::done;  // the end, or a FIFO's writer gone
-    if (n < 0 && errno != EINTR && errno != EAGAIN) {
+    if (got == capacity) {
+      // A regular file that grew while it was read.
+      if (capacity > kMaxScriptFileBytes) return FileRead::too_large;
+      const std::size_t grown = std::min(kMaxScriptFileBytes + 1, capacity * 2);
+      std::unique_ptr<char[]> bigger(new char[grown]);
+      std::memcpy(bigger.get(), buffer.get(), got);
+      buffer = std::move(bigger);
+      capacity = grown;
+    }
+    const ssize_t n = ::read(fd, buffer.get() + got, std::min(kFileBlock, capacity - got));
+    if (n == 0) break;  // the end, or a FIFO's writer gone
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
       error = errno;
       return FileRead::failed;
     }
-    if (text.size() > kMaxScriptFileBytes) return FileRead::too_large;
+    got += static_cast<std::size_t>(n);
+    if (got > kMaxScriptFileBytes) return FileRead::too_large;
   }
+  text.assign(buffer.get(), got);
+  return FileRead::done;
 }
 
 template <typename T>
