@@ -396,7 +396,7 @@ int ConnectorScriptTcp::disconnectLocked() {
   bool ended = false;
   asio::error_code ec;
   // A send blocked on it fails at once; closed now unless a send or the
-  // read in flight still holds it (released here, unlocked).
+  // read in flight still holds it (released here, outside the slot's lock).
   reader_.end(ended, ec);
   if (!ended) return 0;  // a link a failed write left (closed) is no connection to end
   if (ec) {

@@ -11,8 +11,8 @@
 //
 // The locks that count are Counted<> mutexes, RecursiveTimedMutex and the
 // slot's connect turn (a lock held across a connect's waits). Leaves that
-// never call out and wait on condition variables (the slot's call count,
-// the login gate, the log slot) do not count.
+// never call out do not count: the slot's call count and the login gate
+// (they wait on condition variables) and the log slot's own lock.
 //
 // The check: checkFree(what), where the user's code runs (a record's
 // handler, a subscriber, a publish's builder, a script writer or event
