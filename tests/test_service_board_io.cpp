@@ -436,7 +436,7 @@ TEST_F(ServiceBoardIo, Writes) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(service->robotServiceSetBoardIOStatus(kind(7), 0, 1.0), 10008);
   EXPECT_EQ(service->robotServiceSetBoardIOStatus(kind(7), std::string("CO0"), 1.0), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+  EXPECT_EQ(zudiro_test::serviceOutput(testing::internal::GetCapturedStderr()),
             "setStandardAnalogOutput--32005: x\nsetStandardAnalogOutput--32005: x\n");
 }
 

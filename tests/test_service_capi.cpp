@@ -202,7 +202,9 @@ TEST_F(ServiceCapiTable, BoundaryMapsEveryFailureAndChecksPointersAfterTheLookup
     const int rc = c.call();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(rc, c.expected) << c.what;
-    EXPECT_EQ(err, *c.stderrText ? std::string(c.stderrText) + "\n" : std::string()) << c.what;
+    EXPECT_EQ(zudiro_test::serviceOutput(err),
+              *c.stderrText ? std::string(c.stderrText) + "\n" : std::string())
+        << c.what;
   }
   EXPECT_EQ(ran, 1);  // only the call that reached its body
 }

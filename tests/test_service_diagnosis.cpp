@@ -104,7 +104,8 @@ TEST_F(ServiceDiagnosis, FailureKeepsTheFieldsWrittenBefore) {
   std::memset(&d, 0xAB, sizeof d);
   testing::internal::CaptureStderr();
   EXPECT_EQ(service->robotServiceGetRobotDiagnosisInfo(d), 10008);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "isPowerOn--32003: no\n");
+  EXPECT_EQ(zudiro_test::serviceOutput(testing::internal::GetCapturedStderr()),
+            "isPowerOn--32003: no\n");
   EXPECT_EQ(d.robotCurrent, 2.5f);
   EXPECT_EQ(d.robotVoltage, 48.125f);
   EXPECT_EQ(d.controlBoxTemperature, 41);
@@ -184,7 +185,8 @@ TEST_F(ServiceDiagnosis, DeviceInformation) {
   std::memset(&info, 0xAB, sizeof info);
   testing::internal::CaptureStderr();
   EXPECT_EQ(service->robotServiceGetRobotDevInfoService(info), 10008);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "getJointHardwareVersions--32009: later\n");
+  EXPECT_EQ(zudiro_test::serviceOutput(testing::internal::GetCapturedStderr()),
+            "getJointHardwareVersions--32009: later\n");
   EXPECT_EQ(info.deviceType, 0);
   EXPECT_TRUE(allBytes(info.robotType, 0xAB));
   EXPECT_TRUE(allBytes(info.toolHardwareVersion, 0xAB));

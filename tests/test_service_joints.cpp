@@ -159,7 +159,8 @@ TEST_F(ServiceJoints, CommonDataKeepsWhatItWroteBeforeAFailure) {
   std::memset(data, 0xAB, sizeof data);
   testing::internal::CaptureStderr();
   EXPECT_EQ(service->robotServiceGetJointCommonData(data, 6), 10008);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "getJointTargetCurrents--32004: joint busy\n");
+  EXPECT_EQ(zudiro_test::serviceOutput(testing::internal::GetCapturedStderr()),
+            "getJointTargetCurrents--32004: joint busy\n");
   EXPECT_EQ(sim.requests().size(), 24u);
   EXPECT_EQ(data[1].maxPosition, 5);  // records 0 and 1 complete
   EXPECT_EQ(data[2].current, 3);

@@ -1,7 +1,6 @@
 // The robot service's rotation conversions (local) and forward kinematics
 // (against the simulator).
 
-#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <string>
@@ -224,7 +223,7 @@ TEST_F(ServiceFk, ShortAnswersAreResolveFailures) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(service->robotServiceRobotFk(q, 6, wp), 10010);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(zudiro_test::serviceLines(err), 1) << err;
     expectUntouched(wp);
     EXPECT_EQ(sim.requests().size(), r.requests);
   }
@@ -236,7 +235,8 @@ TEST_F(ServiceFk, RemoteErrorIsMapped) {
   auto wp = untouched();
   testing::internal::CaptureStderr();
   EXPECT_EQ(service->robotServiceRobotFk(q, 6, wp), 10008);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "getTcpOffset--32601: Method not found\n");
+  EXPECT_EQ(zudiro_test::serviceOutput(testing::internal::GetCapturedStderr()),
+            "getTcpOffset--32601: Method not found\n");
   expectUntouched(wp);
 }
 

@@ -1,7 +1,6 @@
 // The robot service against the simulator: login and logout, the real-time
 // topics and their callbacks, robot events and log forwarding.
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
@@ -106,9 +105,11 @@ TEST(ServiceLogin, RefusedJsonRpcIsSocketConnectFailedAndGuardsRobotCalls) {
   wp.position.x = 7;
   testing::internal::CaptureStderr();
   EXPECT_EQ(s.robotServiceRobotFk(q, 6, wp), 10004);
+  // The real-time reader's own records (its "Start RTDE polling..." may come
+  // late under load) share the stream; only the service's lines count.
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("not logged in"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+  EXPECT_NE(zudiro_test::serviceOutput(err).find("not logged in"), std::string::npos) << err;
+  EXPECT_EQ(zudiro_test::serviceLines(err), 1) << err;
   EXPECT_EQ(wp.position.x, 7);
 }
 

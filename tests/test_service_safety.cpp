@@ -141,7 +141,8 @@ TEST_F(ServiceSafetySim, SafetyConfigFailuresAndControllerAnswers) {
   sim.setAction(kConfirm, {{"error", {{"code", -32010}, {"message", "bad crc"}}}});
   testing::internal::CaptureStderr();
   EXPECT_EQ(service->robotServiceSetRobotSafetyConfig(sampleConfig(1)), 10008);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "confirmSafetyParameters--32010: bad crc\n");
+  EXPECT_EQ(zudiro_test::serviceOutput(testing::internal::GetCapturedStderr()),
+            "confirmSafetyParameters--32010: bad crc\n");
   EXPECT_EQ(methods(), Strings{kConfirm});
 
   // A failing mode request is mapped the same way.
@@ -220,7 +221,8 @@ TEST_F(ServiceSafetySim, EnableFailures) {
   sim.setAction(kSpeeds, {{"error", {{"code", -32000}, {"message", "down"}}}});
   testing::internal::CaptureStderr();
   EXPECT_EQ(service->robotServiceEnableRegulateSpeedMode(true), 10008);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "getJointSpeeds--32000: down\n");
+  EXPECT_EQ(zudiro_test::serviceOutput(testing::internal::GetCapturedStderr()),
+            "getJointSpeeds--32000: down\n");
   EXPECT_EQ(methods(), Strings{kSpeeds});
 
   sim.command({{"cmd", "clear"}});

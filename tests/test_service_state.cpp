@@ -93,7 +93,8 @@ TEST_F(ServiceState, CollisionClassSetIgnoresTheAnswerAndGetReadsTheController) 
                 {{"error", {{"code", -32012}, {"message", "busy"}}}});
   testing::internal::CaptureStderr();
   EXPECT_EQ(service->robotServiceGetRobotCollisionCurrentService(level), 10008);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "getCollisionLevel--32012: busy\n");
+  EXPECT_EQ(zudiro_test::serviceOutput(testing::internal::GetCapturedStderr()),
+            "getCollisionLevel--32012: busy\n");
   EXPECT_EQ(level, 9);
 }
 

@@ -129,7 +129,8 @@ TEST_F(ServiceTool, KinematicsFailures) {
   sim.setAction(kTcpOffset, serverError());
   testing::internal::CaptureStderr();
   EXPECT_EQ(service->robotServiceSetToolKinematicsParam(second), 10008);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "setTcpOffset--32000: refused\n");
+  EXPECT_EQ(zudiro_test::serviceOutput(testing::internal::GetCapturedStderr()),
+            "setTcpOffset--32000: refused\n");
   EXPECT_EQ(methods(), Strings{kTcpOffset});
   EXPECT_TRUE(sameTool(ServiceToolTestPeer::kinematics(*service), first));
 
@@ -345,7 +346,8 @@ TEST_F(ServiceTool, DigitalListing) {
   list.clear();
   testing::internal::CaptureStderr();
   EXPECT_EQ(service->robotServiceGetAllToolDigitalIOStatus(list), 10008);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "isToolIoInput--32000: refused\n");
+  EXPECT_EQ(zudiro_test::serviceOutput(testing::internal::GetCapturedStderr()),
+            "isToolIoInput--32000: refused\n");
   ASSERT_EQ(list.size(), 2u);
   EXPECT_EQ(list[1].name, std::string("T_DI/O_01"));
   EXPECT_EQ(count(io("isToolIoInput")), 3);
