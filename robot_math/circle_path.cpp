@@ -18,7 +18,7 @@ namespace {
 using Vec = std::vector<double>;
 using Path = std::vector<Vec>;
 
-constexpr double kPi = 3.141592653589793;
+using detail::kPi;
 constexpr double kTwoPi = 6.283185307179586;
 // Chords shorter than this do not define an arc.
 constexpr double kShortChord = 1e-4;

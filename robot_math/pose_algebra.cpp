@@ -14,7 +14,7 @@ namespace {
 
 std::vector<double> zeroPose() { return std::vector<double>(6, 0.0); }
 
-Eigen::Vector3d position(const std::vector<double>& p) { return {p[0], p[1], p[2]}; }
+Eigen::Vector3d translation(const std::vector<double>& p) { return {p[0], p[1], p[2]}; }
 
 // Single-precision 0.99995 widened to double: above it slerp_interp blends
 // linearly.
@@ -49,19 +49,19 @@ std::vector<double> pose_inverse(const std::vector<double>& p) {
 std::vector<double> pose_add(const std::vector<double>& a, const std::vector<double>& b) {
   if (!detail::isPose(a) || !detail::isPose(b)) return zeroPose();
   const Eigen::Quaterniond q = detail::poseQuaternion(a) * detail::poseQuaternion(b);
-  return detail::poseOf(q.toRotationMatrix(), position(a) + position(b));
+  return detail::poseOf(q.toRotationMatrix(), translation(a) + translation(b));
 }
 
 std::vector<double> pose_sub(const std::vector<double>& a, const std::vector<double>& b) {
   if (!detail::isPose(a) || !detail::isPose(b)) return zeroPose();
   // Eigen's inverse: conjugate over squared norm, zero for a zero quaternion.
   const Eigen::Quaterniond q = detail::poseQuaternion(a) * detail::poseQuaternion(b).inverse();
-  return detail::poseOf(q.toRotationMatrix(), position(a) - position(b));
+  return detail::poseOf(q.toRotationMatrix(), translation(a) - translation(b));
 }
 
 bool pose_equal(const std::vector<double>& a, const std::vector<double>& b, double eps) {
   if (!detail::isPose(a) || !detail::isPose(b)) return false;
-  if (!position(a).isApprox(position(b), eps)) return false;
+  if (!translation(a).isApprox(translation(b), eps)) return false;
   const Eigen::Vector4d qa = detail::poseQuaternion(a).coeffs();
   const Eigen::Vector4d qb = detail::poseQuaternion(b).coeffs();
   return qa.isApprox(qb, eps) || qa.isApprox(-qb, eps);

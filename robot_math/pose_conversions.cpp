@@ -12,7 +12,7 @@ namespace robot_math {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using detail::kPi;
 constexpr double kHalfPi = 1.5707963267948966;
 
 // |2(wy - xz)| from here on means |pitch| within about 0.0014 of pi/2, where

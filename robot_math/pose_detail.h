@@ -11,6 +11,8 @@ namespace kesh {
 namespace robot_math {
 namespace detail {
 
+constexpr double kPi = 3.141592653589793;
+
 inline bool isPose(const std::vector<double>& p) { return p.size() == 6; }
 
 // qZ(yaw) * qY(pitch) * qX(roll), multiplied left to right, not normalised.

@@ -18,10 +18,8 @@ namespace robot_service {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 template <typename Fn>
-int fill(CallbackBlock& block, Slot<Fn>& slot, Fn fn, void* arg) {
+int fillSlot(CallbackBlock& block, Slot<Fn>& slot, Fn fn, void* arg) {
   if (fn == nullptr) return ns::ErrCode_Success;
   std::lock_guard<std::mutex> lk(block.callbackMutex);
   slot.fn = fn;
@@ -136,37 +134,37 @@ void onRobotMessageTopic(CallbackBlock& block, vorn_sdk::InputParser& in) {
 }  // namespace robot_service
 }  // namespace kesh
 
-using kesh::robot_service::fill;
+using kesh::robot_service::fillSlot;
 using kesh::robot_service::push;
 
 int ServiceInterface::robotServiceRegisterRealTimeJointStatusCallback(
     ns::RealtimeJointStatusCallback fn, void* arg) {
   auto& b = *impl_->callbacks;
-  return fill(b, b.jointStatusSlot, fn, arg);
+  return fillSlot(b, b.jointStatusSlot, fn, arg);
 }
 
 int ServiceInterface::robotServiceRegisterRealTimeRoadPointCallback(
     ns::RealtimeRoadPointCallback fn, void* arg) {
   auto& b = *impl_->callbacks;
-  return fill(b, b.roadPointSlot, fn, arg);
+  return fillSlot(b, b.roadPointSlot, fn, arg);
 }
 
 int ServiceInterface::robotServiceRegisterRealTimeEndSpeedCallback(ns::RealtimeEndSpeedCallback fn,
                                                                    void* arg) {
   auto& b = *impl_->callbacks;
-  return fill(b, b.endSpeedSlot, fn, arg);
+  return fillSlot(b, b.endSpeedSlot, fn, arg);
 }
 
 int ServiceInterface::robotServiceRegisterRobotEventInfoCallback(ns::RobotEventCallback fn,
                                                                  void* arg) {
   auto& b = *impl_->callbacks;
-  return fill(b, b.robotEventSlot, fn, arg);
+  return fillSlot(b, b.robotEventSlot, fn, arg);
 }
 
 int ServiceInterface::robotServiceRegisterMovepStepNumNotifyCallback(
     ns::MovepStepNumNotifyCallback fn, void* arg) {
   auto& b = *impl_->callbacks;
-  return fill(b, b.movepStepSlot, fn, arg);
+  return fillSlot(b, b.movepStepSlot, fn, arg);
 }
 
 int ServiceInterface::robotServiceRegisterLogPrintCallback(ns::LogPrintCallback fn, void* arg) {

@@ -9,6 +9,9 @@
 namespace kesh {
 namespace robot_service {
 
+// The result of an operation this service does not offer.
+constexpr int kUnsupported = 30000;
+
 // Writes what() and a newline to standard error (flushed) and returns the
 // service code of the exception's transport code when it has one, else of its
 // code. Never throws. Thread-safe.

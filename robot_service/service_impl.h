@@ -27,6 +27,8 @@
 namespace kesh {
 namespace robot_service {
 
+constexpr double kPi = 3.141592653589793;
+
 // A registered callback: function and argument, always written together.
 template <typename Fn>
 struct Slot {

@@ -12,10 +12,9 @@
 #include "robot_service/service_impl.h"
 
 namespace ns = vorn_robot_namespace;
+using kesh::robot_service::kPi;
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // An angle rounded through degrees in single precision. Not inlined and the
 // degree value kept in a volatile float: an optimiser that vectorises the

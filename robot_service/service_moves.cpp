@@ -34,7 +34,7 @@ constexpr double kJointsStill = 1e-6;
 void pause(std::chrono::milliseconds d) { std::this_thread::sleep_for(d); }
 
 // Position followed by the roll, pitch and yaw of the orientation.
-std::vector<double> poseOf(const double (&position)[3], const ns::Ori& orientation) {
+std::vector<double> offsetPose(const double (&position)[3], const ns::Ori& orientation) {
   return kesh::robot_service::poseOf(ns::Pos{position[0], position[1], position[2]}, orientation);
 }
 
@@ -99,7 +99,7 @@ std::vector<double> ServiceInterface::Impl::userOffsetToBaseOffset(const double 
   // stays as given.
   std::vector<double> frame(6, 0.0);
   kesh::robot_service::calculateFeaturePoseFromJoints(*this, calibrationMethod, points, frame);
-  const std::vector<double> offset = poseOf(position, orientation);
+  const std::vector<double> offset = offsetPose(position, orientation);
   namespace rm = kesh::robot_math;
   return rm::pose_trans(rm::pose_trans(frame, offset), rm::pose_inverse(frame));
 }
@@ -112,7 +112,7 @@ int ServiceInterface::Impl::applyRelativeOffset(std::vector<double>& q) {
       relativeFrame.coordType == ns::UserFrame
           ? userOffsetToBaseOffset(position, relativeMove.offsetOrientation,
                                    relativeFrame.calibrationMethod, relativeFrame.pointJointAngles)
-          : poseOf(position, relativeMove.offsetOrientation);
+          : offsetPose(position, relativeMove.offsetOrientation);
   std::vector<double> target;
   if (!forwardPose(q, target)) return ns::ErrCode_FkFailed;
   auto& r = robot();
@@ -267,7 +267,7 @@ int ServiceInterface::robotServiceJointMove(const ns::MoveProfile_t& profile,
     widen(profile.relativeMove.offsetPosition, position);
     const std::vector<double> offset =
         coordType == ns::UserFrame ? userOffset
-                                   : poseOf(position, profile.relativeMove.offsetOrientation);
+                                   : offsetPose(position, profile.relativeMove.offsetOrientation);
     std::vector<double> pose;
     if (!d.forwardPose(q, pose)) return ns::ErrCode_FkFailed;
     auto& r = d.robot();

@@ -13,6 +13,7 @@
 
 namespace ns = vorn_robot_namespace;
 namespace ci = kesh::common_interface;
+using kesh::robot_service::poseOf;
 using kesh::robot_service::underConvention;
 
 namespace {
@@ -21,12 +22,6 @@ constexpr int kJointTeach = 0;
 constexpr int kCartesianTeach = 1;
 // The duration of a teach speed command; the caller ends it with a stop.
 constexpr double kTeachDuration = 100.0;
-
-std::vector<double> poseOf(const ns::Pos& p, const ns::Ori& q) {
-  ns::Rpy rpy{};
-  ServiceInterface::quaternionToRPY(q, rpy);
-  return {p.x, p.y, p.z, rpy.rx, rpy.ry, rpy.rz};
-}
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 
 namespace ns = vorn_robot_namespace;
 using kesh::robot_service::copyText;
+using kesh::robot_service::kUnsupported;
 using kesh::robot_service::underConvention;
 
 namespace {
@@ -22,9 +23,6 @@ namespace {
 // The controller confirms a new tool offset through its execution status.
 constexpr int kTcpOffsetPolls = 7;
 constexpr std::chrono::milliseconds kTcpOffsetPollPause{5};
-
-// The answer of an operation the service does not support.
-constexpr int kUnsupported = 30000;
 
 constexpr int kToolDigitalPoints = 4;
 constexpr int kToolAnalogInputs = 2;

@@ -16,13 +16,12 @@
 #include "robot_service/service_impl.h"
 
 namespace ns = vorn_robot_namespace;
+using kesh::robot_service::kUnsupported;
 using kesh::robot_service::requireValues;
 using kesh::robot_service::underConvention;
 
 namespace {
 
-// An unknown kind, or a spline without waypoints.
-constexpr int kUnsupported = 30000;
 // The robot does not stand where the track starts (no text of its own).
 constexpr int kNotAtTrackStart = 21007;
 // How far (joint-space distance) the robot may stand from the start.

@@ -7,9 +7,7 @@
 
 namespace ns = vorn_robot_namespace;
 
-namespace {
-constexpr int kUnsupported = 30000;
-}  // namespace
+using kesh::robot_service::kUnsupported;
 
 // ---- motion and track files -------------------------------------------------------
 

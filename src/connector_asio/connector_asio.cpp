@@ -23,16 +23,16 @@ namespace {
 
 constexpr auto kLockWait = std::chrono::milliseconds(100);
 // The file every record of the transport names.
-constexpr const char* kLogFile = "connector_asio.h";
+constexpr const char* kAsioLogFile = "connector_asio.h";
 
 // This channel's connection: keep-alive and no-delay; a blocking connect.
-const tcp::SlotPolicy kPolicy{tcp::ChannelOptions{/*keep_alive=*/true, /*no_delay=*/true},
-                              tcp::ConnectMode::blocking};
+const tcp::SlotPolicy kRpcPolicy{tcp::ChannelOptions{/*keep_alive=*/true, /*no_delay=*/true},
+                                 tcp::ConnectMode::blocking};
 
 }  // namespace
 
 ConnectorAsio::ConnectorAsio()
-    : slot_(kPolicy),
+    : slot_(kRpcPolicy),
       on_frame_([this](char* payload, std::size_t length, char) { onFrame(payload, length); }) {}
 
 ConnectorAsio::~ConnectorAsio() {
@@ -104,7 +104,7 @@ int ConnectorAsio::connectWithTurn(const Slot::Call& call, const std::string& ip
       }
       ~InHandshake() { c.handshake_thread_ = std::thread::id(); }
     } in_handshake(*this);
-    decided = handshake([&call] { return call.cutShort(); }, Records(log_, kLogFile));
+    decided = handshake([&call] { return call.cutShort(); }, Records(log_, kAsioLogFile));
   }
   if (!hold.link() || call.cutShort()) {
     std::unique_lock<RecursiveTimedMutex> lock(request_mutex_, std::defer_lock);
@@ -128,8 +128,9 @@ int ConnectorAsio::connectWithTurn(const Slot::Call& call, const std::string& ip
 
 int ConnectorAsio::cutConnect(const std::string& ip, int port) {
   // The user's own call ended it: no failure of the controller's.
-  TCP_RECORD(kLogFile, log_, 4) << "Connect to " << ip << ":" << port << " FAILED: "
-                                << asio::error_code(asio::error::operation_aborted).message();
+  TCP_RECORD(kAsioLogFile, log_, 4)
+      << "Connect to " << ip << ":" << port
+      << " FAILED: " << asio::error_code(asio::error::operation_aborted).message();
   return -8;
 }
 
@@ -146,7 +147,7 @@ int ConnectorAsio::openLink(const Slot::Call& call, const std::string& ip, int p
     }
   }
   if (slot_.current()) {
-    TCP_RECORD(kLogFile, log_, 4) << "Disconnect before connect to " << ip << ":" << port;
+    TCP_RECORD(kAsioLogFile, log_, 4) << "Disconnect before connect to " << ip << ":" << port;
     slot_.end(slot_.drop(tcp::Ending::own));
   }
   try {
@@ -163,7 +164,7 @@ int ConnectorAsio::openLink(const Slot::Call& call, const std::string& ip, int p
       // The old socket is already gone: the flag must not claim otherwise.
       logined_ = false;
       if (call.cutShort()) return cutConnect(ip, port);
-      TCP_RECORD(kLogFile, log_, 1)
+      TCP_RECORD(kAsioLogFile, log_, 1)
           << "Connect to " << ip << ":" << port << " FAILED: " << ec.message();
       return -8;
     }
@@ -171,7 +172,7 @@ int ConnectorAsio::openLink(const Slot::Call& call, const std::string& ip, int p
     logined_ = false;
     throw;
   }
-  TCP_RECORD(kLogFile, log_, 3) << "Connect to " << ip << ":" << port;
+  TCP_RECORD(kAsioLogFile, log_, 3) << "Connect to " << ip << ":" << port;
   opened = Opened::fresh;
   return 0;
 }
@@ -205,7 +206,7 @@ bool ConnectorAsio::probeLocked() {
   asio::error_code ec = asio::error::bad_descriptor;
   if (slot_.probe(lost, &ec)) return true;
   if (!lost) return false;
-  TCP_RECORD(kLogFile, log_, 4) << "Check connection with server FAILED: " << ec.message();
+  TCP_RECORD(kAsioLogFile, log_, 4) << "Check connection with server FAILED: " << ec.message();
   logined_ = false;
   return false;
 }
@@ -214,7 +215,7 @@ int ConnectorAsio::login(const std::string& /*user*/, const std::string& /*passw
   // The remote API has no login message: this only opens the request gate.
   if (!slot_.connected()) return 0;
   logined_ = true;
-  TCP_RECORD(kLogFile, log_, 3) << "RPC Client login";
+  TCP_RECORD(kAsioLogFile, log_, 3) << "RPC Client login";
   return 0;
 }
 
@@ -227,7 +228,7 @@ int ConnectorAsio::setRequestTimeout(int milliseconds) {
 
 int ConnectorAsio::logout() {
   logined_ = false;
-  TCP_RECORD(kLogFile, log_, 3) << "RPC Client logout";
+  TCP_RECORD(kAsioLogFile, log_, 3) << "RPC Client logout";
   return 0;
 }
 
@@ -253,7 +254,7 @@ int ConnectorAsio::disconnectLocked() {
   logined_ = false;
   if (!ended) return 0;
   if (ec) return -1;
-  TCP_RECORD(kLogFile, log_, 3) << "RPC client disconnected.";
+  TCP_RECORD(kAsioLogFile, log_, 3) << "RPC client disconnected.";
   return 0;
 }
 
@@ -404,7 +405,7 @@ bool ConnectorAsio::readReply(const Link& link, Clock::time_point deadline) {
     // No frame yet, or only late replies of earlier requests. A peer that
     // keeps sending must not keep the request alive past its time.
     if (Clock::now() >= deadline) return false;
-    TCP_RECORD(kLogFile, log_, 4) << "Read more ...";
+    TCP_RECORD(kAsioLogFile, log_, 4) << "Read more ...";
     setIntOption(fd, IPPROTO_TCP, TCP_QUICKACK, 1, ignored);
     setIntOption(fd, IPPROTO_TCP, TCP_NODELAY, 1, ignored);
     // A full buffer suggests more is waiting: read again before waiting.

@@ -47,8 +47,8 @@ std::map<std::string, int> nameMap(const json& j) {
 // This channel's connection: keep-alive and no-delay; a cancellable connect;
 // every write holds the slot's lock around its send, so an ended link is
 // closed at once.
-const tcp::SlotPolicy kPolicy{tcp::ChannelOptions{/*keep_alive=*/true, /*no_delay=*/true},
-                              tcp::ConnectMode::cancellable, tcp::LinkEnd::close};
+const tcp::SlotPolicy kRtdePolicy{tcp::ChannelOptions{/*keep_alive=*/true, /*no_delay=*/true},
+                                  tcp::ConnectMode::cancellable, tcp::LinkEnd::close};
 
 constexpr auto kLoginLimit = std::chrono::microseconds(1000000);
 
@@ -63,7 +63,7 @@ std::set<int> allChanels() {
 AsioTcp::AsioTcp()
     : keepalive_timer_(io_),
       watchdog_timer_(io_),
-      slot_(kPolicy),
+      slot_(kRtdePolicy),
       free_input_(allChanels()),
       free_output_(allChanels()),
       parser_([this](char* payload, std::size_t length, char) { handlePackage(payload, length); },

@@ -35,14 +35,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Records name the connector's header, as every connector's records do.
-constexpr const char* kLogFile = "connector_script_tcp.h";
+constexpr const char* kScriptLogFile = "connector_script_tcp.h";
 
 // This channel's connection: no keep-alive, a send buffer that takes a long
 // script at once; a blocking connect, which disconnect and the destruction
 // cut short.
 // A send writes on the descriptor outside every lock: an ended link is shut
 // down and closed by its last holder.
-const tcp::SlotPolicy kPolicy{
+const tcp::SlotPolicy kScriptPolicy{
     tcp::ChannelOptions{/*keep_alive=*/false, /*no_delay=*/true, /*send_buffer_bytes=*/10485760},
     tcp::ConnectMode::blocking, tcp::LinkEnd::shut};
 constexpr auto kSendTimeout = std::chrono::seconds(10);
@@ -206,7 +206,7 @@ struct ConnectorScriptTcp::Destroyer {
 
 ConnectorScript::~ConnectorScript() = default;
 
-ConnectorScriptTcp::ConnectorScriptTcp() : work_(asio::make_work_guard(io_)), slot_(kPolicy) {
+ConnectorScriptTcp::ConnectorScriptTcp() : work_(asio::make_work_guard(io_)), slot_(kScriptPolicy) {
   tcp::ChannelWorker::start(
       this, "vorn_script_tcp", [this] { stopThread(); },
       [this] {
@@ -308,7 +308,7 @@ int ConnectorScriptTcp::connect(const std::string& ip, int port) {
 
 int ConnectorScriptTcp::connectFailed(const Call& call, const asio::error_code& ec) {
   // What this client's own cut leaves is no failure: Debug, not Error.
-  TCP_RECORD(kLogFile, log_, call.cutShort() ? 4 : 1)
+  TCP_RECORD(kScriptLogFile, log_, call.cutShort() ? 4 : 1)
       << "SCRIPT client connected FAILED: " << ec.message();
   return -1;
 }
@@ -319,7 +319,7 @@ int ConnectorScriptTcp::connectSerialised(const Call& call, const std::string& i
   {
     std::lock_guard<tcp::RecursiveMutex> lock(mutex_);
     if (probe()) {
-      TCP_RECORD(kLogFile, log_, 2) << "SCRIPT client already connected";
+      TCP_RECORD(kScriptLogFile, log_, 2) << "SCRIPT client already connected";
       return 1;
     }
     // An address that is no address raises before anything changes.
@@ -331,7 +331,8 @@ int ConnectorScriptTcp::connectSerialised(const Call& call, const std::string& i
     const asio::error_code close_error = old && old->isOpen() ? slot_.end(old) : asio::error_code();
     old.reset();
     if (close_error) {
-      TCP_RECORD(kLogFile, log_, 1) << "SCRIPT client connected FAILED: " << close_error.message();
+      TCP_RECORD(kScriptLogFile, log_, 1)
+          << "SCRIPT client connected FAILED: " << close_error.message();
       return -1;
     }
   }
@@ -376,7 +377,7 @@ int ConnectorScriptTcp::logout() {
   Use use(slot_);
   worker_.clearLogined();
   requestPause();
-  TCP_RECORD(kLogFile, log_, 3) << "Script Tcp Client logout";
+  TCP_RECORD(kScriptLogFile, log_, 3) << "Script Tcp Client logout";
   return 0;
 }
 
@@ -400,10 +401,11 @@ int ConnectorScriptTcp::disconnectLocked() {
   reader_.end(ended, ec);
   if (!ended) return 0;  // a link a failed write left (closed) is no connection to end
   if (ec) {
-    TCP_RECORD(kLogFile, log_, 3) << "SCRIPT Tcp client disconnected FAILED: " << ec.message();
+    TCP_RECORD(kScriptLogFile, log_, 3)
+        << "SCRIPT Tcp client disconnected FAILED: " << ec.message();
     return -1;
   }
-  TCP_RECORD(kLogFile, log_, 3) << "SCRIPT Tcp client disconnected.";
+  TCP_RECORD(kScriptLogFile, log_, 3) << "SCRIPT Tcp client disconnected.";
   tcp::Held::after([this] { callEventCallback(1); });
   return 0;
 }
@@ -413,14 +415,14 @@ int ConnectorScriptTcp::doRead() {
   // Not started: one is in flight already (its completion reads on), or
   // there is no connection to read.
   if (reader_.start(slot_.current()) || slot_.connected()) return 0;
-  TCP_RECORD(kLogFile, log_, 1)
+  TCP_RECORD(kScriptLogFile, log_, 1)
       << "doRead FAILED: SCRIPT client has not connected, socket will be closed";
   return -1;
 }
 
 tcp::LinkReader<ConnectorScriptTcp::Link>::Options ConnectorScriptTcp::readOptions() {
   tcp::LinkReader<Link>::Options o;
-  o.file = kLogFile;
+  o.file = kScriptLogFile;
   o.buffer_bytes = 65536;
   o.failed = "Script Tcp client recv package failed: ";
   o.not_connected = "doRead FAILED: SCRIPT client has not connected, socket will be closed";
@@ -452,8 +454,8 @@ bool ConnectorScriptTcp::takeRead(const LinkPtr& link, const char* data, std::si
     dropTail();
     if (reader_.lose(link)) {
       callEventCallback(1);
-      TCP_RECORD(kLogFile, log_, 1) << "Script Tcp client recv package failed: batch exceeds "
-                                    << kMaxPeerMessageBytes << " bytes without terminator";
+      TCP_RECORD(kScriptLogFile, log_, 1) << "Script Tcp client recv package failed: batch exceeds "
+                                          << kMaxPeerMessageBytes << " bytes without terminator";
     }
     return false;
   }
@@ -523,24 +525,26 @@ int ConnectorScriptTcp::parseEvent(std::string event) {
     }
     return 0;
   } catch (const std::exception& e) {
-    TCP_RECORD(kLogFile, log_, 2) << "Parse json string |" << (quoted ? event : quotedEvent(event))
-                                  << "| FAILED:" << e.what();
+    TCP_RECORD(kScriptLogFile, log_, 2)
+        << "Parse json string |" << (quoted ? event : quotedEvent(event))
+        << "| FAILED:" << e.what();
   } catch (abi::__forced_unwind&) {
     throw;  // thread cancellation must go on
   } catch (...) {
-    TCP_RECORD(kLogFile, log_, 2) << "Parse json string |" << (quoted ? event : quotedEvent(event))
-                                  << "| FAILED:unknown exception";
+    TCP_RECORD(kScriptLogFile, log_, 2)
+        << "Parse json string |" << (quoted ? event : quotedEvent(event))
+        << "| FAILED:unknown exception";
   }
   return -1;
 }
 
 int ConnectorScriptTcp::checkSendable(const char* not_logined) {
   if (!slot_.connected()) {
-    TCP_RECORD(kLogFile, log_, failureLevel()) << kNotConnected;
+    TCP_RECORD(kScriptLogFile, log_, failureLevel()) << kNotConnected;
     return -1;
   }
   if (!worker_.logined()) {
-    TCP_RECORD(kLogFile, log_, failureLevel()) << not_logined;
+    TCP_RECORD(kScriptLogFile, log_, failureLevel()) << not_logined;
     return -1;
   }
   return 0;
@@ -557,7 +561,7 @@ int ConnectorScriptTcp::writeScript(const std::string& text, Clock::time_point d
   // for it, and the destruction wakes the wait for it.
   const auto stopped = [this] { return slot_.stopped(); };
   if (!send_mutex_.lockUnless(stopped, deadline)) {
-    TCP_RECORD(kLogFile, log_, failureLevel())
+    TCP_RECORD(kScriptLogFile, log_, failureLevel())
         << "SCRIPT Tcp client write FAILED: "
         << asio::error_code(stopped() ? asio::error::operation_aborted : asio::error::timed_out)
                .message();
@@ -572,7 +576,7 @@ int ConnectorScriptTcp::writeScript(const std::string& text, Clock::time_point d
     if (sock && sock->isOpen()) fd = sock->fd();
   }
   if (!sock) {
-    TCP_RECORD(kLogFile, log_, failureLevel()) << kNotConnected;
+    TCP_RECORD(kScriptLogFile, log_, failureLevel()) << kNotConnected;
     return -1;
   }
   // The descriptor stays valid while we hold a copy of the socket and the
@@ -584,11 +588,11 @@ int ConnectorScriptTcp::writeScript(const std::string& text, Clock::time_point d
   // A disconnect, a new connect or the destruction came meanwhile: that one
   // is not ours to end, and the failure is its.
   if (!reader_.lose(sock)) {
-    TCP_RECORD(kLogFile, log_, 4) << "SCRIPT Tcp client write FAILED: " << ec.message();
+    TCP_RECORD(kScriptLogFile, log_, 4) << "SCRIPT Tcp client write FAILED: " << ec.message();
     return -1;
   }
   tcp::Held::after([this] { callEventCallback(1); });
-  TCP_RECORD(kLogFile, log_, 1) << "SCRIPT Tcp client write FAILED: " << ec.message();
+  TCP_RECORD(kScriptLogFile, log_, 1) << "SCRIPT Tcp client write FAILED: " << ec.message();
   asio::error_code close_error;
   {
     // Closed now: this send, holding the send lock, is the only writer.
@@ -602,7 +606,7 @@ int ConnectorScriptTcp::writeScript(const std::string& text, Clock::time_point d
 int ConnectorScriptTcp::sendChecked(const std::string& text, Clock::time_point deadline) {
   const std::size_t at = text.find(kScriptTerminator);
   if (at != std::string::npos && at + kScriptTerminatorSize != text.size()) {
-    TCP_RECORD(kLogFile, log_, 1)
+    TCP_RECORD(kScriptLogFile, log_, 1)
         << "Script send fail! The script contains '\\r\\n\\r\\n' at index [" << at << "]\n";
     return -1;
   }
@@ -632,18 +636,18 @@ int ConnectorScriptTcp::sendFile(const std::string& path) {
     case FileRead::done:
       return sendChecked(text, deadline);
     case FileRead::cannot_open:
-      TCP_RECORD(kLogFile, log_, 1) << failed << "cannot open file " << path;
+      TCP_RECORD(kScriptLogFile, log_, 1) << failed << "cannot open file " << path;
       return -1;
     case FileRead::too_large:
-      TCP_RECORD(kLogFile, log_, 1)
+      TCP_RECORD(kScriptLogFile, log_, 1)
           << failed << "file " << path << " exceeds " << kMaxScriptFileBytes << " bytes";
       return -1;
     case FileRead::failed:
-      TCP_RECORD(kLogFile, log_, 1) << failed << "cannot read file " << path << ": "
-                                    << std::generic_category().message(error);
+      TCP_RECORD(kScriptLogFile, log_, 1) << failed << "cannot read file " << path << ": "
+                                          << std::generic_category().message(error);
       return -1;
     case FileRead::timed_out:
-      TCP_RECORD(kLogFile, log_, 1)
+      TCP_RECORD(kScriptLogFile, log_, 1)
           << failed << "cannot read file " << path << ": not read whole within "
           << std::chrono::duration_cast<std::chrono::seconds>(kSendTimeout).count() << " s";
       return -1;
@@ -651,8 +655,8 @@ int ConnectorScriptTcp::sendFile(const std::string& path) {
       break;
   }
   // The user's own disconnect() or destruction: no failure of the file's.
-  TCP_RECORD(kLogFile, log_, 4) << failed << "cannot read file " << path << ": "
-                                << asio::error_code(asio::error::operation_aborted).message();
+  TCP_RECORD(kScriptLogFile, log_, 4) << failed << "cannot read file " << path << ": "
+                                      << asio::error_code(asio::error::operation_aborted).message();
   return -1;
 }
 
@@ -682,12 +686,12 @@ void ConnectorScriptTcp::run() {
   while (worker_.enter()) {
     if (!worker_.logined()) continue;
     ConnectorScriptTcp::doRead();
-    TCP_RECORD(kLogFile, log_, 3) << "Start vorn_script recv polling...";
+    TCP_RECORD(kScriptLogFile, log_, 3) << "Start vorn_script recv polling...";
     // A closed or dropped socket ends the polling.
     worker_.poll([this] { return !slot_.linkOpen(); }, nullptr);
     // The connection ended: its unfinished batch goes with it now.
     if (!slot_.connected()) dropTail();
-    TCP_RECORD(kLogFile, log_, 3) << "Pause vorn_script recv polling...";
+    TCP_RECORD(kScriptLogFile, log_, 3) << "Pause vorn_script recv polling...";
   }
 }
 

@@ -50,7 +50,7 @@ struct RpcClientImpl {
 namespace {
 
 // The file every record of the client names.
-constexpr const char* kLogFile = "rpc.h";
+constexpr const char* kRpcLogFile = "rpc.h";
 constexpr const char* kDefaultSocketPath = "/run/kesh/rpc.socket";
 
 // connect's version check: at most three tries to read the server's
@@ -68,12 +68,12 @@ ConnectorAsio::HandshakeResult checkInterfaceVersion(RpcClientImpl& impl,
     } catch (const VornException& e) {
       // A cut is the user's own call: no failure to record, no more tries.
       if (cut_short()) return {-8, false};
-      records.record(3, __LINE__, kLogFile) << "SDK getInterfaceVersionCode error: " << e.what();
+      records.record(3, __LINE__, kRpcLogFile) << "SDK getInterfaceVersionCode error: " << e.what();
       code = 0;
       read = false;
     } catch (...) {
       if (cut_short()) return {-8, false};
-      records.record(3, __LINE__, kLogFile) << "SDK getInterfaceVersionCode unkown error";
+      records.record(3, __LINE__, kRpcLogFile) << "SDK getInterfaceVersionCode unkown error";
       code = 0;
       read = false;
     }
@@ -85,9 +85,9 @@ ConnectorAsio::HandshakeResult checkInterfaceVersion(RpcClientImpl& impl,
   const int major = code / 1000000;
   const int minor = (code % 1000000) / 1000;
   const int patch = code % 1000;
-  records.record(3, __LINE__, kLogFile)
+  records.record(3, __LINE__, kRpcLogFile)
       << "SDK INTERFACE VERSION: " << common_interface::kSdkInterfaceVersion;
-  records.record(3, __LINE__, kLogFile)
+  records.record(3, __LINE__, kRpcLogFile)
       << "SERVER INTERFACE VERSION: " << major << "." << minor << "." << patch;
   if (major == 0 && minor >= 22) return {0, true};
   return {-15, false};
