@@ -453,7 +453,6 @@ bool ConnectorScriptTcp::takeRead(const LinkPtr& link, const char* data, std::si
   if (batch > kMaxPeerMessageBytes) {
     dropTail();
     if (reader_.lose(link)) {
-      callEventCallback(1);
       TCP_RECORD(kScriptLogFile, log_, 1) << "Script Tcp client recv package failed: batch exceeds "
                                           << kMaxPeerMessageBytes << " bytes without terminator";
     }
@@ -591,7 +590,6 @@ int ConnectorScriptTcp::writeScript(const std::string& text, Clock::time_point d
     TCP_RECORD(kScriptLogFile, log_, 4) << "SCRIPT Tcp client write FAILED: " << ec.message();
     return -1;
   }
-  tcp::Held::after([this] { callEventCallback(1); });
   TCP_RECORD(kScriptLogFile, log_, 1) << "SCRIPT Tcp client write FAILED: " << ec.message();
   asio::error_code close_error;
   {

@@ -149,22 +149,21 @@ class LinkReader {
         return -1;
       }
       if (!lose(link)) return -1;
-      tellLost();
       if (options_.retries > 0) TCP_RECORD(options_.file, log_, 1) << options_.retries_used;
     } else {
       doneReading(link);
       // Dropped first, and the channel told, so whoever reads the record
       // finds the loss complete.
       if (!lose(link)) return -1;
-      tellLost();
       TCP_RECORD(options_.file, log_, 1) << options_.failed << ec.message();
     }
     return -1;
   }
 
   // Drops `link` as lost when it is still the current link: its socket
-  // closed (or shut down), the login cleared, the polling round ended. True
-  // when it was; the caller writes the record naming the cause. Thread-safe.
+  // closed (or shut down), the login cleared, the polling round ended, the
+  // channel's `lost` told. True when it was; the caller writes the record
+  // naming the cause. Thread-safe.
   bool lose(const Ptr& link) {
     {
       std::lock_guard<Mutex> lock(slot_.mutex());
@@ -174,6 +173,7 @@ class LinkReader {
       slot_.endLocked(slot_.dropLocked(Ending::lost));
     }
     lost();
+    tellLost();
     return true;
   }
 
